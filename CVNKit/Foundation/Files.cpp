@@ -1,0 +1,103 @@
+#include "CVNKit/Foundation/Files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace cvn {
+
+namespace {
+Failure<Error> errnoFailure(int code, const std::string& what, const std::filesystem::path& path) {
+    return fail(kFilesErrorDomain, code, what + " " + path.string() + ": " + std::strerror(code));
+}
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+}  // namespace
+
+Status createPrivateDirectories(const std::filesystem::path& folder) {
+    std::filesystem::path current;
+    for (const auto& part : folder) {
+        current /= part;
+        if (::mkdir(current.c_str(), 0700) != 0 && errno != EEXIST) return errnoFailure(errno, "cannot create", current);
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return errnoFailure(errno, "cannot inspect", folder);
+    if (!S_ISDIR(info.st_mode)) return fail(kFilesErrorDomain, ENOTDIR, folder.string() + " is not a folder");
+    if ((info.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0)
+        return errnoFailure(errno, "cannot restrict", folder);
+    return {};
+}
+
+Status writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
+    auto folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::string pattern = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return errnoFailure(errno, "cannot create a temporary file for", target);
+    std::filesystem::path temporary(name.data());
+    auto failAndRemove = [&](int code, const char* what) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return errnoFailure(code, what, target);
+    };
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failAndRemove(errno, "cannot write");
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fchmod(fd, mode) != 0) return failAndRemove(errno, "cannot set the mode of");
+    if (::fsync(fd) != 0) return failAndRemove(errno, "cannot flush");
+    if (::close(fd) != 0) {
+        int code = errno;
+        ::unlink(temporary.c_str());
+        return errnoFailure(code, "cannot close", target);
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        int code = errno;
+        ::unlink(temporary.c_str());
+        return errnoFailure(code, "cannot replace", target);
+    }
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        FdCloser closer{dir};
+        ::fsync(dir);  // best effort: the rename itself has happened
+    }
+    return {};
+}
+
+Result<std::string> readFile(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errnoFailure(errno, "cannot open", path);
+    FdCloser closer{fd};
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errnoFailure(errno, "cannot read", path);
+        }
+        if (n == 0) break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    return content;
+}
+
+}  // namespace cvn

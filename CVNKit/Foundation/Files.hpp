@@ -1,0 +1,25 @@
+#pragma once
+// File helpers. The program's folders are 0700 and its files 0600: they hold private text.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+#include "CVNKit/Foundation/Error.hpp"
+
+namespace cvn {
+
+inline constexpr const char* kFilesErrorDomain = "CVNFiles";
+
+// Creates the folder and any missing parents (new ones 0700) and makes the folder itself 0700.
+Status createPrivateDirectories(const std::filesystem::path& folder);
+
+// Writes through a temporary file beside the target: write, fsync, rename, fsync the folder.
+// A crash leaves either the old or the new content, never a mix.
+Status writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0600);
+
+Result<std::string> readFile(const std::filesystem::path& path);
+
+}  // namespace cvn

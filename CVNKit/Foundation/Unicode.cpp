@@ -1,0 +1,92 @@
+#include "CVNKit/Foundation/Unicode.hpp"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace cvn::unicode {
+
+namespace {
+
+icu::UnicodeString fromUtf8(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUtf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+std::unique_ptr<icu::BreakIterator> characterIterator(const icu::UnicodeString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !it) return nullptr;
+    it->setText(text);
+    return it;
+}
+
+// NFD of the case-folded text: canonical equivalents and case variants compare equal.
+icu::UnicodeString foldedForm(std::string_view text) {
+    icu::UnicodeString value = fromUtf8(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status)) return value.foldCase();
+    icu::UnicodeString once = nfd->normalize(value, status);
+    if (U_FAILURE(status)) return value.foldCase();
+    once.foldCase();
+    status = U_ZERO_ERROR;
+    icu::UnicodeString twice = nfd->normalize(once, status);
+    return U_FAILURE(status) ? once : twice;
+}
+
+}  // namespace
+
+std::size_t graphemeCount(std::string_view text) {
+    if (text.empty()) return 0;
+    icu::UnicodeString value = fromUtf8(text);
+    auto it = characterIterator(value);
+    if (!it) return static_cast<std::size_t>(value.countChar32());
+    std::size_t count = 0;
+    for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next()) ++count;
+    return count;
+}
+
+std::string graphemePrefix(std::string_view text, std::size_t count) {
+    if (count == 0) return {};
+    icu::UnicodeString value = fromUtf8(text);
+    auto it = characterIterator(value);
+    if (!it) return toUtf8(value.tempSubString(0, value.moveIndex32(0, static_cast<int32_t>(count))));
+    int32_t end = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        int32_t next = it->next();
+        if (next == icu::BreakIterator::DONE) return toUtf8(value);
+        end = next;
+    }
+    return toUtf8(value.tempSubString(0, end));
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status)) return false;
+    icu::UnicodeString na = nfd->normalize(fromUtf8(a), status);
+    icu::UnicodeString nb = nfd->normalize(fromUtf8(b), status);
+    return U_SUCCESS(status) && na == nb;
+}
+
+bool caseInsensitiveEqual(std::string_view a, std::string_view b) { return foldedForm(a) == foldedForm(b); }
+
+bool caseInsensitiveContains(std::string_view haystack, std::string_view needle) {
+    if (needle.empty()) return true;
+    return foldedForm(haystack).indexOf(foldedForm(needle)) >= 0;
+}
+
+std::string lowercased(std::string_view text) { return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot())); }
+std::string uppercased(std::string_view text) { return toUtf8(fromUtf8(text).toUpper(icu::Locale::getRoot())); }
+
+}  // namespace cvn::unicode

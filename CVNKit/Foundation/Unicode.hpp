@@ -1,0 +1,25 @@
+#pragma once
+// Text helpers on UTF-8 strings, through ICU. Invalid UTF-8 is read as U+FFFD.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace cvn::unicode {
+
+// User-perceived characters (extended grapheme clusters): "👍🏽" counts as one.
+std::size_t graphemeCount(std::string_view text);
+// The first `count` grapheme clusters of the text.
+std::string graphemePrefix(std::string_view text, std::size_t count);
+
+// Equal after canonical normalisation ("é" precomposed equals "e" + combining acute).
+bool canonicallyEqual(std::string_view a, std::string_view b);
+// Equal after case folding and canonical normalisation.
+bool caseInsensitiveEqual(std::string_view a, std::string_view b);
+// Whether `needle` occurs in `haystack`, ignoring case (case folding, canonical normalisation).
+bool caseInsensitiveContains(std::string_view haystack, std::string_view needle);
+
+std::string lowercased(std::string_view text);
+std::string uppercased(std::string_view text);
+
+}  // namespace cvn::unicode
