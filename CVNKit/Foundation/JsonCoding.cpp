@@ -195,7 +195,8 @@ std::uint64_t Decoder::readUInt64() {
     const Json& v = *value_;
     if (v.is_number_unsigned()) return v.get<std::uint64_t>();
     if (v.is_number_integer()) {
-        // nlohmann keeps non-negative integers unsigned, so this one is negative.
+        auto i = v.get<std::int64_t>();
+        if (i >= 0) return static_cast<std::uint64_t>(i);
         fail(DecodingErrorKind::invalidNumber, "Number " + v.dump() + " does not fit in UInt64.");
         return 0;
     }
