@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,17 @@ TEST(ScrollHyperSnapSections, WrittenValuesReadBackEqual) {
     expectRoundTrip(kCustomSnap);
     // A chord without a named modifier bit is kept as it is.
     EXPECT_EQ(writeJson(kCustomSnap)["modifierMoveFlags"], 32);
+}
+
+TEST(ScrollHyperSnapSections, ANumberThatIsNotFiniteFailsTheWrite) {
+    WindowSnapConfig snap;
+    snap.gapPadding = std::numeric_limits<double>::quiet_NaN();
+    auto written = encodeJsonText(snap);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(renderCodingPath(written.error().path), "gapPadding");
+    ScrollConfig scroll;
+    scroll.verticalScrollSpeedMultiplier = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(encodeJsonText(scroll).ok());
 }
 
 TEST(ScrollHyperSnapSections, EqualityCoversEveryField) {
