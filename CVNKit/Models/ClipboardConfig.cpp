@@ -1,0 +1,35 @@
+#include "CVNKit/Models/ClipboardConfig.hpp"
+
+namespace cvn {
+
+const std::vector<std::string>& ClipboardConfig::defaultExcludedBundleIDs() {
+    static const std::vector<std::string> ids = {
+        "com.1password.1password", "com.agilebits.onepassword7", "com.bitwarden.desktop",
+        "com.apple.keychainaccess", "org.keepassxc.keepassxc",     "com.apple.Passwords",
+    };
+    return ids;
+}
+
+KeyboardShortcutSpec ClipboardConfig::defaultQuickPaletteShortcut() {
+    return {49, CVNModifierFlags::option, "Space", KeyPressMode::singlePress};
+}
+
+void JsonCoder<ClipboardConfig>::encode(Encoder& e, const ClipboardConfig& v) {
+    auto o = e.object();
+    o.field("isEnabled", v.isEnabled);
+    o.field("maxHistoryItems", v.maxHistoryItems);
+    o.field("excludedBundleIDs", v.excludedBundleIDs);
+    o.field("quickPaletteShortcut", v.quickPaletteShortcut);
+}
+
+ClipboardConfig JsonCoder<ClipboardConfig>::decode(Decoder& d) {
+    auto o = d.object();
+    ClipboardConfig v;
+    o.required("isEnabled", v.isEnabled);
+    o.required("maxHistoryItems", v.maxHistoryItems);
+    o.required("excludedBundleIDs", v.excludedBundleIDs);
+    o.required("quickPaletteShortcut", v.quickPaletteShortcut);
+    return v;
+}
+
+}  // namespace cvn
