@@ -1,7 +1,8 @@
 #include "Platform/Linux/CurlHttpClient.hpp"
 
 #include <curl/curl.h>
-#include <pthread.h>
+
+#include "CVNKit/Foundation/ThreadName.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -224,7 +225,7 @@ bool CurlHttpClient::Engine::start(const std::shared_ptr<Transfer>& t) {
 }
 
 void CurlHttpClient::Engine::run() {
-    pthread_setname_np(pthread_self(), "corvane.http");
+    nameCurrentThread("com.corvane.http");
     std::set<std::shared_ptr<Transfer>> active;
     for (;;) {
         std::deque<std::shared_ptr<Transfer>> fresh;

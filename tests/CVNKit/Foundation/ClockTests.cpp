@@ -58,9 +58,12 @@ TEST(ThreadName, LabelsAreCutTo15BytesOnACharacterBoundary) {
     const Case cases[] = {
         {"short", "short"},
         {"exactly15bytes!", "exactly15bytes!"},
-        {"com.corvane.smoothscroll", "com.corvane.smo"},
+        // Our own prefix goes first, so the queues stay apart.
+        {"com.corvane.smoothscroll", "smoothscroll"},
+        {"com.corvane.companiondeck", "companiondeck"},
+        {"com.corvane.eventtap.thread.x", "eventtap.thread"},
         // "ğ" is two bytes (positions 14 and 15): it does not fit and is left out whole.
-        {"com.corvane.abğx", "com.corvane.ab"},
+        {"org.example.abğx", "org.example.ab"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(osThreadName(c.label), c.expected) << c.label;

@@ -36,7 +36,7 @@ TEST(SerialQueue, RunsJobsOnANamedThreadOfItsOwn) {
     auto [name, current, thread] = queue.sync([&] {
         return std::tuple(currentThreadName(), queue.isCurrent(), std::this_thread::get_id());
     });
-    EXPECT_EQ(name, "com.corvane.smo");
+    EXPECT_EQ(name, "smoothscroll");
     EXPECT_TRUE(current);
     EXPECT_NE(thread, std::this_thread::get_id());
 }
