@@ -10,9 +10,25 @@
 namespace cvn {
 
 enum class SnapLayout {
-    leftHalf, rightHalf, topHalf, bottomHalf, topLeftQuarter, topRightQuarter, bottomLeftQuarter,
-    bottomRightQuarter, leftThird, centerThird, rightThird, leftTwoThirds, rightTwoThirds, center70, maximize,
-    almostMaximize, nextDisplay, previousDisplay, restorePrevious,
+    leftHalf,
+    rightHalf,
+    topHalf,
+    bottomHalf,
+    topLeftQuarter,
+    topRightQuarter,
+    bottomLeftQuarter,
+    bottomRightQuarter,
+    leftThird,
+    centerThird,
+    rightThird,
+    leftTwoThirds,
+    rightTwoThirds,
+    center70,
+    maximize,
+    almostMaximize,
+    nextDisplay,
+    previousDisplay,
+    restorePrevious,
 };
 
 template <>

@@ -11,10 +11,29 @@
 namespace cvn {
 
 enum class SystemCommand {
-    volumeUp, volumeDown, volumeMute, brightnessUp, brightnessDown, playPause, nextTrack, previousTrack,
-    toggleDarkMode, lockScreen, sleepDisplay, missionControl, showDesktop, appExpose, screenshotSelection,
-    screenshotOCR, openQuickPalette, openClipboardHistory, showRadialMenu, tileCurrentDisplay,
-    pinScreenReference, toggleFocusDimmer, toggleVoiceCommand,
+    volumeUp,
+    volumeDown,
+    volumeMute,
+    brightnessUp,
+    brightnessDown,
+    playPause,
+    nextTrack,
+    previousTrack,
+    toggleDarkMode,
+    lockScreen,
+    sleepDisplay,
+    missionControl,
+    showDesktop,
+    appExpose,
+    screenshotSelection,
+    screenshotOCR,
+    openQuickPalette,
+    openClipboardHistory,
+    showRadialMenu,
+    tileCurrentDisplay,
+    pinScreenReference,
+    toggleFocusDimmer,
+    toggleVoiceCommand,
 };
 
 template <>
