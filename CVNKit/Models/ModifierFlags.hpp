@@ -60,7 +60,9 @@ public:
     constexpr void insert(CVNModifierFlags other) { rawValue_ |= other.rawValue_; }
     constexpr void remove(CVNModifierFlags other) { rawValue_ &= ~other.rawValue_; }
 
-    constexpr CVNModifierFlags unionWith(CVNModifierFlags other) const { return CVNModifierFlags(rawValue_ | other.rawValue_); }
+    constexpr CVNModifierFlags unionWith(CVNModifierFlags other) const {
+        return CVNModifierFlags(rawValue_ | other.rawValue_);
+    }
     constexpr CVNModifierFlags intersection(CVNModifierFlags other) const {
         return CVNModifierFlags(rawValue_ & other.rawValue_);
     }
@@ -103,8 +105,8 @@ struct ModifierEventFlag {
     std::uint64_t mask;
 };
 inline constexpr ModifierEventFlag kModifierEventFlags[] = {
-    {CVNModifierFlags::command, EventFlags::command}, {CVNModifierFlags::option, EventFlags::option},
-    {CVNModifierFlags::control, EventFlags::control}, {CVNModifierFlags::shift, EventFlags::shift},
+    {CVNModifierFlags::command, EventFlags::command},   {CVNModifierFlags::option, EventFlags::option},
+    {CVNModifierFlags::control, EventFlags::control},   {CVNModifierFlags::shift, EventFlags::shift},
     {CVNModifierFlags::function, EventFlags::function},
 };
 }  // namespace detail

@@ -31,7 +31,8 @@ TEST(ModifierFlags, FromEventFlagsKeepsOnlyTheFiveModifiers) {
         {"caps lock and command", EventFlags::capsLock | EventFlags::command, kCommand},
         {"fn and shift", EventFlags::function | EventFlags::shift, kFunction | kShift},
         {"none", 0, CVNModifierFlags()},
-        {"numeric pad, help and device bits only", EventFlags::numericPad | EventFlags::help | 0xFF, CVNModifierFlags()},
+        {"numeric pad, help and device bits only", EventFlags::numericPad | EventFlags::help | 0xFF,
+         CVNModifierFlags()},
         {"every mask", 0xFFFFFFFFFFFFFFFFull, CVNModifierFlags::hyper | kFunction},
         {"option and control", EventFlags::option | EventFlags::control, kOption | kControl},
     };
@@ -44,11 +45,8 @@ TEST(ModifierFlags, ToEventFlags) {
         std::uint64_t expected;
     };
     const std::vector<Case> cases = {
-        {CVNModifierFlags::hyper, 0x1E0000},
-        {kFunction, 0x800000},
-        {CVNModifierFlags(32), 0},
-        {CVNModifierFlags(32) | kCommand, 0x100000},
-        {CVNModifierFlags(), 0},
+        {CVNModifierFlags::hyper, 0x1E0000},         {kFunction, 0x800000},   {CVNModifierFlags(32), 0},
+        {CVNModifierFlags(32) | kCommand, 0x100000}, {CVNModifierFlags(), 0},
     };
     for (const auto& c : cases) EXPECT_EQ(c.flags.cgEventFlags(), c.expected) << c.flags.rawValue();
     // There and back keeps exactly the named bits.
@@ -144,8 +142,8 @@ TEST(KeyboardShortcutSpec, DisplayString) {
 TEST(KeyboardShortcutSpec, EqualityAndHashCoverAllFourFields) {
     const KeyboardShortcutSpec base{15, kOption | kShift, "R", KeyPressMode::singlePress};
     EXPECT_EQ(base, (KeyboardShortcutSpec{15, kOption | kShift, "R", KeyPressMode::singlePress}));
-    EXPECT_EQ(std::hash<KeyboardShortcutSpec>{}(base),
-              std::hash<KeyboardShortcutSpec>{}(KeyboardShortcutSpec{15, kOption | kShift, "R", KeyPressMode::singlePress}));
+    EXPECT_EQ(std::hash<KeyboardShortcutSpec>{}(base), std::hash<KeyboardShortcutSpec>{}(KeyboardShortcutSpec{
+                                                           15, kOption | kShift, "R", KeyPressMode::singlePress}));
 
     const std::vector<KeyboardShortcutSpec> different = {
         {16, kOption | kShift, "R", KeyPressMode::singlePress},
@@ -159,7 +157,8 @@ TEST(KeyboardShortcutSpec, EqualityAndHashCoverAllFourFields) {
 TEST(KeyboardShortcutSpec, Json) {
     const KeyboardShortcutSpec spec{15, kOption | kShift, "R", KeyPressMode::singlePress};
     EXPECT_EQ(writeText(spec), R"({"keyCode":15,"keyLabel":"R","modifiers":10,"pressMode":"singlePress"})");
-    for (auto mode : allCases<KeyPressMode>()) expectRoundTrip(KeyboardShortcutSpec{65535, CVNModifierFlags(48), "⌫", mode});
+    for (auto mode : allCases<KeyPressMode>())
+        expectRoundTrip(KeyboardShortcutSpec{65535, CVNModifierFlags(48), "⌫", mode});
 
     auto withExtra = readText<KeyboardShortcutSpec>(
         R"({"keyCode":9,"keyLabel":"V","modifiers":4,"pressMode":"longPress","comment":"x"})");
@@ -172,8 +171,8 @@ TEST(KeyboardShortcutSpec, Json) {
         const char* path;
     };
     const std::vector<Failure> failures = {
-        {R"({"keyCode":70000,"keyLabel":"R","modifiers":0,"pressMode":"singlePress"})", DecodingErrorKind::invalidNumber,
-         "keyCode"},
+        {R"({"keyCode":70000,"keyLabel":"R","modifiers":0,"pressMode":"singlePress"})",
+         DecodingErrorKind::invalidNumber, "keyCode"},
         {R"({"keyCode":-1,"keyLabel":"R","modifiers":0,"pressMode":"singlePress"})", DecodingErrorKind::invalidNumber,
          "keyCode"},
         {R"({"keyCode":1.5,"keyLabel":"R","modifiers":0,"pressMode":"singlePress"})", DecodingErrorKind::invalidNumber,
@@ -181,8 +180,8 @@ TEST(KeyboardShortcutSpec, Json) {
         {R"({"keyCode":15,"modifiers":0,"pressMode":"singlePress"})", DecodingErrorKind::missingKey, "keyLabel"},
         {R"({"keyCode":15,"keyLabel":"R","modifiers":0,"pressMode":null})", DecodingErrorKind::valueMissing,
          "pressMode"},
-        {R"({"keyCode":15,"keyLabel":"R","modifiers":0,"pressMode":"triplePress"})",
-         DecodingErrorKind::unknownRawValue, "pressMode"},
+        {R"({"keyCode":15,"keyLabel":"R","modifiers":0,"pressMode":"triplePress"})", DecodingErrorKind::unknownRawValue,
+         "pressMode"},
         {R"({"keyCode":15,"keyLabel":"R","modifiers":-2,"pressMode":"singlePress"})", DecodingErrorKind::invalidNumber,
          "modifiers"},
         {R"([15,"R",0,"singlePress"])", DecodingErrorKind::wrongKind, "(root)"},
