@@ -1,6 +1,9 @@
 #include "CVNKit/Configuration/UpdateChecker.hpp"
 
 #include <charconv>
+
+#include "CVNKit/Foundation/BuildInfo.hpp"
+#include "CVNKit/Platform/HttpTask.hpp"
 #include <vector>
 
 namespace cvn {
@@ -61,6 +64,104 @@ ReleaseManifest JsonCoder<ReleaseManifest>::decode(Decoder& d) {
     o.optional("notesTR", v.notesTR);
     o.optional("notesEN", v.notesEN);
     return v;
+}
+
+std::shared_ptr<UpdateChecker> UpdateChecker::create(HttpClient& http, Executor& mainExecutor,
+                                                     std::optional<std::string> currentVersionString,
+                                                     std::string defaultFeedURLString, Duration timeout) {
+    std::string version = currentVersionString ? std::move(*currentVersionString) : std::string(buildVersionString());
+    return std::shared_ptr<UpdateChecker>(
+        new UpdateChecker(http, mainExecutor, std::move(version), std::move(defaultFeedURLString), timeout));
+}
+
+UpdateChecker::UpdateChecker(HttpClient& http, Executor& mainExecutor, std::string currentVersion, std::string feed,
+                             Duration timeout)
+    : http_(http),
+      executor_(mainExecutor),
+      currentVersion_(std::move(currentVersion)),
+      timeout_(timeout),
+      state_(State{{}, std::move(feed)}) {}
+
+UpdateCheckerStatus UpdateChecker::status() const {
+    return state_.withLock([](const State& s) { return s.status; });
+}
+
+std::string UpdateChecker::defaultFeedURLString() const {
+    return state_.withLock([](const State& s) { return s.defaultFeed; });
+}
+
+void UpdateChecker::setDefaultFeedURLString(std::string url) {
+    bool changed = state_.withLock([&](State& s) {
+        if (s.defaultFeed == url) return false;
+        s.defaultFeed = std::move(url);
+        return true;
+    });
+    if (changed) observers_.notify();
+}
+
+void UpdateChecker::setStatus(UpdateCheckerStatus status) {
+    bool changed = state_.withLock([&](State& s) {
+        if (s.status == status) return false;
+        s.status = std::move(status);
+        return true;
+    });
+    if (changed) observers_.notify();
+}
+
+namespace {
+// An absolute http or https address with a host.
+bool isFeedURL(std::string_view url) {
+    std::string_view rest;
+    if (url.starts_with("https://"))
+        rest = url.substr(8);
+    else if (url.starts_with("http://"))
+        rest = url.substr(7);
+    else
+        return false;
+    if (rest.empty() || rest.front() == '/' || rest.front() == ':') return false;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
+    return true;
+}
+}  // namespace
+
+void UpdateChecker::checkForUpdates(std::optional<std::string> feedURL) {
+    setStatus(UpdateCheckerStatus::checking());
+    std::string url = feedURL ? std::move(*feedURL) : defaultFeedURLString();
+    if (!isFeedURL(url)) {
+        setStatus(UpdateCheckerStatus::failed("The update feed address is not valid."));
+        return;
+    }
+    spawn(executor_, &UpdateChecker::runCheck, weak_from_this(), std::move(url));
+}
+
+Task<> UpdateChecker::runCheck(std::weak_ptr<UpdateChecker> weak, std::string url) {
+    HttpClient* http = nullptr;
+    std::string current;
+    HttpRequest request;
+    {
+        auto self = weak.lock();
+        if (!self) co_return;
+        http = &self->http_;
+        current = self->currentVersion_;
+        request.timeout = self->timeout_;
+    }
+    request.url = std::move(url);
+    request.maxResponseBytes = 1024 * 1024;
+    HttpResult result = co_await awaitHttp(*http, std::move(request));
+    auto self = weak.lock();
+    if (!self) co_return;
+    if (!result) {
+        self->setStatus(UpdateCheckerStatus::failed(result.error().description));
+        co_return;
+    }
+    if (result->status < 200 || result->status > 299) {
+        self->setStatus(UpdateCheckerStatus::failed("The update feed answered with status " +
+                                                    std::to_string(result->status) + "."));
+        co_return;
+    }
+    auto evaluated = UpdateCheckerRules::evaluateManifest(result->body, current);
+    self->setStatus(evaluated ? *evaluated : UpdateCheckerStatus::failed(evaluated.error().description));
 }
 
 namespace UpdateCheckerRules {

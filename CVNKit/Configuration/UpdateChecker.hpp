@@ -1,6 +1,7 @@
 #pragma once
 // Checks a JSON release manifest for a newer version. Downloads and installs nothing.
 
+#include <chrono>
 #include <compare>
 #include <cstdint>
 #include <functional>
@@ -11,7 +12,10 @@
 #include <variant>
 
 #include "CVNKit/Foundation/Error.hpp"
+#include "CVNKit/Foundation/Guarded.hpp"
 #include "CVNKit/Foundation/JsonCoding.hpp"
+#include "CVNKit/Foundation/Observers.hpp"
+#include "CVNKit/Foundation/Task.hpp"
 
 namespace cvn {
 
@@ -85,6 +89,51 @@ public:
 
     Value value;
     bool operator==(const UpdateCheckerStatus&) const = default;
+};
+
+class Executor;
+class HttpClient;
+
+// Observable: observers are told when `status` or the default feed changes to a new value.
+// Used on the main executor.
+class UpdateChecker : public std::enable_shared_from_this<UpdateChecker> {
+public:
+    static constexpr std::string_view kDefaultFeedURL = "https://updates.corvane.app/latest.json";
+    static constexpr std::chrono::seconds kTimeout{6};
+
+    // No current version: the program's own (from the build).
+    static std::shared_ptr<UpdateChecker> create(HttpClient& http, Executor& mainExecutor,
+                                                 std::optional<std::string> currentVersionString = std::nullopt,
+                                                 std::string defaultFeedURLString = std::string(kDefaultFeedURL),
+                                                 Duration timeout = kTimeout);
+
+    const std::string& currentVersionString() const { return currentVersion_; }
+    UpdateCheckerStatus status() const;
+    std::string defaultFeedURLString() const;
+    void setDefaultFeedURLString(std::string url);
+
+    [[nodiscard]] ObserverToken addObserver(std::function<void()> observer) { return observers_.add(std::move(observer)); }
+    bool removeObserver(ObserverToken token) { return observers_.remove(token); }
+
+    // Starts a check; the outcome is left in `status`. Checks are not coordinated: the last to end wins.
+    void checkForUpdates(std::optional<std::string> feedURL = std::nullopt);
+
+private:
+    UpdateChecker(HttpClient& http, Executor& mainExecutor, std::string currentVersion, std::string feed,
+                  Duration timeout);
+    void setStatus(UpdateCheckerStatus status);
+    static Task<> runCheck(std::weak_ptr<UpdateChecker> weak, std::string url);
+
+    HttpClient& http_;
+    Executor& executor_;
+    const std::string currentVersion_;
+    const Duration timeout_;
+    struct State {
+        UpdateCheckerStatus status;
+        std::string defaultFeed;
+    };
+    Guarded<State> state_;
+    ObserverList<> observers_;
 };
 
 namespace UpdateCheckerRules {

@@ -25,8 +25,9 @@ Duration SystemClock::now(ClockKind kind) const {
 }
 
 const SystemClock& SystemClock::shared() {
-    static const SystemClock clock;
-    return clock;
+    // Never destroyed: threads still winding down at exit may read it.
+    static const SystemClock* const clock = new SystemClock();
+    return *clock;
 }
 
 }  // namespace cvn
