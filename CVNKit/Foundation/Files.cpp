@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <vector>
 
@@ -98,6 +100,33 @@ Result<std::string> readFile(const std::filesystem::path& path) {
         content.append(buffer, static_cast<std::size_t>(n));
     }
     return content;
+}
+
+Result<std::filesystem::path> moveAside(const std::filesystem::path& file, std::string_view label) {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    std::string base = file.stem().string() + "." + std::string(label) + "-" + stamp;
+    std::string extension = file.extension().string();
+    for (int n = 1; n < 1000; ++n) {
+        std::string name = base + (n == 1 ? "" : "-" + std::to_string(n)) + extension;
+        std::filesystem::path target = file.parent_path() / name;
+        // link() fails when the name is taken, so an earlier copy is never replaced.
+        if (::link(file.c_str(), target.c_str()) == 0) {
+            ::unlink(file.c_str());
+            return target;
+        }
+        if (errno == EPERM || errno == EOPNOTSUPP) {
+            // Filesystems without hard links: rename onto a name that was checked to be free.
+            struct stat info {};
+            if (::lstat(target.c_str(), &info) == 0) continue;
+            if (::rename(file.c_str(), target.c_str()) == 0) return target;
+        }
+        if (errno != EEXIST) return errnoFailure(errno, "cannot move aside", file);
+    }
+    return fail(kFilesErrorDomain, EEXIST, "no free name to move " + file.string() + " aside");
 }
 
 }  // namespace cvn

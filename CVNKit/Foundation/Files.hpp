@@ -22,4 +22,8 @@ Status writeFileAtomically(const std::filesystem::path& target, std::string_view
 
 Result<std::string> readFile(const std::filesystem::path& path);
 
+// Moves a file that could not be read out of the way, to "<stem>.<label>-<UTC stamp><ext>"
+// beside it (with "-2", "-3" … when taken), so nothing writes over what it held.
+Result<std::filesystem::path> moveAside(const std::filesystem::path& file, std::string_view label);
+
 }  // namespace cvn

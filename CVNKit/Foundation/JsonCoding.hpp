@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -357,6 +358,25 @@ template <class T>
 struct JsonCoder<std::vector<T>> {
     static void encode(Encoder& e, const std::vector<T>& v) { e.writeArray(v); }
     static std::vector<T> decode(Decoder& d) { return d.readArray<T>(); }
+};
+
+// A string-keyed map is an object; its keys come out sorted.
+template <class T>
+struct JsonCoder<std::map<std::string, T>> {
+    static void encode(Encoder& e, const std::map<std::string, T>& v) {
+        auto o = e.object();
+        for (const auto& [key, value] : v) o.field(key, value);
+    }
+    static std::map<std::string, T> decode(Decoder& d) {
+        auto o = d.object();
+        std::map<std::string, T> result;
+        for (const auto& key : o.keys()) {
+            T value = o.required<T>(key);
+            if (o.failed()) return {};
+            result.emplace(key, std::move(value));
+        }
+        return result;
+    }
 };
 
 namespace detail {

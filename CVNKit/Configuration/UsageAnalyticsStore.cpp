@@ -1,0 +1,159 @@
+#include "CVNKit/Configuration/UsageAnalyticsStore.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "CVNKit/Foundation/Files.hpp"
+#include "CVNKit/Foundation/Unicode.hpp"
+
+namespace cvn {
+
+double estimatedSecondsSaved(AnalyticsEventCategory category) {
+    switch (category) {
+        case AnalyticsEventCategory::gesture: return 1.8;
+        case AnalyticsEventCategory::shortcut: return 1.5;
+        case AnalyticsEventCategory::windowSnap: return 2.5;
+        case AnalyticsEventCategory::clipboardOrSnippet: return 3.2;
+        case AnalyticsEventCategory::floatingUI: return 2.2;
+        case AnalyticsEventCategory::edgeSlider: return 1.2;
+    }
+    return 0;
+}
+
+std::string UsageAnalyticsSnapshot::dayKey(Date date, const LocalCalendar& calendar) { return calendar.dayKey(date); }
+
+std::int64_t UsageAnalyticsSnapshot::todayCount(Date now, const LocalCalendar& calendar) const {
+    auto it = dailyCounts.find(dayKey(now, calendar));
+    return it == dailyCounts.end() ? 0 : it->second;
+}
+
+std::vector<DailyAnalyticsPoint> UsageAnalyticsSnapshot::last7DaysSeries(Date now, AppLanguage language,
+                                                                         const LocalCalendar& calendar) const {
+    std::vector<DailyAnalyticsPoint> series;
+    const char* locale = language == AppLanguage::tr ? "tr_TR" : "en_US";
+    for (int offset = -6; offset <= 0; ++offset) {
+        auto date = calendar.addingDays(now, offset);
+        if (!date) continue;
+        std::string key = dayKey(*date, calendar);
+        auto it = dailyCounts.find(key);
+        series.push_back({key, unicode::graphemePrefix(calendar.weekdayAbbreviation(*date, locale), 3),
+                          it == dailyCounts.end() ? 0 : it->second});
+    }
+    return series;
+}
+
+std::int64_t UsageAnalyticsSnapshot::weekTotal(Date now, const LocalCalendar& calendar) const {
+    std::int64_t total = 0;
+    for (const auto& point : last7DaysSeries(now, AppLanguage::en, calendar)) total += point.count;
+    return total;
+}
+
+double UsageAnalyticsSnapshot::estimatedSecondsSaved() const {
+    double seconds = 0;
+    for (AnalyticsEventCategory category : allCases<AnalyticsEventCategory>()) {
+        auto it = categoryCounts.find(std::string(rawValue(category)));
+        if (it != categoryCounts.end()) seconds += static_cast<double>(it->second) * cvn::estimatedSecondsSaved(category);
+    }
+    return seconds;
+}
+
+std::string UsageAnalyticsSnapshot::formattedTimeSaved(AppLanguage language) const {
+    const auto s = static_cast<std::int64_t>(std::llround(estimatedSecondsSaved()));
+    const std::int64_t h = s / 3600, m = (s % 3600) / 60, r = s % 60;
+    const bool tr = language == AppLanguage::tr;
+    if (s < 60) return std::to_string(r) + (tr ? " sn" : "s");
+    if (s < 3600) return std::to_string(m) + (tr ? " dk " : "m ") + std::to_string(r) + (tr ? " sn" : "s");
+    return std::to_string(h) + (tr ? " sa " : "h ") + std::to_string(m) + (tr ? " dk" : "m");
+}
+
+void JsonCoder<UsageAnalyticsSnapshot>::encode(Encoder& e, const UsageAnalyticsSnapshot& v) {
+    auto o = e.object();
+    o.field("totalActions", v.totalActions);
+    o.field("dailyCounts", v.dailyCounts);
+    o.field("categoryCounts", v.categoryCounts);
+}
+
+UsageAnalyticsSnapshot JsonCoder<UsageAnalyticsSnapshot>::decode(Decoder& d) {
+    auto o = d.object();
+    UsageAnalyticsSnapshot v;
+    o.required("totalActions", v.totalActions);
+    o.required("dailyCounts", v.dailyCounts);
+    o.required("categoryCounts", v.categoryCounts);
+    return v;
+}
+
+UsageAnalyticsStore::UsageAnalyticsStore(Executor& mainExecutor, std::optional<std::filesystem::path> file,
+                                         const Environment& environment, const LocalCalendar& calendar)
+    : calendar_(calendar), pendingSave_(mainExecutor, kSaveDelay, ClockKind::monotonic) {
+    if (file) {
+        file_ = std::move(*file);
+    } else {
+        auto folder = environment.dataHome() / "Corvane";
+        (void)createPrivateDirectories(folder);  // a failure shows at the first write
+        file_ = folder / "analytics.json";
+    }
+    auto content = readFile(file_);
+    if (!content) return;  // missing or unreadable: start empty
+    auto decoded = decodeJsonText<UsageAnalyticsSnapshot>(*content);
+    if (decoded) {
+        snapshot_ = std::move(*decoded);
+    } else {
+        fileUnreadable_ = true;  // kept until the first save moves it aside
+    }
+}
+
+void UsageAnalyticsStore::setSnapshot(UsageAnalyticsSnapshot snapshot) {
+    if (snapshot == snapshot_) return;
+    snapshot_ = std::move(snapshot);
+    observers_.notify();
+}
+
+void UsageAnalyticsStore::record(AnalyticsEventCategory category, std::int64_t count, Date now) {
+    if (count <= 0) return;
+    UsageAnalyticsSnapshot next = snapshot_;
+    next.totalActions += count;
+    next.dailyCounts[UsageAnalyticsSnapshot::dayKey(now, calendar_)] += count;
+    next.categoryCounts[std::string(rawValue(category))] += count;
+    snapshot_ = std::move(next);
+    pruneOldDays(kKeptDays);
+    observers_.notify();
+    scheduleSave();
+}
+
+void UsageAnalyticsStore::pruneOldDays(int keepingLatest) {
+    auto& days = snapshot_.dailyCounts;
+    if (static_cast<int>(days.size()) <= keepingLatest) return;
+    // Day keys sort as dates: the map's order is oldest first.
+    while (static_cast<int>(days.size()) > keepingLatest) days.erase(days.begin());
+}
+
+void UsageAnalyticsStore::scheduleSave() {
+    pendingSave_.schedule([this, copy = snapshot_] { (void)write(copy); });
+}
+
+Status UsageAnalyticsStore::write(const UsageAnalyticsSnapshot& snapshot) {
+    auto text = encodeJsonText(snapshot, JsonTextStyle::pretty);
+    if (!text) return fail(text.error().toError());
+    if (fileUnreadable_) {
+        // What could not be read is kept under a name of its own, never written over.
+        auto moved = moveAside(file_, "unreadable");
+        std::error_code ignored;
+        if (!moved && std::filesystem::exists(file_, ignored)) return fail(moved.error());
+        if (moved) preserved_ = *moved;
+        fileUnreadable_ = false;
+    }
+    return writeFileAtomically(file_, *text);
+}
+
+Status UsageAnalyticsStore::saveNow() {
+    pendingSave_.cancel();
+    if (auto folder = file_.parent_path(); !folder.empty()) (void)createPrivateDirectories(folder);
+    return write(snapshot_);
+}
+
+void UsageAnalyticsStore::reset() {
+    setSnapshot({});
+    (void)saveNow();
+}
+
+}  // namespace cvn

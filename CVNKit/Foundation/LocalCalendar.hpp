@@ -1,0 +1,38 @@
+#pragma once
+// Calendar days in a time zone, through ICU: local midnights, day keys, weekday names.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "CVNKit/Foundation/Date.hpp"
+
+namespace cvn {
+
+class LocalCalendar {
+public:
+    // The system's current time zone.
+    static const LocalCalendar& system();
+    // An Olson id such as "Europe/Istanbul"; an unknown id gives UTC ("Etc/Unknown" in ICU).
+    explicit LocalCalendar(std::string_view timeZoneId);
+    ~LocalCalendar();
+    LocalCalendar(const LocalCalendar& other);
+    LocalCalendar& operator=(const LocalCalendar&) = delete;
+
+    // "yyyy-MM-dd" of the local day that holds the date.
+    std::string dayKey(Date date) const;
+    // The date moved by whole calendar days (the local time of day kept); nothing when the
+    // calendar cannot tell.
+    std::optional<Date> addingDays(Date date, int days) const;
+    // The abbreviated weekday name ("EEE") in the given locale ("en_US", "tr_TR").
+    std::string weekdayAbbreviation(Date date, std::string_view locale) const;
+
+    std::string timeZoneId() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace cvn
