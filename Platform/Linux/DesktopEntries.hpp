@@ -1,0 +1,72 @@
+#pragma once
+// The desktop entries of installed applications, and the one resolver that turns a window's
+// hints into the application's identity (its desktop-entry id, the stand-in for a bundle id).
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cvn {
+class Environment;
+}
+
+namespace cvn::linux_backend {
+
+struct DesktopEntry {
+    std::string id;  // "org.gnome.Nautilus" for …/applications/org.gnome.Nautilus.desktop
+    std::string name;
+    std::map<std::string, std::string> localizedNames;  // "tr" → "Dosyalar"
+    std::string exec;
+    std::optional<std::string> startupWMClass;
+    bool noDisplay = false;
+
+    // The program the Exec line starts (its first word, quotes removed), or nothing.
+    std::optional<std::string> execProgram() const;
+    // Name[<language>] when present, else Name.
+    std::string displayName(std::string_view language) const;
+};
+
+// Parses one .desktop file's text; nothing for a file that is hidden, not an application, or
+// has no [Desktop Entry] group.
+std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, std::string id);
+
+// What a window says about its application.
+struct WindowHints {
+    std::optional<std::string> gtkApplicationId;  // _GTK_APPLICATION_ID
+    std::optional<std::string> wmClassInstance;   // WM_CLASS, first string
+    std::optional<std::string> wmClass;           // WM_CLASS, second string
+    std::optional<std::string> executable;        // /proc/<_NET_WM_PID>/exe
+    std::optional<std::string> commandName;       // argv[0] of that process
+};
+
+struct ApplicationIdentity {
+    std::string bundleIdentifier;
+    std::string displayName;
+    bool operator==(const ApplicationIdentity&) const = default;
+};
+
+class DesktopEntryIndex {
+public:
+    // $XDG_DATA_HOME/applications, then each of $XDG_DATA_DIRS (default /usr/local/share:/usr/share);
+    // an earlier folder's entry wins over a later one with the same id.
+    static DesktopEntryIndex load(const Environment& environment);
+    static DesktopEntryIndex fromEntries(std::vector<DesktopEntry> entries);
+
+    const DesktopEntry* find(std::string_view id) const;
+    const std::vector<DesktopEntry>& entries() const { return entries_; }
+
+    // The desktop-entry id and name of the window's application; the WM_CLASS class when no
+    // entry fits; nothing when the window says nothing at all.
+    std::optional<ApplicationIdentity> resolve(const WindowHints& hints, std::string_view language = "en") const;
+
+private:
+    std::vector<DesktopEntry> entries_;
+};
+
+// Reads the hints that come from the window's process: /proc/<pid>/exe and argv[0].
+void addProcessHints(WindowHints& hints, int pid, const std::filesystem::path& procRoot = "/proc");
+
+}  // namespace cvn::linux_backend
