@@ -23,7 +23,7 @@ struct ContextualBarButton {
     ActionKind action;      // run when the button is pressed
 
     // titleTR for Turkish, else titleEN; an empty Turkish title stays empty.
-    const std::string& localizedTitle(AppLanguage language) const {
+    std::string localizedTitle(AppLanguage language) const {
         return language == AppLanguage::tr ? titleTR : titleEN;
     }
 
