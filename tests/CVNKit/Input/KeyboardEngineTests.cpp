@@ -9,6 +9,7 @@
 #include "CVNKit/Foundation/SerialQueue.hpp"
 #include "CVNKit/Input/KeyboardEngine.hpp"
 #include "InputTestSupport.hpp"
+#include "Platform/Simulated/SimulatedInput.hpp"
 #include "support/ThreadProbe.hpp"
 
 namespace cvn {
@@ -341,6 +342,75 @@ TEST(KeyboardEngineThreads, DelayedFiresRunOnTheExecutorWhileKeysArriveElsewhere
     engine.handleKeyEvent(InputEventType::keyDown, kKeyR, kCommand, false, rules, {});
     ASSERT_TRUE(fired.waitForCount(1));
     EXPECT_EQ(fired.values(), std::vector<std::string>{"S"});
+}
+
+TEST(KeyboardMatcher, InterestNamesEachEnabledChordOnce) {
+    auto off = keyRule("off", KeyPressMode::singlePress, kKeyA, {});
+    off.isEnabled = false;
+    RuleSet rules({keyRule("S", KeyPressMode::singlePress), keyRule("D", KeyPressMode::doubleTap),
+                   keyRule("hyper", KeyPressMode::singlePress, kKeyA, CVNModifierFlags::hyper), off,
+                   test::buttonRule("button", MouseButtonType::middle)});
+    EXPECT_EQ(KeyboardMatcher::interest(rules),
+              (std::vector<InterestItem>{InterestItem::chord(kKeyR, kCommand),
+                                         InterestItem::chord(kKeyA, CVNModifierFlags::hyper)}));
+}
+
+// On a shared X11 desktop a chord is held back only when its grab was granted; a chord another program holds still
+// fires its rule, and also reaches that program.
+class KeyboardOnX11 : public ::testing::Test {
+protected:
+    void start() {
+        auto created = input.createTap(kEveryInputEvent, [this](InputEvent& e) {
+            if (!isKeyboardEventType(e.type)) return TapVerdict::pass;
+            bool swallow = engine.handleKeyEvent(e.type, e.keyCode, CVNModifierFlags::fromCGEventFlags(e.flags),
+                                                 e.isAutoRepeat, rules, {});
+            return swallow ? TapVerdict::swallow : TapVerdict::pass;
+        });
+        ASSERT_TRUE(created.ok());
+        tap = std::move(*created);
+        answers = tap->setInterest(KeyboardMatcher::interest(rules));
+    }
+    std::vector<std::uint16_t> keysReachingTheSystem() {
+        std::vector<std::uint16_t> keys;
+        for (const auto& e : input.systemEvents())
+            if (e.type != InputEventType::flagsChanged) keys.push_back(e.keyCode);
+        return keys;
+    }
+
+    ManualExecutor executor;
+    sim::SimulatedInput input{sim::SimulatedTapMode::x11};
+    test::Recorder<std::string> fired;
+    KeyboardEngine engine{executor, [this](const TriggerRule& rule) { fired.add(rule.name); }};
+    RuleSet rules{{keyRule("S", KeyPressMode::singlePress), keyRule("L", KeyPressMode::longPress, kKeyA, kCommand)}};
+    std::vector<InterestAnswer> answers;
+    std::unique_ptr<ActiveTap> tap;
+};
+
+TEST_F(KeyboardOnX11, GrantedChordsAreHeldBackWithTheirKeyUps) {
+    start();
+    ASSERT_TRUE(answers[0].granted && answers[1].granted);
+    input.holdModifiers(kCommand);
+    input.typeKey(kKeyR);
+    input.keyDown(kKeyA);
+    executor.advance(500ms);
+    input.keyUp(kKeyA);  // swallowed after the long press fired: the keyboard is held until this release
+    input.holdModifiers({});
+    EXPECT_EQ(fired.values(), (std::vector<std::string>{"S", "L"}));
+    // Only the single press's key up goes on, as it does everywhere.
+    EXPECT_EQ(keysReachingTheSystem(), std::vector<std::uint16_t>{kKeyR});
+    EXPECT_EQ(input.refusedSwallowCount(), 0u);
+}
+
+TEST_F(KeyboardOnX11, AChordAnotherProgramHoldsFiresItsRuleAndStillReachesTheSystem) {
+    input.holdForOtherProgram(InterestItem::chord(kKeyR, kCommand));
+    start();
+    EXPECT_FALSE(answers[0].granted);
+    input.holdModifiers(kCommand);
+    input.typeKey(kKeyR);
+    input.holdModifiers({});
+    EXPECT_EQ(fired.values(), std::vector<std::string>{"S"});
+    EXPECT_EQ(keysReachingTheSystem(), (std::vector<std::uint16_t>{kKeyR, kKeyR}));
+    EXPECT_EQ(input.refusedSwallowCount(), 1u);
 }
 
 }  // namespace
