@@ -161,7 +161,7 @@ TapVerdict ScrollEngine::handleScrollEvent(InputEvent& event) {
         event.lineDeltaX = lines[1];
         return TapVerdict::passChanged;
     }
-    if (event.canSwallow) {
+    if (event.canSwallow && (lines[0] != event.lineDeltaY || lines[1] != event.lineDeltaX)) {
         auto field = [](std::int64_t v) {
             return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
                                                                       std::numeric_limits<std::int32_t>::max()));

@@ -290,6 +290,15 @@ TEST_F(ScrollEngineOnX11, WithoutTheWheelNotchesGoOnAsTheyCame) {
     EXPECT_EQ(input.refusedSwallowCount() + input.refusedChangeCount(), 0u);
 }
 
+TEST_F(ScrollEngineOnX11, ANotchThatRoundsBackToItselfGoesOnAsItCame) {
+    engine.updateConfig(config(false, false, 1.2));
+    start();
+    input.scrollWheel(1);
+    ASSERT_EQ(input.systemEvents().size(), 1u);
+    EXPECT_FALSE(input.systemEvents()[0].hasTag(EventTags::smoothScroll));
+    EXPECT_TRUE(input.postedEvents().empty());
+}
+
 TEST_F(ScrollEngineOnX11, NothingToAdjustAsksForNothing) {
     engine.updateConfig(config(false, false));
     EXPECT_TRUE(engine.interest().empty());
