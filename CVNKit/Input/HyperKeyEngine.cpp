@@ -1,0 +1,105 @@
+#include "CVNKit/Input/HyperKeyEngine.hpp"
+
+namespace cvn {
+
+HyperKeyEngine::HyperKeyEngine(InputTap& tap, const Clock& clock) : tap_(tap), clock_(clock) {}
+
+void HyperKeyEngine::updateConfig(const HyperKeyConfig& config) {
+    state_.withLock([&](State& s) {
+        s.config = config;
+        if (!config.isEnabled) {
+            s.isHyperHeld = false;
+            s.usedChordWhileHeld = false;
+        }
+    });
+}
+
+HyperKeyConfig HyperKeyEngine::config() const {
+    return state_.withLock([](const State& s) { return s.config; });
+}
+
+bool HyperKeyEngine::isHyperActive() const {
+    return state_.withLock([](const State& s) { return s.isHyperHeld; });
+}
+
+std::vector<InterestItem> HyperKeyEngine::interest() const {
+    HyperKeyConfig config = this->config();
+    if (!config.isEnabled) return {};
+    return {InterestItem::key(config.sourceKeyCode)};
+}
+
+HyperKeyVerdict HyperKeyEngine::decide(InputEventType type, std::uint16_t keyCode) {
+    if (!isKeyboardEventType(type)) return HyperKeyVerdict::pass;
+    const Duration now = clock_.now(ClockKind::monotonic);
+    return state_.withLock([&](State& s) {
+        if (!s.config.isEnabled) return HyperKeyVerdict::pass;
+
+        if (keyCode == s.config.sourceKeyCode) {
+            const bool press = type == InputEventType::keyDown || type == InputEventType::flagsChanged;
+            if (press && !s.isHyperHeld) {
+                s.isHyperHeld = true;
+                s.usedChordWhileHeld = false;
+                s.pressTimestamp = now;
+                return HyperKeyVerdict::swallow;
+            }
+            if (type == InputEventType::keyDown) return HyperKeyVerdict::swallow;  // auto-repeat while held
+            // The release: a key up, or the held key's next flags-changed event.
+            const bool wasTap = !s.usedChordWhileHeld && now - s.pressTimestamp < kTapLimit;
+            s.isHyperHeld = false;
+            s.usedChordWhileHeld = false;
+            return wasTap && s.config.tapSendsEscape ? HyperKeyVerdict::sendEscape : HyperKeyVerdict::swallow;
+        }
+
+        if (s.isHyperHeld && (type == InputEventType::keyDown || type == InputEventType::keyUp)) {
+            s.usedChordWhileHeld = true;
+            return HyperKeyVerdict::addHyperFlags;
+        }
+        return HyperKeyVerdict::pass;
+    });
+}
+
+TapVerdict HyperKeyEngine::apply(HyperKeyVerdict verdict, InputEvent& event) {
+    switch (verdict) {
+        case HyperKeyVerdict::pass:
+            return TapVerdict::pass;
+        case HyperKeyVerdict::swallow:
+            return TapVerdict::swallow;
+        case HyperKeyVerdict::sendEscape:
+            // Swallowed even when Escape could not be posted.
+            postEscape();
+            return TapVerdict::swallow;
+        case HyperKeyVerdict::addHyperFlags:
+            if (event.canChange) {
+                event.flags |= kHyperFlags;
+                return TapVerdict::passChanged;
+            }
+            if (event.canSwallow) {
+                KeyboardPost copy{.keyCode = event.keyCode,
+                                  .isKeyDown = event.type == InputEventType::keyDown,
+                                  .flags = event.flags | kHyperFlags,
+                                  .isAutoRepeat = event.isAutoRepeat,
+                                  .text = {},
+                                  .tag = EventTags::hyperKey};
+                if (tap_.postKeyboard(copy).ok()) return TapVerdict::swallow;
+            }
+            return TapVerdict::pass;
+    }
+    return TapVerdict::pass;
+}
+
+TapVerdict HyperKeyEngine::processEvent(InputEvent& event) {
+    if (event.hasTag(EventTags::hyperKey) || !isKeyboardEventType(event.type)) return TapVerdict::pass;
+    return apply(decide(event.type, event.keyCode), event);
+}
+
+bool HyperKeyEngine::postEscape() {
+    KeyboardPost down;
+    down.keyCode = kEscapeKeyCode;
+    down.tag = EventTags::hyperKey;
+    if (!tap_.postKeyboard(down).ok()) return false;
+    KeyboardPost up = down;
+    up.isKeyDown = false;
+    return tap_.postKeyboard(up).ok();
+}
+
+}  // namespace cvn

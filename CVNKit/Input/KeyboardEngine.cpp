@@ -1,0 +1,273 @@
+#include "CVNKit/Input/KeyboardEngine.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "CVNKit/Foundation/Guarded.hpp"
+#include "CVNKit/Foundation/Task.hpp"
+
+namespace cvn {
+
+namespace KeyboardMatcher {
+
+std::vector<TriggerRule> matchRules(std::uint16_t keyCode, CVNModifierFlags modifiers, const RuleSet& rules,
+                                    const ContextSnapshot& context) {
+    std::vector<TriggerRule> appSpecific;
+    std::vector<TriggerRule> global;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const TriggerRule& rule = rules[i];
+        if (!rule.isEnabled) continue;
+        const auto* shortcut = rule.trigger.as<TriggerKind::KeyboardShortcut>();
+        if (!shortcut || shortcut->shortcut.keyCode != keyCode || shortcut->shortcut.modifiers != modifiers) continue;
+        if (!rules.contextMatches(i, context)) continue;
+        (rule.context.scope == AppContext::Scope::specificApps ? appSpecific : global).push_back(rule);
+    }
+    return appSpecific.empty() ? global : appSpecific;
+}
+
+std::vector<InterestItem> interest(const RuleSet& rules) {
+    std::vector<InterestItem> items;
+    for (const TriggerRule& rule : rules.rules()) {
+        const auto* shortcut = rule.trigger.as<TriggerKind::KeyboardShortcut>();
+        if (!rule.isEnabled || !shortcut) continue;
+        InterestItem item = InterestItem::chord(shortcut->shortcut.keyCode, shortcut->shortcut.modifiers);
+        if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+    }
+    return items;
+}
+
+}  // namespace KeyboardMatcher
+
+// The engine's state, shared with its delayed fires, which hold it weakly: once the engine is gone they find
+// nothing and fire nothing. Every map is keyed by the key code alone, whatever the modifiers.
+struct KeyboardEngine::Core {
+    struct PendingTap {
+        TriggerRule rule;
+        TaskHandle task;
+        std::uint64_t id = 0;
+    };
+    struct LongPress {
+        TaskHandle task;
+        bool didFire = false;
+        std::uint64_t id = 0;
+    };
+    struct State {
+        std::unordered_map<std::uint16_t, Duration> lastTapTime;  // monotonic time of a double-tap chord's first press
+        std::unordered_map<std::uint16_t, PendingTap> pendingSingleTap;
+        std::unordered_map<std::uint16_t, LongPress> activeLongPress;
+        bool isRecordingShortcut = false;
+        std::uint64_t nextId = 1;  // tells a task its own entry from a newer one on the same key
+    };
+
+    Core(Executor& e, TriggerHandler handler) : executor(e), onTrigger(std::move(handler)) {}
+
+    Duration now() const { return executor.clock().now(ClockKind::monotonic); }
+    void fire(const TriggerRule& rule) const {
+        if (onTrigger) onTrigger(rule);
+    }
+
+    // Delayed work: sleeps until `due` on the monotonic clock, then asks the engine, if it is still there.
+    static Task<> singlePressTask(std::weak_ptr<Core> weakCore, Duration due, std::uint16_t keyCode, std::uint64_t id);
+    static Task<> longPressTask(std::weak_ptr<Core> weakCore, Duration due, std::uint16_t keyCode, std::uint64_t id,
+                                TriggerRule rule);
+    void singlePressDue(std::uint16_t keyCode, std::uint64_t id);
+    void longPressDue(std::uint16_t keyCode, std::uint64_t id, const TriggerRule& rule);
+
+    Executor& executor;
+    const TriggerHandler onTrigger;
+    Guarded<State> state;
+};
+
+Task<> KeyboardEngine::Core::singlePressTask(std::weak_ptr<Core> weakCore, Duration due, std::uint16_t keyCode,
+                                             std::uint64_t id) {
+    Duration wait = Duration::zero();
+    if (auto core = weakCore.lock()) wait = due - core->now();
+    bool slept = co_await sleepFor(wait, ClockKind::monotonic);
+    if (!slept) co_return;
+    auto core = weakCore.lock();
+    if (!core) co_return;
+    core->singlePressDue(keyCode, id);
+}
+
+Task<> KeyboardEngine::Core::longPressTask(std::weak_ptr<Core> weakCore, Duration due, std::uint16_t keyCode,
+                                           std::uint64_t id, TriggerRule rule) {
+    Duration wait = Duration::zero();
+    if (auto core = weakCore.lock()) wait = due - core->now();
+    bool slept = co_await sleepFor(wait, ClockKind::monotonic);
+    if (!slept) co_return;
+    auto core = weakCore.lock();
+    if (!core) co_return;
+    core->longPressDue(keyCode, id, rule);
+}
+
+void KeyboardEngine::Core::singlePressDue(std::uint16_t keyCode, std::uint64_t id) {
+    std::optional<PendingTap> taken;
+    bool recording = false;
+    state.withLock([&](State& s) {
+        auto pending = s.pendingSingleTap.find(keyCode);
+        if (pending == s.pendingSingleTap.end() || pending->second.id != id) return;  // cancelled or replaced
+        s.lastTapTime.erase(keyCode);
+        taken = std::move(pending->second);
+        s.pendingSingleTap.erase(pending);
+        recording = s.isRecordingShortcut;
+    });
+    if (taken && !recording) fire(taken->rule);
+}
+
+void KeyboardEngine::Core::longPressDue(std::uint16_t keyCode, std::uint64_t id, const TriggerRule& rule) {
+    bool shouldFire = false;
+    TaskHandle pendingSingle;
+    state.withLock([&](State& s) {
+        auto entry = s.activeLongPress.find(keyCode);
+        if (entry == s.activeLongPress.end() || entry->second.id != id || entry->second.didFire) return;
+        if (s.isRecordingShortcut) return;
+        entry->second.didFire = true;
+        if (auto pending = s.pendingSingleTap.find(keyCode); pending != s.pendingSingleTap.end()) {
+            pendingSingle = pending->second.task;
+            s.pendingSingleTap.erase(pending);
+        }
+        shouldFire = true;
+    });
+    pendingSingle.cancel();
+    if (shouldFire) fire(rule);
+}
+
+KeyboardEngine::KeyboardEngine(Executor& executor, TriggerHandler onTrigger)
+    : core_(std::make_shared<Core>(executor, std::move(onTrigger))) {}
+
+KeyboardEngine::~KeyboardEngine() {
+    std::vector<TaskHandle> tasks;
+    core_->state.withLock([&](Core::State& s) {
+        for (auto& [key, pending] : s.pendingSingleTap) tasks.push_back(pending.task);
+        for (auto& [key, press] : s.activeLongPress) tasks.push_back(press.task);
+        s.pendingSingleTap.clear();
+        s.activeLongPress.clear();
+    });
+    for (const TaskHandle& task : tasks) task.cancel();
+}
+
+void KeyboardEngine::setRecordingMode(bool recording) {
+    core_->state.withLock([&](Core::State& s) { s.isRecordingShortcut = recording; });
+}
+
+bool KeyboardEngine::isRecording() const {
+    return core_->state.withLock([](const Core::State& s) { return s.isRecordingShortcut; });
+}
+
+bool KeyboardEngine::handleKeyEvent(InputEventType type, std::uint16_t keyCode, CVNModifierFlags modifiers,
+                                    bool isAutoRepeat, const RuleSet& rules, const ContextSnapshot& context) {
+    Core& core = *core_;
+
+    // A key up ends its key's long press by key code alone, before any chord matching: releasing the modifiers
+    // first must neither leave the press timing nor let it fire later. Its key up is swallowed exactly when the
+    // long press fired (its key down was swallowed too).
+    if (type == InputEventType::keyUp) {
+        auto press = core.state.withLock([&](Core::State& s) -> std::optional<Core::LongPress> {
+            auto entry = s.activeLongPress.find(keyCode);
+            if (entry == s.activeLongPress.end()) return std::nullopt;
+            Core::LongPress taken = std::move(entry->second);
+            s.activeLongPress.erase(entry);
+            return taken;
+        });
+        if (!press) return false;
+        press->task.cancel();
+        return press->didFire;
+    }
+
+    if (core.state.withLock([](const Core::State& s) { return s.isRecordingShortcut; })) return false;
+
+    const std::vector<TriggerRule> matched = KeyboardMatcher::matchRules(keyCode, modifiers, rules, context);
+    if (matched.empty()) return false;
+    if (type != InputEventType::keyDown) return false;
+    if (isAutoRepeat) return true;
+
+    // The first rule of each press mode; later ones of the same mode on the chord are ignored.
+    const TriggerRule* single = nullptr;
+    const TriggerRule* doubleTap = nullptr;
+    const TriggerRule* longPress = nullptr;
+    for (const TriggerRule& rule : matched) {
+        const auto& spec = rule.trigger.as<TriggerKind::KeyboardShortcut>()->shortcut;
+        const TriggerRule** slot = spec.pressMode == KeyPressMode::singlePress ? &single
+                                   : spec.pressMode == KeyPressMode::doubleTap ? &doubleTap
+                                                                               : &longPress;
+        if (!*slot) *slot = &rule;
+    }
+
+    const Duration now = core.now();
+    std::weak_ptr<Core> weakCore = core_;
+
+    if (longPress) {
+        auto [id, replaced] = core.state.withLock([&](Core::State& s) {
+            std::uint64_t entryId = s.nextId++;
+            TaskHandle old;
+            if (auto entry = s.activeLongPress.find(keyCode); entry != s.activeLongPress.end())
+                old = entry->second.task;
+            s.activeLongPress[keyCode] = Core::LongPress{TaskHandle(), false, entryId};
+            return std::pair(entryId, old);
+        });
+        replaced.cancel();
+        TaskHandle task =
+            spawn(core.executor, &Core::longPressTask, weakCore, now + kLongPressDuration, keyCode, id, *longPress);
+        bool stored = core.state.withLock([&, entryId = id](Core::State& s) {
+            auto entry = s.activeLongPress.find(keyCode);
+            if (entry == s.activeLongPress.end() || entry->second.id != entryId) return false;
+            entry->second.task = task;
+            return true;
+        });
+        if (!stored) task.cancel();
+    }
+
+    if (!doubleTap) {
+        if (single) {
+            core.fire(*single);
+            return true;
+        }
+        return longPress != nullptr;
+    }
+
+    auto secondPress = core.state.withLock([&](Core::State& s) -> std::optional<TaskHandle> {
+        auto last = s.lastTapTime.find(keyCode);
+        if (last != s.lastTapTime.end() && now - last->second <= kDoubleTapWindow) {
+            s.lastTapTime.erase(last);
+            TaskHandle pendingTask;
+            if (auto pending = s.pendingSingleTap.find(keyCode); pending != s.pendingSingleTap.end()) {
+                pendingTask = pending->second.task;
+                s.pendingSingleTap.erase(pending);
+            }
+            return pendingTask;
+        }
+        s.lastTapTime[keyCode] = now;
+        return std::nullopt;
+    });
+    if (secondPress) {
+        secondPress->cancel();
+        core.fire(*doubleTap);
+        return true;
+    }
+
+    if (single) {
+        auto [id, replaced] = core.state.withLock([&](Core::State& s) {
+            std::uint64_t entryId = s.nextId++;
+            TaskHandle old;
+            if (auto entry = s.pendingSingleTap.find(keyCode); entry != s.pendingSingleTap.end())
+                old = entry->second.task;
+            s.pendingSingleTap[keyCode] = Core::PendingTap{*single, TaskHandle(), entryId};
+            return std::pair(entryId, old);
+        });
+        replaced.cancel();
+        TaskHandle task = spawn(core.executor, &Core::singlePressTask, weakCore, now + kSinglePressDelay, keyCode, id);
+        bool stored = core.state.withLock([&, entryId = id](Core::State& s) {
+            auto entry = s.pendingSingleTap.find(keyCode);
+            if (entry == s.pendingSingleTap.end() || entry->second.id != entryId) return false;
+            entry->second.task = task;
+            return true;
+        });
+        if (!stored) task.cancel();
+    }
+    // The first press of a double-tap chord is swallowed, with or without a single-press rule waiting.
+    return true;
+}
+
+}  // namespace cvn

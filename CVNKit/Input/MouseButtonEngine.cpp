@@ -1,0 +1,45 @@
+#include "CVNKit/Input/MouseButtonEngine.hpp"
+
+#include <algorithm>
+
+namespace cvn::MouseButtonMatcher {
+
+std::optional<MouseButtonType> buttonType(std::int64_t buttonNumber) {
+    return fromRawValue<MouseButtonType>(buttonNumber);
+}
+
+std::optional<TriggerRule> matchRule(std::int64_t buttonNumber, CVNModifierFlags modifiers, const RuleSet& rules,
+                                     const ContextSnapshot& context) {
+    const std::optional<MouseButtonType> button = buttonType(buttonNumber);
+    if (!button) return std::nullopt;
+    std::optional<std::size_t> firstGlobal;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const TriggerRule& rule = rules[i];
+        if (!rule.isEnabled) continue;
+        const auto* trigger = rule.trigger.as<TriggerKind::MouseButton>();
+        if (!trigger || trigger->button != *button || trigger->modifiers != modifiers) continue;
+        if (!rules.contextMatches(i, context)) continue;
+        if (rule.context.scope == AppContext::Scope::specificApps) return rule;
+        if (!firstGlobal) firstGlobal = i;
+    }
+    if (firstGlobal) return rules[*firstGlobal];
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> tiltButtonNumber(const InputEvent& event) {
+    if (event.type != InputEventType::scrollWheel || event.isContinuous || event.lineDeltaX == 0) return std::nullopt;
+    return event.lineDeltaX < 0 ? kTiltLeft : kTiltRight;
+}
+
+std::vector<InterestItem> interest(const RuleSet& rules) {
+    std::vector<InterestItem> items;
+    for (const TriggerRule& rule : rules.rules()) {
+        const auto* trigger = rule.trigger.as<TriggerKind::MouseButton>();
+        if (!rule.isEnabled || !trigger) continue;
+        InterestItem item = InterestItem::mouseButton(id(trigger->button), trigger->modifiers);
+        if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+    }
+    return items;
+}
+
+}  // namespace cvn::MouseButtonMatcher
