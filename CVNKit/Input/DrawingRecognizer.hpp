@@ -1,0 +1,70 @@
+#pragma once
+// Names the shape of one stroke drawn with the right mouse button: the unistroke template method (resample to 64
+// equidistant points, rotate to the indicative angle, scale into a 250 × 250 square, centre; compare at the best
+// rotation within ±45° by golden-section search) against eight built-in shapes and the user's own.
+//
+// Immutable after construction, so recognize() may run on any thread.
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CVNKit/Foundation/Geometry.hpp"
+#include "CVNKit/Models/DrawingTemplateRecord.hpp"
+
+namespace cvn {
+
+struct DrawingMatchResult {
+    std::string templateName;
+    double score = 0;  // 0...1, 1 for a perfect match
+
+    bool operator==(const DrawingMatchResult&) const = default;
+};
+
+class DrawingRecognizer {
+public:
+    static constexpr std::array<std::string_view, 8> builtInNames = {
+        "Circle", "Z", "L", "V", "Checkmark", "Caret", "ArrowRight", "ArrowLeft",
+    };
+    // Custom records need this many points to become templates.
+    static constexpr std::size_t kMinimumTemplatePoints = 6;
+    // Strokes with fewer points are never compared.
+    static constexpr std::size_t kMinimumStrokePoints = 8;
+
+    // The built-in shapes, then every custom record with enough points, in the given order (names may repeat).
+    explicit DrawingRecognizer(const std::vector<DrawingTemplateRecord>& customTemplates = {});
+
+    // The closest template, when its score reaches minimumScore. Points in drawing order, y growing downwards.
+    std::optional<DrawingMatchResult> recognize(std::span<const Point> points, double minimumScore) const;
+
+private:
+    struct Template {
+        std::string name;
+        std::vector<Point> points;  // normalised
+    };
+
+    std::vector<Template> templates_;
+};
+
+// The steps of the method, exposed for tests.
+namespace DrawingMath {
+
+inline constexpr std::size_t kResampleCount = 64;
+inline constexpr double kSquareSize = 250;
+inline constexpr double kHalfDiagonal = 176.7766952966369;
+inline constexpr double kSearchRange = 0.7853981633974483;       // π/4
+inline constexpr double kSearchPrecision = 0.03490658503988659;  // 2°
+inline constexpr double kPhi = 0.6180339887498949;
+
+std::vector<Point> resample(std::span<const Point> points, std::size_t n);
+std::vector<Point> normalize(std::span<const Point> points);
+// Mean distance of points of equal index over the shorter list; infinite when either is empty.
+double pathDistance(std::span<const Point> a, std::span<const Point> b);
+double distanceAtBestAngle(std::span<const Point> candidate, std::span<const Point> templatePoints);
+
+}  // namespace DrawingMath
+
+}  // namespace cvn

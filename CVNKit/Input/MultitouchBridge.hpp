@@ -1,0 +1,155 @@
+#pragma once
+// The only source of finger data: starts every device the multitouch library lists and turns each raw contact frame
+// into a TouchFrame (device kind, frame time, the fingers on the surface) for one installed handler. It recognises
+// nothing itself.
+//
+// Threads: the handler runs on the library's frame thread, concurrently with start(), stop() and setFrameHandler()
+// on the owner's thread, so it must be safe to call from any thread. The library's callback has no context pointer:
+// it finds its bridge through one process-wide slot, which holds the bridge that called start() last. A started
+// bridge is kept alive by that slot until it stops.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "CVNKit/Foundation/Date.hpp"
+#include "CVNKit/Foundation/Guarded.hpp"
+#include "CVNKit/Foundation/RawValues.hpp"
+#include "CVNKit/Platform/MultitouchDevices.hpp"
+
+namespace cvn {
+
+// Contact states of the multitouch library.
+enum class TouchPhase {
+    notTracking,
+    startInRange,
+    hoverInRange,
+    makeTouch,
+    touching,
+    breakTouch,
+    lingerInRange,
+    outOfRange,
+};
+
+template <>
+struct RawValues<TouchPhase> {
+    static constexpr std::string_view typeName = "TouchPhase";
+    static constexpr std::array table = {
+        std::pair{TouchPhase::notTracking, std::int64_t{0}},   std::pair{TouchPhase::startInRange, std::int64_t{1}},
+        std::pair{TouchPhase::hoverInRange, std::int64_t{2}},  std::pair{TouchPhase::makeTouch, std::int64_t{3}},
+        std::pair{TouchPhase::touching, std::int64_t{4}},      std::pair{TouchPhase::breakTouch, std::int64_t{5}},
+        std::pair{TouchPhase::lingerInRange, std::int64_t{6}}, std::pair{TouchPhase::outOfRange, std::int64_t{7}},
+    };
+};
+
+constexpr bool isTouchingSurface(TouchPhase phase) {
+    return phase == TouchPhase::makeTouch || phase == TouchPhase::touching;
+}
+
+enum class TouchDeviceKind { trackpad, magicMouse };
+
+template <>
+struct RawValues<TouchDeviceKind> {
+    static constexpr std::string_view typeName = "TouchDeviceKind";
+    static constexpr std::array table = {
+        std::pair{TouchDeviceKind::trackpad, std::string_view("trackpad")},
+        std::pair{TouchDeviceKind::magicMouse, std::string_view("magicMouse")},
+    };
+};
+
+// One finger in one frame. Positions are normalised 0...1 with the origin at the bottom left (y grows upwards);
+// velocity, size and angle are the library's values, copied without interpretation.
+struct TouchContact {
+    std::int32_t id = 0;  // stable while the finger stays on the surface
+    double x = 0;
+    double y = 0;
+    double velocityX = 0;
+    double velocityY = 0;
+    double size = 0;
+    double angle = 0;
+    TouchPhase phase = TouchPhase::touching;
+
+    bool operator==(const TouchContact&) const = default;
+};
+
+// No contacts means no finger touches the surface. The timestamp is the device's own frame time: only differences
+// between timestamps mean anything.
+struct TouchFrame {
+    TouchDeviceKind deviceKind = TouchDeviceKind::trackpad;
+    Duration timestamp{};
+    std::vector<TouchContact> contacts;  // in the order of the library's records
+
+    bool operator==(const TouchFrame&) const = default;
+};
+
+// Reading the library's records and devices.
+namespace MultitouchRecords {
+
+inline constexpr std::int32_t kMaxContacts = 16;
+// Family numbers of the touch mice.
+inline constexpr std::int32_t kMagicMouseFamilies[] = {112, 113};
+
+// The touching contacts of `count` packed records. A null pointer, or a count outside 1...kMaxContacts, gives none
+// (an oversized frame is not cut short); records in states other than makeTouch and touching are left out.
+std::vector<TouchContact> contacts(const std::byte* records, std::int32_t count);
+
+// A touch mouse by family; otherwise an external device with a surface taller than wide; otherwise a trackpad.
+TouchDeviceKind deviceKind(bool builtIn, std::int32_t family, SensorSurfaceDimensions surface);
+
+// The library's frame time in seconds as a duration, to the nearest nanosecond (values that are not finite count as
+// zero; values beyond the range of a duration are held at its ends).
+Duration frameTime(double seconds);
+
+}  // namespace MultitouchRecords
+
+class MultitouchBridge final : public std::enable_shared_from_this<MultitouchBridge> {
+    struct Token {};
+
+public:
+    using FrameHandler = std::function<void(TouchFrame)>;
+
+    // Nothing is opened until start().
+    static std::shared_ptr<MultitouchBridge> create(std::shared_ptr<MultitouchDevices> devices);
+    MultitouchBridge(Token, std::shared_ptr<MultitouchDevices> devices);
+    MultitouchBridge(const MultitouchBridge&) = delete;
+    MultitouchBridge& operator=(const MultitouchBridge&) = delete;
+
+    // Whether the library can be opened; starts nothing and keeps nothing open.
+    bool isAvailable() const;
+
+    // Replaces the handler (an empty one drops frames from then on). Allowed before and after start().
+    void setFrameHandler(FrameHandler handler);
+
+    // Opens the library, becomes the bridge that receives frames, and registers and starts every listed device.
+    // Does nothing while running. A library that cannot be opened, lacks a required function or has no device list
+    // leaves the bridge stopped and the current receiver unchanged.
+    void start();
+
+    // Stops the started devices and gives up receiving frames (another bridge that took over is left alone).
+    void stop();
+
+    bool isRunning() const;
+
+private:
+    struct State {
+        std::shared_ptr<MultitouchLibrary> handle;
+        std::vector<MultitouchDeviceHandle> activeDevices;  // kept alive until stop(), in list order
+        std::unordered_map<const MultitouchDevice*, TouchDeviceKind> deviceKinds;
+        std::shared_ptr<const FrameHandler> onFrame;
+        bool isRunning = false;
+    };
+
+    static std::int32_t contactCallback(MultitouchDevice* device, const std::byte* records, std::int32_t count,
+                                        double timestamp, std::int32_t frame);
+
+    std::shared_ptr<MultitouchDevices> devices_;
+    Guarded<State> state_;
+};
+
+}  // namespace cvn

@@ -1,0 +1,77 @@
+#pragma once
+// Port: the platform's multitouch library, which lists touch surfaces (trackpads, touch mice) and reports each
+// device's raw contact frames to a registered callback on a thread of its own.
+//
+// The library is opened at run time and each of its functions may be missing, as with a library whose symbols are
+// looked up one by one: provides() answers for each. Calling a function the library does not provide does nothing
+// and returns zeros.
+//
+// Frames arrive as packed contact records of a fixed stride (kContactRecordStride bytes each, little-endian; see
+// MultitouchBridge for the fields read). The callback carries no context pointer, like the platform's own.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace cvn {
+
+inline constexpr std::size_t kContactRecordStride = 96;
+
+// An opaque device of the library. A handle keeps its device valid for as long as the handle lives; frames name
+// their device by its address.
+class MultitouchDevice {
+public:
+    virtual ~MultitouchDevice() = default;
+};
+using MultitouchDeviceHandle = std::shared_ptr<MultitouchDevice>;
+
+// (device or null, first contact record or null, number of records, frame time in seconds, frame number) → 0.
+using ContactFrameCallback = std::int32_t (*)(MultitouchDevice* device, const std::byte* records, std::int32_t count,
+                                              double timestamp, std::int32_t frame);
+
+enum class MultitouchFunction {
+    createDeviceList,
+    registerContactFrameCallback,
+    startDevice,
+    isBuiltIn,
+    familyId,
+    sensorSurfaceDimensions,
+    stopDevice,
+};
+
+struct SensorSurfaceDimensions {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool operator==(const SensorSurfaceDimensions&) const = default;
+};
+
+// An opened library. Any thread may call it.
+class MultitouchLibrary {
+public:
+    virtual ~MultitouchLibrary() = default;
+
+    virtual bool provides(MultitouchFunction function) const = 0;
+
+    // Every device the library knows, owned by the caller; entries may be null. Nothing when the library has no list.
+    virtual std::optional<std::vector<MultitouchDeviceHandle>> createDeviceList() = 0;
+    // Installs callback for the device's frames (installing the same callback again does not duplicate it).
+    virtual void registerContactFrameCallback(MultitouchDevice& device, ContactFrameCallback callback) = 0;
+    // Starts the device's frame delivery to its registered callbacks; stopDevice ends it.
+    virtual void startDevice(MultitouchDevice& device) = 0;
+    virtual void stopDevice(MultitouchDevice& device) = 0;
+    // Bool-like: bit 0 is the answer.
+    virtual std::uint32_t isBuiltIn(MultitouchDevice& device) = 0;
+    virtual std::int32_t familyId(MultitouchDevice& device) = 0;
+    virtual SensorSurfaceDimensions sensorSurfaceDimensions(MultitouchDevice& device) = 0;
+};
+
+class MultitouchDevices {
+public:
+    virtual ~MultitouchDevices() = default;
+    // Opens the library; null when it cannot be opened. Each call gives a handle of its own on the same library.
+    virtual std::shared_ptr<MultitouchLibrary> open() = 0;
+};
+
+}  // namespace cvn

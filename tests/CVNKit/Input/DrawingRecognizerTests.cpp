@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "CVNKit/Input/DrawingRecognizer.hpp"
+
+namespace cvn {
+namespace {
+
+// The built-in shapes as drawn, y growing downwards.
+std::vector<Point> circle() {
+    std::vector<Point> points;
+    for (int i = 0; i <= 24; ++i) {
+        const double a = i / 24.0 * 2 * std::numbers::pi;
+        points.push_back({100 + 80 * std::cos(a), 100 + 80 * std::sin(a)});
+    }
+    return points;
+}
+
+const std::vector<std::pair<std::string, std::vector<Point>>>& shapes() {
+    static const std::vector<std::pair<std::string, std::vector<Point>>> all = {
+        {"Circle", circle()},
+        {"Z", {{20, 20}, {100, 20}, {180, 20}, {100, 100}, {20, 180}, {100, 180}, {180, 180}}},
+        {"L", {{40, 20}, {40, 100}, {40, 180}, {110, 180}, {180, 180}}},
+        {"V", {{20, 30}, {60, 110}, {100, 180}, {140, 110}, {180, 30}}},
+        {"Checkmark", {{20, 110}, {50, 150}, {75, 180}, {120, 110}, {180, 30}}},
+        {"Caret", {{20, 170}, {60, 100}, {100, 30}, {140, 100}, {180, 170}}},
+        {"ArrowRight", {{40, 20}, {100, 60}, {160, 100}, {100, 140}, {40, 180}}},
+        {"ArrowLeft", {{160, 20}, {100, 60}, {40, 100}, {100, 140}, {160, 180}}},
+    };
+    return all;
+}
+
+// `perSegment` points on every segment, moved and scaled as a user's stroke would be.
+std::vector<Point> dense(const std::vector<Point>& points, int perSegment = 12, double scale = 1.7,
+                         Point offset = {300, 40}) {
+    std::vector<Point> result;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        for (int k = 0; k < perSegment; ++k) {
+            const double f = static_cast<double>(k) / perSegment;
+            const Point p{points[i - 1].x + f * (points[i].x - points[i - 1].x),
+                          points[i - 1].y + f * (points[i].y - points[i - 1].y)};
+            result.push_back({offset.x + scale * p.x, offset.y + scale * p.y});
+        }
+    }
+    const Point last = points.back();
+    result.push_back({offset.x + scale * last.x, offset.y + scale * last.y});
+    return result;
+}
+
+DrawingTemplateRecord record(std::string name, std::vector<Point> points) {
+    return DrawingTemplateRecord{Uuid::random(), std::move(name), std::move(points)};
+}
+
+// A shape none of the built-ins resembles: three rungs of a ladder drawn as one zig-zag.
+const std::vector<Point> kZigZag = {{20, 20}, {180, 20}, {20, 100}, {180, 100}, {20, 180}, {180, 180}};
+
+TEST(DrawingRecognizer, BuiltInNamesInOrder) {
+    ASSERT_EQ(DrawingRecognizer::builtInNames.size(), shapes().size());
+    for (std::size_t i = 0; i < shapes().size(); ++i) EXPECT_EQ(DrawingRecognizer::builtInNames[i], shapes()[i].first);
+}
+
+TEST(DrawingRecognizer, ADenseCopyOfEachBuiltInShapeScoresCloseToOneForItsName) {
+    const DrawingRecognizer recognizer;
+    for (const auto& [name, points] : shapes()) {
+        auto result = recognizer.recognize(dense(points), 0.72);
+        ASSERT_TRUE(result) << name;
+        EXPECT_EQ(result->templateName, name);
+        EXPECT_GT(result->score, 0.97) << name;
+        EXPECT_LE(result->score, 1.0) << name;
+    }
+}
+
+TEST(DrawingRecognizer, SevenPointsNeverMatchAndEightAreCompared) {
+    const DrawingRecognizer recognizer;
+    std::vector<Point> z = shapes()[1].second;
+    ASSERT_EQ(z.size(), 7u);
+    EXPECT_FALSE(recognizer.recognize(z, 0));
+    z.insert(z.end() - 1, Point{140, 180});  // on the last stroke: the same path
+    auto result = recognizer.recognize(z, 0);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->templateName, "Z");
+    EXPECT_GT(result->score, 0.97);
+}
+
+TEST(DrawingRecognizer, DrawingOrderMatters) {
+    auto ccw = circle();
+    std::reverse(ccw.begin(), ccw.end());
+    const auto circleTemplate = DrawingMath::normalize(circle());
+    auto score = [&](const std::vector<Point>& stroke) {
+        return 1 - DrawingMath::distanceAtBestAngle(DrawingMath::normalize(dense(stroke)), circleTemplate) /
+                       DrawingMath::kHalfDiagonal;
+    };
+    const double clockwise = score(circle());
+    const double counterClockwise = score(ccw);
+    EXPECT_GT(clockwise, 0.97);
+    EXPECT_LT(counterClockwise, 0.6);
+    // And so the counter-clockwise circle is not taken for a circle at the application's minimum.
+    auto result = DrawingRecognizer().recognize(dense(ccw), 0.72);
+    EXPECT_TRUE(!result || result->templateName != "Circle");
+}
+
+TEST(DrawingRecognizer, AScoreExactlyAtTheMinimumIsAccepted) {
+    const DrawingRecognizer recognizer;
+    const auto stroke = dense(shapes()[3].second, 5, 1.0, {7, 9});
+    auto free = recognizer.recognize(stroke, 0);
+    ASSERT_TRUE(free);
+    auto atMinimum = recognizer.recognize(stroke, free->score);
+    ASSERT_TRUE(atMinimum);
+    EXPECT_EQ(*atMinimum, *free);
+    EXPECT_FALSE(recognizer.recognize(stroke, std::nextafter(free->score, 2.0)));
+}
+
+TEST(DrawingRecognizer, CustomTemplatesNeedSixPoints) {
+    const auto drawn = dense(kZigZag);
+
+    const DrawingRecognizer withSix({record("Ladder", kZigZag)});
+    auto six = withSix.recognize(drawn, 0.72);
+    ASSERT_TRUE(six);
+    EXPECT_EQ(six->templateName, "Ladder");
+    EXPECT_GT(six->score, 0.97);
+
+    std::vector<Point> five(kZigZag.begin(), kZigZag.end() - 1);
+    const DrawingRecognizer withFive({record("Ladder", five)});
+    auto fiveResult = withFive.recognize(dense(five), 0);
+    ASSERT_TRUE(fiveResult);  // some built-in shape is always nearest
+    EXPECT_NE(fiveResult->templateName, "Ladder");
+
+    const DrawingRecognizer withEmpty({record("Nothing", {})});
+    auto emptyResult = withEmpty.recognize(drawn, 0);
+    ASSERT_TRUE(emptyResult);
+    EXPECT_NE(emptyResult->templateName, "Nothing");
+}
+
+TEST(DrawingRecognizer, ACustomTemplateNamedLikeABuiltInIsASeparateTemplate) {
+    const DrawingRecognizer recognizer({record("Circle", kZigZag), record("Ladder", kZigZag)});
+    // The zig-zag is the custom "Circle"; on the tie with the later "Ladder" the earlier template stays.
+    auto zig = recognizer.recognize(dense(kZigZag), 0.72);
+    ASSERT_TRUE(zig);
+    EXPECT_EQ(zig->templateName, "Circle");
+    EXPECT_GT(zig->score, 0.97);
+    // The real circle still matches the built-in one.
+    auto round = recognizer.recognize(dense(circle()), 0.72);
+    ASSERT_TRUE(round);
+    EXPECT_EQ(round->templateName, "Circle");
+}
+
+TEST(DrawingRecognizer, StraightAndMotionlessStrokesStayFinite) {
+    const DrawingRecognizer recognizer;
+    std::vector<Point> horizontal, vertical, still;
+    for (int i = 0; i < 20; ++i) {
+        horizontal.push_back({10.0 * i, 50});
+        vertical.push_back({50, 10.0 * i});
+        still.push_back({120, 80});
+    }
+    for (const auto& stroke : {horizontal, vertical, still}) {
+        for (const auto& p : DrawingMath::normalize(stroke)) {
+            ASSERT_TRUE(std::isfinite(p.x));
+            ASSERT_TRUE(std::isfinite(p.y));
+        }
+        auto result = recognizer.recognize(stroke, 0);
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(std::isfinite(result->score));
+        EXPECT_GE(result->score, 0);
+        EXPECT_LE(result->score, 1);
+    }
+}
+
+TEST(DrawingMath, ResamplingGivesEquidistantPointsAlongThePath) {
+    // An L of length 63 + 63 walked in uneven steps: 64 points, 2 apart, ending at the last point.
+    std::vector<Point> path = {{0, 0}, {10, 0}, {11, 0}, {63, 0}, {63, 40}, {63, 63}};
+    auto points = DrawingMath::resample(path, 64);
+    ASSERT_EQ(points.size(), 64u);
+    EXPECT_EQ(points.front(), (Point{0, 0}));
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double step = std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+        // Across the corner the straight-line distance is shorter than the walked one.
+        if (points[i - 1].x < 63 && points[i].y > 0) continue;
+        EXPECT_NEAR(step, 2.0, 1e-9) << i;
+    }
+    EXPECT_NEAR(points.back().x, 63, 1e-9);
+    EXPECT_NEAR(points.back().y, 63, 1e-9);
+
+    // No movement at all: copies of the first point.
+    auto still = DrawingMath::resample(std::vector<Point>{{5, 5}, {5, 5.0005}}, 4);
+    EXPECT_EQ(still, (std::vector<Point>(4, Point{5, 5})));
+}
+
+TEST(DrawingMath, PathDistanceOverTheShorterListAndInfiniteWhenEmpty) {
+    const std::vector<Point> a = {{0, 0}, {1, 0}, {5, 5}};
+    const std::vector<Point> b = {{0, 3}, {1, 4}};
+    EXPECT_DOUBLE_EQ(DrawingMath::pathDistance(a, b), 3.5);
+    EXPECT_EQ(DrawingMath::pathDistance(a, {}), std::numeric_limits<double>::infinity());
+}
+
+TEST(DrawingMath, NormalisedPathsAreCentredAndScaledIntoTheSquare) {
+    const auto points = DrawingMath::normalize(dense(shapes()[2].second));
+    ASSERT_EQ(points.size(), DrawingMath::kResampleCount);
+    double cx = 0, cy = 0, minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    for (const auto& p : points) {
+        cx += p.x;
+        cy += p.y;
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    EXPECT_NEAR(cx / 64, 0, 1e-9);
+    EXPECT_NEAR(cy / 64, 0, 1e-9);
+    EXPECT_NEAR(maxX - minX, 250, 1e-9);
+    EXPECT_NEAR(maxY - minY, 250, 1e-9);
+    // The indicative angle is zero: the first point lies on the negative x axis from the centroid.
+    EXPECT_NEAR(points.front().y, 0, 1e-9);
+    EXPECT_LT(points.front().x, 0);
+}
+
+}  // namespace
+}  // namespace cvn
