@@ -83,8 +83,12 @@ const SystemText* systemTextFor(const TriggerKind& trigger) {
 std::optional<ConflictWarning> checkSystemConflict(const TriggerRule& rule) {
     const SystemText* text = systemTextFor(rule.trigger);
     if (!text) return std::nullopt;
-    return ConflictWarning{"sys-" + rule.id.string(), rule.id,   ConflictWarning::Severity::systemOverlap,
-                           text->title,                text->explanation, text->suggestedFix};
+    return ConflictWarning{.id = "sys-" + rule.id.string(),
+                           .ruleID = rule.id,
+                           .severity = ConflictWarning::Severity::systemOverlap,
+                           .title = text->title,
+                           .explanation = text->explanation,
+                           .suggestedFix = text->suggestedFix};
 }
 
 bool contextsOverlap(const AppContext& a, const AppContext& b) {
@@ -113,12 +117,13 @@ std::vector<ConflictWarning> detectConflicts(const std::vector<TriggerRule>& rul
             const TriggerRule& b = *enabled[j];
             if (!(a.trigger == b.trigger) || !contextsOverlap(a.context, b.context)) continue;
             warnings.push_back(ConflictWarning{
-                "dup-" + a.id.string() + "-" + b.id.string(),
-                b.id,
-                ConflictWarning::Severity::duplicateRule,
-                "Duplicate Trigger: " + b.trigger.summaryTitle(),
-                "\"" + b.name + "\" uses the same trigger and overlapping app scope as \"" + a.name + "\".",
-                "Scope one rule to specific apps or disable the duplicate.",
+                .id = "dup-" + a.id.string() + "-" + b.id.string(),
+                .ruleID = b.id,
+                .severity = ConflictWarning::Severity::duplicateRule,
+                .title = "Duplicate Trigger: " + b.trigger.summaryTitle(),
+                .explanation =
+                    "\"" + b.name + "\" uses the same trigger and overlapping app scope as \"" + a.name + "\".",
+                .suggestedFix = "Scope one rule to specific apps or disable the duplicate.",
             });
         }
     }

@@ -22,8 +22,8 @@ struct ConflictWarning {
     std::string id;  // "sys-<rule id>" or "dup-<earlier rule id>-<later rule id>", ids upper case
     Uuid ruleID;     // the rule that carries the warning
     Severity severity = Severity::systemOverlap;
-    std::string title;        // one line
-    std::string explanation;  // one sentence
+    std::string title;         // one line
+    std::string explanation;   // one sentence
     std::string suggestedFix;  // one sentence
 
     bool operator==(const ConflictWarning&) const = default;

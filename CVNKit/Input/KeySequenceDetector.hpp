@@ -60,7 +60,7 @@ private:
 
 class KeySequenceDetector {
 public:
-    static constexpr std::size_t kMaxBufferLength = 48;  // user-perceived characters kept
+    static constexpr std::size_t kMaxBufferLength = 48;                              // user-perceived characters kept
     static constexpr Duration kInactivityTimeout = std::chrono::milliseconds(3500);  // a longer pause discards
 
     // `matches` decides whether a rule's context applies to the stored snapshot; it is called without the

@@ -27,7 +27,9 @@ void LinearMouseManager::apply(const LinearMouseConfig& config) {
     (void)writeBackCaptured();
 }
 
-Status LinearMouseManager::restoreOriginal() { return writeBackCaptured(); }
+Status LinearMouseManager::restoreOriginal() {
+    return writeBackCaptured();
+}
 
 Status LinearMouseManager::writeBackCaptured() {
     auto pending = state_.withLock([](const State& s) -> std::optional<bool> {
@@ -40,7 +42,9 @@ Status LinearMouseManager::writeBackCaptured() {
     return written;
 }
 
-bool LinearMouseManager::isSystemLinearEnabled() const { return preferences_.linearPointer().value_or(false); }
+bool LinearMouseManager::isSystemLinearEnabled() const {
+    return preferences_.linearPointer().value_or(false);
+}
 
 std::optional<bool> LinearMouseManager::capturedOriginalLinearPreference() const {
     return state_.withLock([](const State& s) { return s.capturedOriginalLinearPreference; });

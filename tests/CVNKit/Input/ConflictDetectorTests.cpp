@@ -1,9 +1,9 @@
-#include "CVNKit/Input/ConflictDetector.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "CVNKit/Input/ConflictDetector.hpp"
 
 namespace cvn {
 namespace {
@@ -64,7 +64,8 @@ TEST(ConflictDetectorSystem, EveryRowOfTheSystemTableGivesItsExactTexts) {
          "Zoom / Launchpad Pinch Overlap",
          "Apps like Safari and Preview natively handle 2-finger pinch-to-zoom.",
          "Consider scoping this rule to specific apps or using a 3-finger gesture."},
-        {{TriggerKind::trackpadGesture(G::threeFingerSwipeLeft), TriggerKind::trackpadGesture(G::threeFingerSwipeRight)},
+        {{TriggerKind::trackpadGesture(G::threeFingerSwipeLeft),
+          TriggerKind::trackpadGesture(G::threeFingerSwipeRight)},
          "macOS Swipe Between Pages / Spaces Overlap",
          "macOS binds 3-finger horizontal swipes to Spaces switching when enabled.",
          "In System Settings → Trackpad → More Gestures, switch 'Swipe between full-screen applications' to 4 "
@@ -76,9 +77,9 @@ TEST(ConflictDetectorSystem, EveryRowOfTheSystemTableGivesItsExactTexts) {
             auto rule = conflictRule("r", trigger, apps({"org.gnome.eog"}));
             auto warning = ConflictDetector::checkSystemConflict(rule);
             ASSERT_TRUE(warning) << trigger.summaryTitle();
-            EXPECT_EQ(*warning, (ConflictWarning{"sys-" + rule.id.string(), rule.id,
-                                                 ConflictWarning::Severity::systemOverlap, row.title,
-                                                 row.explanation, row.fix}));
+            EXPECT_EQ(*warning,
+                      (ConflictWarning{"sys-" + rule.id.string(), rule.id, ConflictWarning::Severity::systemOverlap,
+                                       row.title, row.explanation, row.fix}));
         }
     }
 }
@@ -171,8 +172,8 @@ TEST(ConflictDetectorDuplicates, TriggersMustBeEqualInEveryPart) {
         return TriggerKind::automationEvent(AutomationEventType::periodicTimer, interval);
     };
     const std::vector<Case> cases = {
-        {"press modes", chord(15, CVNModifierFlags::command), chord(15, CVNModifierFlags::command,
-                                                                    KeyPressMode::doubleTap), false},
+        {"press modes", chord(15, CVNModifierFlags::command),
+         chord(15, CVNModifierFlags::command, KeyPressMode::doubleTap), false},
         {"key labels", chord(15, CVNModifierFlags::command, KeyPressMode::singlePress, "R"),
          chord(15, CVNModifierFlags::command, KeyPressMode::singlePress, "r"), false},
         {"same chord", chord(15, CVNModifierFlags::option), chord(15, CVNModifierFlags::option), true},
@@ -214,8 +215,8 @@ TEST(ConflictDetectorDuplicates, ScopesOverlapOnlyBetweenGlobalsOrSharedApplicat
     for (const auto& c : cases) {
         EXPECT_EQ(ConflictDetector::contextsOverlap(c.a, c.b), c.overlap) << c.name;
         auto trigger = TriggerKind::keySequence(";x");
-        auto warnings = ConflictDetector::detectConflicts({conflictRule("a", trigger, c.a),
-                                                          conflictRule("b", trigger, c.b)});
+        auto warnings =
+            ConflictDetector::detectConflicts({conflictRule("a", trigger, c.a), conflictRule("b", trigger, c.b)});
         EXPECT_EQ(warnings.size(), c.overlap ? 1u : 0u) << c.name;
     }
 }

@@ -1,5 +1,3 @@
-#include "CVNKit/Input/KeySequenceDetector.hpp"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "CVNKit/Foundation/Unicode.hpp"
+#include "CVNKit/Input/KeySequenceDetector.hpp"
 
 namespace cvn {
 namespace {
@@ -267,11 +266,10 @@ TEST_F(KeySequenceDetectorTest, CanonicallyEquivalentSpellingsMatchButCaseMatter
         bool matches;
     };
     const std::vector<Case> cases = {
-        {"caf\u00e9", "cafe\u0301", true},   // precomposed trigger, accent typed as a combining mark
-        {"cafe\u0301", "caf\u00e9", true},   // decomposed trigger, precomposed letter typed
-        {"caf\u00e9", "caf\u00e9", true},
-        {"caf\u00e9", "CAF\u00c9", false},
-        {"e", "e\u0301", false},  // the last character is é, not e
+        {"caf\u00e9", "cafe\u0301", true},  // precomposed trigger, accent typed as a combining mark
+        {"cafe\u0301", "caf\u00e9", true},  // decomposed trigger, precomposed letter typed
+        {"caf\u00e9", "caf\u00e9", true},  {"caf\u00e9", "CAF\u00c9", false},
+        {"e", "e\u0301", false},           // the last character is é, not e
         {"\uac00", "\u1100\u1161", true},  // a Hangul syllable typed as its jamo
     };
     for (const auto& c : cases) {

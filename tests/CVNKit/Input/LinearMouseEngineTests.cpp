@@ -1,10 +1,9 @@
-#include "CVNKit/Input/LinearMouseEngine.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "CVNKit/Input/LinearMouseEngine.hpp"
 #include "Platform/Simulated/SimulatedPointerPreferences.hpp"
 
 namespace cvn {
@@ -106,14 +105,9 @@ TEST(LinearMouseMath, CurveIsLinearOrAcceleratedWithTheMultiplierLimited) {
         double expected;
     };
     const std::vector<Case> cases = {
-        {1, false, 1, 1.35},
-        {1, false, 10, 1.35 * 3},
-        {2, false, 1, std::pow(2.0, 1.45) * 1.35},
-        {2, true, 1.5, 3.0},
-        {2, true, 0.05, 0.4},  // below 0.2 counts as 0.2
-        {2, true, 3, 6},
-        {-4, true, 1, 0},
-        {-4, false, 1, 0},
+        {1, false, 1, 1.35}, {1, false, 10, 1.35 * 3}, {2, false, 1, std::pow(2.0, 1.45) * 1.35},
+        {2, true, 1.5, 3.0}, {2, true, 0.05, 0.4},  // below 0.2 counts as 0.2
+        {2, true, 3, 6},     {-4, true, 1, 0},         {-4, false, 1, 0},
         {0, false, 2, 0},
     };
     for (const auto& c : cases)
@@ -141,8 +135,13 @@ TEST(LinearMouseMath, EffectiveMultiplierFromProfileAndPrecisionChord) {
         {"empty chord never applies", "app", commandOption, {profile("app", 2)}, true, CVNModifierFlags(), 2},
         {"precision switched off", "app", commandOption, {profile("app", 2)}, false, command, 2},
         {"case ignored", "ORG.GIMP.GIMP", {}, {profile("org.gimp.GIMP", 0.5)}, false, command, 0.5},
-        {"first match wins", "app", {}, {profile("other", 0.3), profile("app", 0.6), profile("APP", 0.9)}, false,
-         command, 0.6},
+        {"first match wins",
+         "app",
+         {},
+         {profile("other", 0.3), profile("app", 0.6), profile("APP", 0.9)},
+         false,
+         command,
+         0.6},
         {"no match", "app", {}, {profile("other", 0.3)}, false, command, 1},
         {"no application", std::nullopt, command, {profile("app", 0.3)}, true, command, 0.45},
         {"fast profile is limited", "app", {}, {profile("app", 8)}, false, command, 3},
