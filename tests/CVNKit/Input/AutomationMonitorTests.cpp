@@ -197,6 +197,11 @@ TEST_F(AutomationMonitorTest, PeriodicRulesFireAloneOnTheirOwnTimers) {
     executor.advance(15s);
     // At 5, 7, 10, 14 and 15 s.
     EXPECT_EQ(takeFired(), (std::vector<std::string>{"every 5", "every 7", "every 5", "every 7", "every 5"}));
+    // Timers due at once fire in rule-list order.
+    monitor->updateRules({automationRule("b", Event::periodicTimer, 10), automationRule("a", Event::periodicTimer, 10)},
+                         {});
+    executor.advance(10s);
+    EXPECT_EQ(takeFired(), (std::vector<std::string>{"b", "a"}));
     // Periodic rules never fire through the other events.
     monitor->notifyDisplayConfigurationChanged();
     workspace.wake();
