@@ -69,6 +69,43 @@ std::string graphemePrefix(std::string_view text, std::size_t count) {
     return toUtf8(value.tempSubString(0, end));
 }
 
+std::vector<std::size_t> graphemeStarts(std::string_view text) {
+    std::vector<std::size_t> starts;
+    if (text.empty()) return starts;
+    icu::UnicodeString value = fromUtf8(text);
+    auto it = characterIterator(value);
+    // Walk UTF-16 boundaries and the UTF-8 bytes of the same code points side by side.
+    std::size_t byte = 0;
+    int32_t unit = 0;
+    auto advanceTo = [&](int32_t target) {
+        while (unit < target) {
+            UChar32 c = value.char32At(unit);
+            unit += U16_LENGTH(c);
+            byte += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        }
+    };
+    if (!it) {
+        while (unit < value.length()) {
+            starts.push_back(byte);
+            advanceTo(unit + 1);
+        }
+        return starts;
+    }
+    for (int32_t p = it->first(); p != icu::BreakIterator::DONE && p < value.length(); p = it->next()) {
+        advanceTo(p);
+        starts.push_back(byte);
+    }
+    return starts;
+}
+
+std::string canonicallyComposed(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return toUtf8(fromUtf8(text));
+    icu::UnicodeString composed = nfc->normalize(fromUtf8(text), status);
+    return U_FAILURE(status) ? toUtf8(fromUtf8(text)) : toUtf8(composed);
+}
+
 bool canonicallyEqual(std::string_view a, std::string_view b) {
     if (a == b) return true;
     UErrorCode status = U_ZERO_ERROR;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cvn::unicode {
 
@@ -11,6 +12,11 @@ namespace cvn::unicode {
 std::size_t graphemeCount(std::string_view text);
 // The first `count` grapheme clusters of the text.
 std::string graphemePrefix(std::string_view text, std::size_t count);
+// Byte offsets where each grapheme cluster begins, in order (empty for empty text). The offsets are into the text
+// as read, which is the text itself when it is valid UTF-8.
+std::vector<std::size_t> graphemeStarts(std::string_view text);
+// The canonically composed form (NFC): canonically equal texts have the same bytes in it.
+std::string canonicallyComposed(std::string_view text);
 
 // Equal after canonical normalisation ("é" precomposed equals "e" + combining acute).
 bool canonicallyEqual(std::string_view a, std::string_view b);

@@ -27,6 +27,30 @@ TEST(Unicode, GraphemeCountAndPrefixKeepClustersWhole) {
     }
 }
 
+TEST(Unicode, GraphemeStartsAreByteOffsetsOfWholeClusters) {
+    struct Case {
+        std::string text;
+        std::vector<std::size_t> starts;
+    };
+    std::vector<Case> cases = {
+        {"", {}},
+        {"abc", {0, 1, 2}},
+        {"a\U0001F44D\U0001F3FDb", {0, 1, 9}},  // the thumb with its skin tone is one cluster of 8 bytes
+        {"e\u0301x", {0, 3}},
+        {"\u00e7a", {0, 2}},
+        {"\U0001F1F9\U0001F1F7\U0001F1EC\U0001F1E7", {0, 8}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(unicode::graphemeStarts(c.text), c.starts) << c.text;
+}
+
+TEST(Unicode, CanonicallyComposedGivesEquivalentTextsTheSameBytes) {
+    EXPECT_EQ(unicode::canonicallyComposed("cafe\u0301"), "caf\u00e9");
+    EXPECT_EQ(unicode::canonicallyComposed("caf\u00e9"), "caf\u00e9");
+    EXPECT_EQ(unicode::canonicallyComposed("\u1100\u1161"), "\uac00");  // conjoining jamo compose to a syllable
+    EXPECT_EQ(unicode::canonicallyComposed("plain"), "plain");
+    EXPECT_EQ(unicode::canonicallyComposed(""), "");
+}
+
 TEST(Unicode, CanonicalAndCaseInsensitiveComparison) {
     EXPECT_TRUE(unicode::canonicallyEqual("\u00e9", "e\u0301"));
     EXPECT_FALSE(unicode::canonicallyEqual("\u00e9", "E\u0301"));

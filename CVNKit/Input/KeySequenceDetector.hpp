@@ -1,0 +1,117 @@
+#pragma once
+// Recognises typed abbreviations: a rolling buffer of what the user just typed, tested after every keystroke for an
+// enabled snippet's trigger (longest first) or an enabled key-sequence rule's sequence (list order) at its end.
+// Safe to call from any thread: the tap thread appends and clears, the main thread updates and suppresses.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "CVNKit/Foundation/Date.hpp"
+#include "CVNKit/Foundation/Guarded.hpp"
+#include "CVNKit/Input/ContextMatchFunction.hpp"
+#include "CVNKit/Models/SnippetItem.hpp"
+#include "CVNKit/Models/TriggerRule.hpp"
+
+namespace cvn {
+
+// A hit of the detector.
+class KeySequenceMatch {
+public:
+    struct Rule {
+        TriggerRule rule;
+        bool operator==(const Rule&) const = default;
+    };
+    struct Snippet {
+        SnippetItem snippet;
+        bool operator==(const Snippet&) const = default;
+    };
+    using Value = std::variant<Rule, Snippet>;
+
+    static KeySequenceMatch rule(TriggerRule rule) { return KeySequenceMatch(Rule{std::move(rule)}); }
+    static KeySequenceMatch snippet(SnippetItem snippet) { return KeySequenceMatch(Snippet{std::move(snippet)}); }
+
+    const Value& value() const { return value_; }
+    template <class Case>
+    bool is() const {
+        return std::holds_alternative<Case>(value_);
+    }
+    template <class Case>
+    const Case* as() const {
+        return std::get_if<Case>(&value_);
+    }
+
+    // User-perceived characters of the snippet's trigger or the rule's sequence (0 for a rule of another kind):
+    // how many backspaces erase what was typed.
+    std::size_t triggerLength() const;
+
+    bool operator==(const KeySequenceMatch&) const = default;
+
+private:
+    explicit KeySequenceMatch(Value value) : value_(std::move(value)) {}
+    Value value_;
+};
+
+class KeySequenceDetector {
+public:
+    static constexpr std::size_t kMaxBufferLength = 48;                              // user-perceived characters kept
+    static constexpr Duration kInactivityTimeout = std::chrono::milliseconds(3500);  // a longer pause discards
+
+    // `matches` decides whether a rule's context applies to the stored snapshot; it is called without the
+    // detector's lock held.
+    explicit KeySequenceDetector(ContextMatchFunction matches = basicContextMatch);
+    KeySequenceDetector(const KeySequenceDetector&) = delete;
+    KeySequenceDetector& operator=(const KeySequenceDetector&) = delete;
+
+    // Keeps the enabled key-sequence rules and the enabled snippets, in their order, and the context. The buffer
+    // and the time of the last keystroke are left as they are.
+    void update(const std::vector<TriggerRule>& rules, const std::vector<SnippetItem>& snippets,
+                ContextSnapshot context);
+    // Empties the buffer.
+    void clear();
+    // While suppressed, keystrokes are ignored entirely (neither buffered nor timed).
+    void setSuppressed(bool suppressed);
+    bool isSuppressed() const;
+
+    // One keystroke: its text (usually one character; U+0008 alone is a backspace) and its time on one clock the
+    // caller keeps to. A hit empties the buffer and is reported once.
+    std::optional<KeySequenceMatch> appendCharacter(std::string_view text, Duration at);
+
+    // The buffer as held (canonically composed), for display and tests.
+    std::string buffer() const;
+
+private:
+    // Texts are kept composed, with their length, so the per-keystroke test is a byte comparison of suffixes.
+    struct PreparedSnippet {
+        SnippetItem item;
+        std::string composedTrigger;
+        std::size_t length = 0;
+    };
+    struct PreparedRule {
+        TriggerRule rule;
+        std::string composedSequence;
+        std::size_t length = 0;
+    };
+    using RuleList = std::vector<PreparedRule>;
+
+    struct State {
+        std::string buffer;  // canonically composed, at most kMaxBufferLength characters
+        Duration lastKeystrokeTime{0};
+        std::shared_ptr<const RuleList> rules = std::make_shared<const RuleList>();
+        std::vector<PreparedSnippet> snippets;  // longest trigger first, equal lengths in stored order
+        ContextSnapshot context;
+        bool isSuppressed = false;
+        std::uint64_t bufferGeneration = 0;  // counts every change of the buffer
+    };
+
+    const ContextMatchFunction matches_;
+    Guarded<State> state_;
+};
+
+}  // namespace cvn
