@@ -30,7 +30,7 @@ namespace AutomationMatcher {
 // The enabled rules whose trigger is this system event (any interval) and whose context matches, in list order.
 std::vector<TriggerRule> matchingRules(AutomationEventType event, const std::vector<TriggerRule>& rules,
                                        const ContextSnapshot& context,
-                                       const ContextMatchFunction& matches = basicContextMatch);
+                                       const ContextMatchFunction& matches = defaultContextMatch);
 
 }  // namespace AutomationMatcher
 
@@ -48,7 +48,7 @@ public:
 
     // Workspace and power source must outlive the monitor; `matches` decides whether a rule's context applies.
     static std::shared_ptr<AutomationMonitor> create(Executor& mainExecutor, Workspace& workspace, PowerSource& power,
-                                                     ContextMatchFunction matches = basicContextMatch);
+                                                     ContextMatchFunction matches = defaultContextMatch);
     // Removes the observers and cancels the power poll and the periodic timers.
     ~AutomationMonitor();
     AutomationMonitor(const AutomationMonitor&) = delete;

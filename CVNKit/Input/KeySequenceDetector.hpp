@@ -65,7 +65,7 @@ public:
 
     // `matches` decides whether a rule's context applies to the stored snapshot; it is called without the
     // detector's lock held.
-    explicit KeySequenceDetector(ContextMatchFunction matches = basicContextMatch);
+    explicit KeySequenceDetector(ContextMatchFunction matches = defaultContextMatch);
     KeySequenceDetector(const KeySequenceDetector&) = delete;
     KeySequenceDetector& operator=(const KeySequenceDetector&) = delete;
 

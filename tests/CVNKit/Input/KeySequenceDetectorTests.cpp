@@ -350,3 +350,28 @@ TEST(KeySequenceDetectorThreads, TapThreadTypesWhileTheMainThreadUpdatesAndSuppr
 
 }  // namespace
 }  // namespace cvn
+
+namespace cvn {
+namespace {
+
+// The detector's default context test is the input layer's matcher, title patterns included.
+TEST(KeySequenceDetectorDefaults, WindowTitlePatternsAreEvaluated) {
+    KeySequenceDetector detector;
+    TriggerRule rule;
+    rule.id = Uuid::random();
+    rule.name = "in reports only";
+    rule.trigger = TriggerKind::keySequence("xq");
+    rule.context.windowTitleRegex = "^Report";
+    ContextSnapshot snapshot;
+    snapshot.windowTitle = "Report 2026";
+    detector.update({rule}, {}, snapshot);
+    detector.appendCharacter("x", std::chrono::seconds(1));
+    EXPECT_TRUE(detector.appendCharacter("q", std::chrono::seconds(1)).has_value());
+    snapshot.windowTitle = "Notes";
+    detector.update({rule}, {}, snapshot);
+    detector.appendCharacter("x", std::chrono::seconds(2));
+    EXPECT_FALSE(detector.appendCharacter("q", std::chrono::seconds(2)).has_value());
+}
+
+}  // namespace
+}  // namespace cvn
