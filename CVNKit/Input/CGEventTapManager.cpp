@@ -276,6 +276,9 @@ TapVerdict CGEventTapManager::routeKey(InputEvent& event, const Snapshot& s) {
 
 TapVerdict CGEventTapManager::routeScroll(InputEvent& event, const Snapshot& s) {
     const Callbacks& cb = *s.callbacks;
+    // The scroll engine's own notches and glide steps are already decided: taken again for a slider or a tilt,
+    // a reversed left notch would fire the right tilt's rule.
+    if (event.hasTag(EventTags::smoothScroll)) return scrollEngine_.handleScrollEvent(event);
     if (auto outcome = edgeSliderEngine_.handleScrollEvent(event)) {
         if (outcome->shouldFireStep && cb.onEdgeSliderStep) cb.onEdgeSliderStep(outcome->side, outcome->increase);
         return TapVerdict::swallow;
