@@ -48,34 +48,38 @@ CGEventTapManager::~CGEventTapManager() {
 }
 
 bool CGEventTapManager::start() {
-    std::lock_guard lifecycle(lifecycle_);
-    if (isRunning()) return true;
-    scrollEngine_.start();
-
-    std::weak_ptr<CGEventTapManager> weakSelf = weak_from_this();
-    auto created = tap_.createTap(kEventMask, [weakSelf](InputEvent& event) {
-        auto self = weakSelf.lock();
-        return self ? self->handleEvent(event) : TapVerdict::pass;
-    });
-
     std::shared_ptr<const Callbacks> callbacks;
-    if (!created) {
-        callbacks = state_->withLock([&](State& s) {
-            s.lastError = created.error();
-            return s.callbacks;
+    bool running = false;
+    {
+        // Overlapping calls wait here, then find the tap the first one made. The report comes after, so a receiver
+        // may call start() or stop() again.
+        std::lock_guard lifecycle(lifecycle_);
+        if (isRunning()) return true;
+        scrollEngine_.start();
+
+        std::weak_ptr<CGEventTapManager> weakSelf = weak_from_this();
+        auto created = tap_.createTap(kEventMask, [weakSelf](InputEvent& event) {
+            auto self = weakSelf.lock();
+            return self ? self->handleEvent(event) : TapVerdict::pass;
         });
-        if (callbacks->onTapStatusChanged) callbacks->onTapStatusChanged(false);
-        return false;
+        if (!created) {
+            callbacks = state_->withLock([&](State& s) {
+                s.lastError = created.error();
+                return s.callbacks;
+            });
+        } else {
+            std::shared_ptr<ActiveTap> tap = std::move(created).value();
+            callbacks = state_->withLock([&](State& s) {
+                s.tap = std::move(tap);
+                s.lastError.reset();
+                return s.callbacks;
+            });
+            refreshInterest();
+            running = true;
+        }
     }
-    std::shared_ptr<ActiveTap> tap = std::move(created).value();
-    callbacks = state_->withLock([&](State& s) {
-        s.tap = tap;
-        s.lastError.reset();
-        return s.callbacks;
-    });
-    refreshInterest();
-    if (callbacks->onTapStatusChanged) callbacks->onTapStatusChanged(true);
-    return true;
+    if (callbacks->onTapStatusChanged) callbacks->onTapStatusChanged(running);
+    return running;
 }
 
 void CGEventTapManager::stop() {

@@ -305,7 +305,7 @@ TEST_P(TapManagerTest, RecordingWorksWithTheEngineOff) {
     EXPECT_FALSE(reachedSystem(InputEventType::keyDown, kKeyR));
 }
 
-TEST_P(TapManagerTest, RecordingFiresNoRuleAndAskesForTheWholeKeyboard) {
+TEST_P(TapManagerTest, RecordingFiresNoRuleAndAsksForTheWholeKeyboard) {
     manager->updateRules({keyRule("reload", KeyPressMode::singlePress)});
     startTap();
     manager->setShortcutRecording(true);
