@@ -9,6 +9,7 @@
 #include "CVNKit/Foundation/Environment.hpp"
 #include "Platform/Linux/SecretServiceCredentialStore.hpp"
 #include "Platform/Linux/SessionCredentialStore.hpp"
+#include "SecretSessionSupport.hpp"
 
 namespace cvn::linux_backend {
 namespace {
@@ -18,10 +19,9 @@ const CredentialItem deckCode = CredentialItems::companionDeckAccessCode();
 
 std::int64_t codeOf(CredentialStoreErrorCode code) { return static_cast<std::int64_t>(code); }
 
-void expectSession(const char* mode) {
-    auto actual = Environment::process().get("CVN_SECRET_SESSION");
-    ASSERT_EQ(actual.value_or("(none)"), mode) << "run this program through tests/desktop/secret-session";
-}
+using test::lockDefaultCollection;
+
+void expectSession(const char* mode) { test::expectSecretSession(mode); }
 
 std::unique_ptr<SecretServiceCredentialStore> connectOrFail() {
     auto store = SecretServiceCredentialStore::connect(Environment::process());
@@ -121,28 +121,6 @@ TEST_F(SecretServiceStore, TheItemLivesInTheKeyringUnderTheProgramsNamesAndLabel
     g_free(schema);
     g_list_free_full(items, g_object_unref);
     secret_service_disconnect();
-}
-
-void lockDefaultCollection() {
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    ASSERT_NE(bus, nullptr) << error->message;
-    GVariant* alias = g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
-                                                  "org.freedesktop.Secret.Service", "ReadAlias",
-                                                  g_variant_new("(s)", "default"), G_VARIANT_TYPE("(o)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-    ASSERT_NE(alias, nullptr) << error->message;
-    const char* path = nullptr;
-    g_variant_get(alias, "(&o)", &path);
-    const char* paths[] = {path, nullptr};
-    GVariant* locked = g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
-                                                   "org.freedesktop.Secret.Service", "Lock",
-                                                   g_variant_new("(^ao)", paths), G_VARIANT_TYPE("(aoo)"),
-                                                   G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-    ASSERT_NE(locked, nullptr) << error->message;
-    g_variant_unref(locked);
-    g_variant_unref(alias);
-    g_object_unref(bus);
 }
 
 // The session has no display, so the keyring's unlock prompt cannot be shown: a locked
