@@ -203,7 +203,11 @@ PresetStore::PresetStore(Executor& mainExecutor, CredentialStore& credentials, c
 }
 
 PresetStore::~PresetStore() {
-    (void)flushPendingSave();
+    // As flushPendingSave, without telling observers that may be going away too.
+    if (pendingSave_.isPending() || lastSaveError_) {
+        pendingSave_.cancel();
+        (void)write(configuration_);
+    }
 }
 
 bool PresetStore::load() {

@@ -1,5 +1,6 @@
 // Backups, export and import of preset files.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -79,6 +80,28 @@ TEST_F(PresetStoreTest, PruningKeepsTheTenNewestBackupsAndTouchesNothingElse) {
     for (const char* name : {"notes.txt", "mine.cvnpreset", ".hidden", "backup-notes.txt"})
         EXPECT_EQ(readText(backups / name), "the user's") << name;
     EXPECT_TRUE(std::filesystem::is_directory(backups / "backup-folder.cvnpreset"));
+}
+
+TEST_F(PresetStoreTest, PruningGoesByBirthTimeNotByModificationTime) {
+    auto store = makeStore();
+    std::vector<std::filesystem::path> written;
+    for (int i = 0; i < 10; ++i) {
+        executor.advance(1s);
+        written.push_back(*store->createBackupSnapshot());
+    }
+    struct statx info {};
+    ASSERT_EQ(::statx(AT_FDCWD, written[0].c_str(), 0, STATX_BTIME, &info), 0);
+    if (!(info.stx_mask & STATX_BTIME)) GTEST_SKIP() << "this filesystem keeps no birth times";
+
+    // The oldest backup touched last, the newest dated back: neither changes their order.
+    std::filesystem::last_write_time(written[0],
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::hours(24));
+    std::filesystem::last_write_time(written[9],
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+    executor.advance(1s);
+    ASSERT_TRUE(store->createBackupSnapshot().ok());
+    EXPECT_FALSE(std::filesystem::exists(written[0]));
+    EXPECT_TRUE(std::filesystem::exists(written[9]));
 }
 
 TEST(BackupPruning, DeletesAllButTheNewestByCreationDateThenByStampAndSequence) {
