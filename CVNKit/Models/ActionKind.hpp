@@ -43,7 +43,9 @@ struct RawValues<AppActionMode> {
 
 struct ActionStep;
 
-class ActionKind {
+class ActionKind : public TaggedUnion<ActionKind> {
+    friend class TaggedUnion<ActionKind>;
+
 public:
     // How many if/else actions may stand inside one another.
     static constexpr int kMaxConditionalNesting = 32;
@@ -163,24 +165,6 @@ public:
     static ActionKind setVariable(std::string name, std::string value);
     static ActionKind conditional(ConditionKind condition, std::vector<ActionStep> thenSteps,
                                   std::vector<ActionStep> elseSteps);
-
-    const Value& value() const { return value_; }
-    Value& value() { return value_; }
-    std::size_t caseIndex() const { return value_.index(); }
-    std::string_view caseName() const { return caseNames[value_.index()]; }
-
-    template <class Case>
-    bool is() const {
-        return std::holds_alternative<Case>(value_);
-    }
-    template <class Case>
-    const Case* as() const {
-        return std::get_if<Case>(&value_);
-    }
-    template <class Case>
-    Case* as() {
-        return std::get_if<Case>(&value_);
-    }
 
     // The symbol drawn beside the action and shown in heads-up feedback.
     std::string_view sfSymbol() const;

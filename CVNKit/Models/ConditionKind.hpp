@@ -16,7 +16,9 @@
 
 namespace cvn {
 
-class ConditionKind {
+class ConditionKind : public TaggedUnion<ConditionKind> {
+    friend class TaggedUnion<ConditionKind>;
+
 public:
     struct FrontmostAppEquals {
         std::string bundleID;
@@ -67,24 +69,6 @@ public:
     }
     static ConditionKind variableContains(std::string name, std::string substring) {
         return VariableContains{std::move(name), std::move(substring)};
-    }
-
-    const Value& value() const { return value_; }
-    Value& value() { return value_; }
-    std::size_t caseIndex() const { return value_.index(); }
-    std::string_view caseName() const { return caseNames[value_.index()]; }
-
-    template <class Case>
-    bool is() const {
-        return std::holds_alternative<Case>(value_);
-    }
-    template <class Case>
-    const Case* as() const {
-        return std::get_if<Case>(&value_);
-    }
-    template <class Case>
-    Case* as() {
-        return std::get_if<Case>(&value_);
     }
 
     std::size_t hashValue() const;

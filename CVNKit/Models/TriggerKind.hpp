@@ -39,7 +39,9 @@ struct RawValues<TriggerCategory> {
 
 constexpr std::string_view id(TriggerCategory value) { return rawValue(value); }
 
-class TriggerKind {
+class TriggerKind : public TaggedUnion<TriggerKind> {
+    friend class TaggedUnion<TriggerKind>;
+
 public:
     struct TrackpadGesture {
         TrackpadGestureType gesture = TrackpadGestureType::twoFingerSwipeLeft;  // "_0"
@@ -97,25 +99,6 @@ public:
     static TriggerKind drawingGesture(std::string templateName) { return DrawingGesture{std::move(templateName)}; }
     static TriggerKind automationEvent(AutomationEventType event, std::optional<std::int64_t> intervalSeconds = {}) {
         return AutomationEvent{event, intervalSeconds};
-    }
-
-    const Value& value() const { return value_; }
-    Value& value() { return value_; }
-    std::size_t caseIndex() const { return value_.index(); }
-    std::string_view caseName() const { return caseNames[value_.index()]; }
-
-    template <class Case>
-    bool is() const {
-        return std::holds_alternative<Case>(value_);
-    }
-    // The payload when the trigger has this case, else null.
-    template <class Case>
-    const Case* as() const {
-        return std::get_if<Case>(&value_);
-    }
-    template <class Case>
-    Case* as() {
-        return std::get_if<Case>(&value_);
     }
 
     TriggerCategory category() const;
