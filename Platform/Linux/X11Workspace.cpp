@@ -33,6 +33,8 @@ std::unique_ptr<X11Workspace> X11Workspace::start(Executor& mainExecutor, const 
     X11Workspace* self = workspace.get();
     Status connected = self->worker_->sync([self, &environment] { return self->connect(environment); });
     if (!connected) self->displayStatus_.set(connected);
+    if (self->options_.listenToLogind)
+        self->sleepSignal_ = std::make_unique<LogindSleepWatcher>(environment, [self] { self->woke(); });
     return workspace;
 }
 
@@ -41,14 +43,11 @@ X11Workspace::X11Workspace(Executor& mainExecutor, const Environment& environmen
       options_(std::move(options)),
       language_(languageOf(environment)),
       suspendWatcher_(
-          mainExecutor,
-          [this](Duration) {
-              post({WorkspaceNotificationKind::systemWoke, std::nullopt});
-          },
-          options_.suspendPollInterval),
+          mainExecutor, [this](Duration) { woke(); }, options_.suspendPollInterval),
       worker_(std::make_unique<SerialQueue>("com.corvane.workspace")) {}
 
 X11Workspace::~X11Workspace() {
+    sleepSignal_.reset();  // its thread may be calling woke()
     // The watch goes before the connection whose descriptor it watches; then the thread stops.
     worker_->sync([this] {
         worker.watch.cancel();
@@ -73,6 +72,20 @@ bool X11Workspace::removeNotificationObserver(ObserverToken token) {
 
 Status X11Workspace::displayStatus() const {
     return displayStatus_.copy();
+}
+
+bool X11Workspace::hearsSleepSignal() const {
+    return sleepSignal_ && sleepSignal_->isListening();
+}
+
+void X11Workspace::woke() {
+    Duration now = mainExecutor_.clock().now(ClockKind::continuous);
+    bool fresh = lastWake_.withLock([&](std::optional<Duration>& last) {
+        if (last && now - *last < kWakeMergeWindow) return false;
+        last = now;
+        return true;
+    });
+    if (fresh) post({WorkspaceNotificationKind::systemWoke, std::nullopt});
 }
 
 void X11Workspace::post(WorkspaceNotification notification) {

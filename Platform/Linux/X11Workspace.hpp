@@ -1,9 +1,10 @@
 #pragma once
 // Workspace notifications of an X session. An application counts as activated when a window of another
 // application becomes _NET_ACTIVE_WINDOW, and as launched when its first window appears in _NET_CLIENT_LIST
-// (it counts as running until its last window leaves the list). Wake comes from the gap between the continuous
-// and the monotonic clock. The X connection lives on a worker thread of its own; observers run on the main
-// executor, as with every other backend of this port.
+// (it counts as running until its last window leaves the list). Wake comes from logind's sleep signal where a
+// system bus answers, and in any case from the gap between the continuous and the monotonic clock; the two
+// sources' reports of one wake make one notification. The X connection lives on a worker thread of its own; observers
+// run on the main executor, as with every other backend of this port.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "CVNKit/Foundation/Observers.hpp"
 #include "CVNKit/Platform/Workspace.hpp"
 #include "Platform/Linux/DesktopEntries.hpp"
+#include "Platform/Linux/LogindSleepWatcher.hpp"
 #include "Platform/Linux/SuspendWatcher.hpp"
 
 namespace cvn {
@@ -39,7 +41,10 @@ public:
         // A window whose application no desktop entry names makes the index reload, at most this often, so an
         // application installed while the program runs is still found.
         Duration entryReloadInterval = std::chrono::seconds(30);
+        bool listenToLogind = true;
     };
+    // Reports of a wake this close together (continuous time) are one wake.
+    static constexpr Duration kWakeMergeWindow = std::chrono::seconds(10);
 
     // Starts watching at once. Without an X display (or when its connection cannot be set up) wake still works,
     // and `displayStatus()` says why launches and activations are not seen. The main executor must outlive
@@ -57,6 +62,8 @@ public:
 
     // Whether the X session is watched; the failure says why not (no display, a lost connection).
     Status displayStatus() const;
+    // Whether logind's sleep signal is heard (a system bus answered).
+    bool hearsSleepSignal() const;
 
 private:
     X11Workspace(Executor& mainExecutor, const Environment& environment, Options options);
@@ -73,6 +80,8 @@ private:
     };
     Window describe(std::uint32_t window);
     void post(WorkspaceNotification notification);
+    // From either wake source, on its own thread.
+    void woke();
     void fail(Error error);
 
     using List = ObserverList<WorkspaceNotification>;
@@ -82,7 +91,9 @@ private:
     std::shared_ptr<List> observers_ = std::make_shared<List>();  // shared with posted deliveries
     Guarded<std::map<std::uint64_t, WorkspaceNotificationKind>> kinds_;
     Guarded<Status> displayStatus_;
+    Guarded<std::optional<Duration>> lastWake_;  // continuous time of the last wake posted
     SuspendWatcher suspendWatcher_;
+    std::unique_ptr<LogindSleepWatcher> sleepSignal_;
 
     // Worker state: touched only by jobs of `worker_`.
     struct WorkerState {

@@ -1,4 +1,5 @@
 // Runs inside tests/desktop/x-session: a private Xvfb, with openbox unless the test's name says otherwise.
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -402,6 +403,61 @@ TEST_F(XInputPointerTest, AnInstanceThatWentWithoutRestoringIsUndoneByTheNextOne
     EXPECT_TRUE(third->keptOriginals().empty());
     // So a manager starting now captures the user's value.
     EXPECT_EQ(third->linearPointer(), false);
+}
+
+// ---- Wake from logind's sleep signal (runs inside tests/desktop/secret-session: its bus stands in for the system's)
+
+TEST(X11WorkspaceSleepSignal, LogindsResumeIsHeardAtOnceAndTheClockGapOfTheSameSleepIsNoSecondWake) {
+    auto address = Environment::process().get("DBUS_SESSION_BUS_ADDRESS");
+    ASSERT_TRUE(address) << "runs on a private bus";
+    ManualExecutor main;
+    test::TemporaryFolder data;
+    MapEnvironment env{{"DBUS_SYSTEM_BUS_ADDRESS", *address},
+                       {"XDG_DATA_HOME", data.path().string()},
+                       {"XDG_DATA_DIRS", "/nonexistent/corvane"}};
+    auto workspace = X11Workspace::start(main, env);
+    int wakes = 0;
+    (void)workspace->addNotificationObserver(WorkspaceNotificationKind::systemWoke,
+                                             [&](const WorkspaceNotification&) { ++wakes; });
+    ASSERT_TRUE(eventually([&] { return workspace->hearsSleepSignal(); }));
+
+    // The test plays logind.
+    GError* error = nullptr;
+    GDBusConnection* logind = g_dbus_connection_new_for_address_sync(
+        address->c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    ASSERT_TRUE(logind) << error->message;
+    GVariant* owned =
+        g_dbus_connection_call_sync(logind, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "RequestName", g_variant_new("(su)", "org.freedesktop.login1", 4u),
+                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    ASSERT_TRUE(owned) << error->message;
+    g_variant_unref(owned);
+    auto emit = [&](bool goingToSleep) {
+        ASSERT_TRUE(g_dbus_connection_emit_signal(logind, nullptr, "/org/freedesktop/login1",
+                                                  "org.freedesktop.login1.Manager", "PrepareForSleep",
+                                                  g_variant_new("(b)", goingToSleep), &error));
+        ASSERT_TRUE(g_dbus_connection_flush_sync(logind, nullptr, &error));
+    };
+
+    emit(true);
+    main.suspend(10min);  // monotonic time stands still: the clock watcher has not looked yet
+    emit(false);
+    ASSERT_TRUE(main.runUntil([&] { return wakes == 1; }, 5s));
+    main.advance(SuspendWatcher::kDefaultInterval);  // the clock watcher sees the same sleep
+    main.runUntilIdle();
+    EXPECT_EQ(wakes, 1);
+
+    // A later sleep that only the clocks show is still a wake.
+    main.advance(1min);
+    main.suspend(5min);
+    main.advance(SuspendWatcher::kDefaultInterval);
+    EXPECT_EQ(wakes, 2);
+
+    workspace.reset();
+    g_object_unref(logind);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ using namespace std::chrono_literals;
 struct X11WorkspaceWithoutDisplay : ::testing::Test {
     test::TemporaryFolder data;
     ManualExecutor main;
-    MapEnvironment env{{"XDG_DATA_DIRS", "/nonexistent/corvane"}};
+    MapEnvironment env{{"XDG_DATA_DIRS", "/nonexistent/corvane"},
+                       {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/corvane/system_bus_socket"}};
     std::unique_ptr<X11Workspace> workspace;
     std::vector<WorkspaceNotification> heard;
 
@@ -52,6 +53,7 @@ TEST_F(X11WorkspaceWithoutDisplay, SaysWhyLaunchesAndActivationsAreNotSeen) {
     Status status = workspace->displayStatus();
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error().domain, "CVNX11");
+    EXPECT_FALSE(workspace->hearsSleepSignal()) << "no system bus either";
     EXPECT_FALSE(workspace->addNotificationObserver(WorkspaceNotificationKind::applicationActivated, {}));
 }
 
