@@ -58,15 +58,12 @@ X11Workspace::~X11Workspace() {
 
 ObserverToken X11Workspace::addNotificationObserver(WorkspaceNotificationKind kind, NotificationHandler handler) {
     if (!handler) return {};
-    ObserverToken token = observers_->add([kind, handler = std::move(handler)](WorkspaceNotification notification) {
+    return observers_->add([kind, handler = std::move(handler)](WorkspaceNotification notification) {
         if (notification.kind == kind) handler(notification);
     });
-    kinds_.withLock([&](auto& kinds) { kinds[token.id] = kind; });
-    return token;
 }
 
 bool X11Workspace::removeNotificationObserver(ObserverToken token) {
-    kinds_.withLock([&](auto& kinds) { kinds.erase(token.id); });
     return observers_->remove(token);
 }
 

@@ -3,8 +3,10 @@
 // application becomes _NET_ACTIVE_WINDOW, and as launched when its first window appears in _NET_CLIENT_LIST
 // (it counts as running until its last window leaves the list). Wake comes from logind's sleep signal where a
 // system bus answers, and in any case from the gap between the continuous and the monotonic clock; the two
-// sources' reports of one wake make one notification. The X connection lives on a worker thread of its own; observers
-// run on the main executor, as with every other backend of this port.
+// sources' reports of one wake make one notification. What runs and what is in front when watching starts are
+// neither launches nor activations, and nothing in front (the desktop) leaves the last application as it was.
+// The X connection lives on a worker thread of its own; observers run on the main executor, as with every other
+// backend of this port.
 
 #include <cstdint>
 #include <filesystem>
@@ -89,7 +91,6 @@ private:
     Options options_;
     std::string language_;
     std::shared_ptr<List> observers_ = std::make_shared<List>();  // shared with posted deliveries
-    Guarded<std::map<std::uint64_t, WorkspaceNotificationKind>> kinds_;
     Guarded<Status> displayStatus_;
     Guarded<std::optional<Duration>> lastWake_;  // continuous time of the last wake posted
     SuspendWatcher suspendWatcher_;
