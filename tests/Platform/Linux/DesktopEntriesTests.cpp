@@ -33,6 +33,10 @@ struct DesktopEntriesTest : ::testing::Test {
         writeEntry(system.path(), "kde/org.kde.kate.desktop",
                    "[Desktop Entry]\nType=Application\nName=Kate\nExec=\"/opt/kate dir/kate\" -b %U\n");
         writeEntry(system.path(), "gimp.desktop", "[Desktop Entry]\nType=Application\nName=GIMP\nExec=env GTK=1 gimp-2.10 %U\n");
+        // A class that neither is nor ends the id: only StartupWMClass ties them.
+        writeEntry(system.path(), "org.telegram.desktop.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Telegram\nExec=telegram-desktop -- %u\n"
+                   "StartupWMClass=TelegramDesktop\n");
         writeEntry(system.path(), "tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\nExec=python3 /opt/tool.py\n");
         writeEntry(system.path(), "link.desktop", "[Desktop Entry]\nType=Link\nName=Site\nURL=https://x.invalid\n");
         // The user's own entry hides the system's.
@@ -63,6 +67,8 @@ TEST_F(DesktopEntriesTest, ResolvesWindowsToTheirDesktopEntry) {
          ApplicationIdentity{"org.gnome.Nautilus", "Files"}},
         {"StartupWMClass", {{}, "org.gnome.Nautilus", "org.gnome.Nautilus", {}, {}},
          ApplicationIdentity{"org.gnome.Nautilus", "Files"}},
+        {"StartupWMClass unlike the id", {{}, "telegram", "TelegramDesktop", {}, {}},
+         ApplicationIdentity{"org.telegram.desktop", "Telegram"}},
         {"class is the id", {{}, "gimp-2.10", "Gimp", {}, {}}, ApplicationIdentity{"gimp", "GIMP"}},
         {"Exec match", {{}, "kate", "kate", "/opt/kate dir/kate", {}}, ApplicationIdentity{"kde-org.kde.kate", "Kate"}},
         {"Exec through env", {{}, "x", "X", {}, "gimp-2.10"}, ApplicationIdentity{"gimp", "GIMP"}},
