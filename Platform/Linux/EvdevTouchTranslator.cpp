@@ -57,9 +57,8 @@ void EvdevTouchTranslator::setSlots(const SlotSnapshot& snapshot) {
     const auto count = static_cast<std::size_t>(std::max(axes_.slotCount, 1));
     slots_ = snapshot.slots;
     slots_.resize(count);
-    currentSlot_ = snapshot.currentSlot >= 0 && static_cast<std::size_t>(snapshot.currentSlot) < count
-                       ? snapshot.currentSlot
-                       : -1;
+    currentSlot_ =
+        snapshot.currentSlot >= 0 && static_cast<std::size_t>(snapshot.currentSlot) < count ? snapshot.currentSlot : -1;
 }
 
 std::optional<ContactFrame> EvdevTouchTranslator::feed(const TouchpadEvent& event) {
@@ -78,21 +77,56 @@ std::optional<ContactFrame> EvdevTouchTranslator::feed(const TouchpadEvent& even
     if (currentSlot_ < 0) return std::nullopt;
     SlotValues& slot = slots_[static_cast<std::size_t>(currentSlot_)];
     switch (event.code) {
-    case ABS_MT_TRACKING_ID: slot.trackingId = event.value < 0 ? -1 : event.value; break;
-    case ABS_MT_POSITION_X: slot.x = event.value; break;
-    case ABS_MT_POSITION_Y: slot.y = event.value; break;
-    case ABS_MT_PRESSURE: slot.pressure = event.value; break;
-    case ABS_MT_TOUCH_MAJOR: slot.touchMajor = event.value; break;
-    case ABS_MT_ORIENTATION: slot.orientation = event.value; break;
-    default: break;
+        case ABS_MT_TRACKING_ID:
+            slot.trackingId = event.value < 0 ? -1 : event.value;
+            break;
+        case ABS_MT_POSITION_X:
+            slot.x = event.value;
+            break;
+        case ABS_MT_POSITION_Y:
+            slot.y = event.value;
+            break;
+        case ABS_MT_PRESSURE:
+            slot.pressure = event.value;
+            break;
+        case ABS_MT_TOUCH_MAJOR:
+            slot.touchMajor = event.value;
+            break;
+        case ABS_MT_ORIENTATION:
+            slot.orientation = event.value;
+            break;
+        default:
+            break;
     }
     return std::nullopt;
 }
 
-std::optional<ContactFrame> EvdevTouchTranslator::resynchronise(const SlotSnapshot& now, Duration time) {
+std::vector<ContactFrame> EvdevTouchTranslator::resynchronise(const SlotSnapshot& now, Duration time) {
     awaitingResync_ = false;
     setSlots(now);
-    return commit(time);
+    std::vector<ContactFrame> frames;
+    bool ends = false;
+    bool begins = false;
+    for (std::size_t s = 0; s < slots_.size(); ++s) {
+        auto old = std::ranges::find(contacts_, static_cast<int>(s), &Contact::slot);
+        const std::int32_t was = old != contacts_.end() ? old->trackingId : -1;
+        const std::int32_t is = slots_[s].trackingId;
+        if (was == is) continue;
+        ends = ends || was >= 0;
+        begins = begins || is >= 0;
+    }
+    if (ends && begins) {
+        // First only the ends: the slots that changed hands are empty for this frame.
+        const auto target = slots_;
+        for (auto& slot : slots_) {
+            auto old = std::ranges::find(contacts_, static_cast<int>(&slot - slots_.data()), &Contact::slot);
+            if (old == contacts_.end() || old->trackingId != slot.trackingId) slot.trackingId = -1;
+        }
+        if (auto frame = commit(time)) frames.push_back(std::move(*frame));
+        slots_ = target;
+    }
+    if (auto frame = commit(time)) frames.push_back(std::move(*frame));
+    return frames;
 }
 
 std::optional<ContactFrame> EvdevTouchTranslator::endAll(Duration fallback) {

@@ -41,8 +41,8 @@ struct AxisRange {
 };
 
 struct TouchpadAxes {
-    AxisRange x;  // ABS_MT_POSITION_X
-    AxisRange y;  // ABS_MT_POSITION_Y, growing downwards as the kernel reports it
+    AxisRange x;                           // ABS_MT_POSITION_X
+    AxisRange y;                           // ABS_MT_POSITION_Y, growing downwards as the kernel reports it
     std::optional<AxisRange> pressure;     // ABS_MT_PRESSURE
     std::optional<AxisRange> touchMajor;   // ABS_MT_TOUCH_MAJOR
     std::optional<AxisRange> orientation;  // ABS_MT_ORIENTATION
@@ -92,8 +92,10 @@ public:
 
     // Events were lost: the changes since the last SYN_REPORT are dropped, and the device's current slots (as read
     // back after the loss) are compared with the contacts last reported. A contact whose tracking id is gone ends,
-    // a new tracking id begins, the rest move. The frame is stamped `time`.
-    std::optional<ContactFrame> resynchronise(const SlotSnapshot& now, Duration time);
+    // a new tracking id begins, the rest move. When some end and others begin, the ends come in a frame of their
+    // own first, so fingers that lifted unseen and fingers that landed unseen never share a frame. Every frame is
+    // stamped `time`.
+    std::vector<ContactFrame> resynchronise(const SlotSnapshot& now, Duration time);
 
     // The device went: every contact on the surface ends in one last frame (stamped with the last frame's time, or
     // `fallback` when later). Nothing when no contact is down.

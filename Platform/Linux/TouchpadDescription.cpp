@@ -23,8 +23,8 @@ bool hasExtent(const AxisRange& range) {
 
 std::int32_t hundredthsOfMillimetres(const AxisRange& range) {
     const double mm = (static_cast<double>(range.maximum) - range.minimum) / range.resolution;
-    return static_cast<std::int32_t>(std::clamp(std::round(mm * 100), 0.0,
-                                                static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+    return static_cast<std::int32_t>(
+        std::clamp(std::round(mm * 100), 0.0, static_cast<double>(std::numeric_limits<std::int32_t>::max())));
 }
 
 }  // namespace
@@ -33,19 +33,22 @@ bool isTouchSurface(const TouchpadDescription& device) {
     if (device.axes.slotCount < 1 || !device.trackingIds || !device.positions) return false;
     if (!hasExtent(device.axes.x) || !hasExtent(device.axes.y)) return false;
     if (device.directProperty || device.semiMultitouch) return false;
-    return device.pointerProperty || device.fingerTool || familyId(device.vendor, device.product) != 0;
+    return device.pointerProperty || device.buttonpadProperty || device.fingerTool ||
+           familyId(device.vendor, device.product) != 0;
 }
 
 bool isBuiltIn(std::uint16_t bus) {
     switch (bus) {
-    case BUS_I8042:
-    case BUS_RS232:
-    case BUS_ADB:
-    case BUS_I2C:
-    case BUS_HOST:
-    case BUS_SPI:
-    case BUS_RMI: return true;
-    default: return false;
+        case BUS_I8042:
+        case BUS_RS232:
+        case BUS_ADB:
+        case BUS_I2C:
+        case BUS_HOST:
+        case BUS_SPI:
+        case BUS_RMI:
+            return true;
+        default:
+            return false;
     }
 }
 

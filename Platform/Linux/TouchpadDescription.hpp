@@ -19,14 +19,14 @@ struct TouchpadDescription {
     std::uint16_t product = 0;
     std::uint16_t version = 0;
 
-    bool pointerProperty = false;   // INPUT_PROP_POINTER: moves a pointer, as a touchpad does
+    bool pointerProperty = false;    // INPUT_PROP_POINTER: moves a pointer, as a touchpad does
     bool buttonpadProperty = false;  // INPUT_PROP_BUTTONPAD: clicks under the surface
-    bool directProperty = false;    // INPUT_PROP_DIRECT: a touch screen or tablet
-    bool semiMultitouch = false;    // INPUT_PROP_SEMI_MT: reports a bounding box, not fingers
-    bool fingerTool = false;        // BTN_TOOL_FINGER
-    bool trackingIds = false;       // ABS_MT_TRACKING_ID
-    bool positions = false;         // ABS_MT_POSITION_X and ABS_MT_POSITION_Y
-    TouchpadAxes axes;              // slotCount 0: no ABS_MT_SLOT (not protocol B)
+    bool directProperty = false;     // INPUT_PROP_DIRECT: a touch screen or tablet
+    bool semiMultitouch = false;     // INPUT_PROP_SEMI_MT: reports a bounding box, not fingers
+    bool fingerTool = false;         // BTN_TOOL_FINGER
+    bool trackingIds = false;        // ABS_MT_TRACKING_ID
+    bool positions = false;          // ABS_MT_POSITION_X and ABS_MT_POSITION_Y
+    TouchpadAxes axes;               // slotCount 0: no ABS_MT_SLOT (not protocol B)
 
     bool operator==(const TouchpadDescription&) const = default;
 };
@@ -36,8 +36,8 @@ namespace TouchpadRules {
 inline constexpr std::uint16_t kAppleVendor = 0x05ac;
 
 // A surface whose fingers the library can follow: protocol B slots with tracking ids and positions over a range
-// with extent, not a touch screen or tablet, not a bounding box; a touchpad (pointer property or finger tool) or
-// a touch mouse.
+// with extent, not a touch screen or tablet, not a bounding box; a touchpad (pointer or button-pad property, or a
+// finger tool) or a touch mouse.
 bool isTouchSurface(const TouchpadDescription& device);
 
 // By the bus: i2c, SPI, the PS/2 controller, serial, RMI and host buses are built in; USB, Bluetooth and the rest

@@ -1,5 +1,3 @@
-#include "Platform/Linux/EvdevTouchTranslator.hpp"
-
 #include <gtest/gtest.h>
 
 #include <numbers>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "CVNKit/Input/MultitouchBridge.hpp"
+#include "Platform/Linux/EvdevTouchTranslator.hpp"
 #include "TouchpadStreams.hpp"
 
 namespace cvn::linux_backend {
@@ -168,9 +167,9 @@ TEST(EvdevTouchTranslator, VelocitiesAreNormalisedUnitsPerSecondBetweenAContacts
     EvdevTouchTranslator translator(touchpadAxes());
     TouchStream s;
     s.slot(0).track(1).at(100, 300).report(10ms);
-    s.x(200).report(20ms);                           // 0.1 right in 10 ms
+    s.x(200).report(20ms);                            // 0.1 right in 10 ms
     s.y(180).slot(1).track(2).at(900, 300).report();  // 0.2 up in 20 ms; a second finger lands
-    s.report();                                      // neither moves
+    s.report();                                       // neither moves
     auto frames = run(translator, s.events());
     ASSERT_EQ(frames.size(), 4u);
 
@@ -181,11 +180,11 @@ TEST(EvdevTouchTranslator, VelocitiesAreNormalisedUnitsPerSecondBetweenAContacts
         float vy;
     };
     const std::vector<Expected> rows = {
-        {0, 0, 0, 0},       // a new contact has not moved yet
-        {1, 0, 10.0f, 0},   //
-        {2, 0, 0, 10.0f},   // up is positive
-        {2, 1, 0, 0},       // the new finger
-        {3, 0, 0, 0},       // still
+        {0, 0, 0, 0},      // a new contact has not moved yet
+        {1, 0, 10.0f, 0},  //
+        {2, 0, 0, 10.0f},  // up is positive
+        {2, 1, 0, 0},      // the new finger
+        {3, 0, 0, 0},      // still
         {3, 1, 0, 0},
     };
     for (const auto& r : rows) {
@@ -250,10 +249,15 @@ TEST(EvdevTouchTranslator, ASyncDroppedTakesTheDevicesSlotsAndLeavesNoPhantomCon
     SlotSnapshot now;
     now.currentSlot = 2;
     now.slots = {{1, 150, 300}, {}, {7, 700, 150}, {}, {}};
-    auto frame = translator.resynchronise(now, s.now());
-    ASSERT_TRUE(frame.has_value());
-    EXPECT_EQ(idStates(*frame), (std::vector<IdState>{{1, kTouching}, {2, kBreak}, {3, kBreak}, {7, kMake}}));
-    EXPECT_FLOAT_EQ(test::records(*frame)[0].x, 0.15f);
+    auto resynced = translator.resynchronise(now, s.now());
+    // The fingers that lifted unseen end before the one that landed unseen begins.
+    ASSERT_EQ(resynced.size(), 2u);
+    EXPECT_EQ(idStates(resynced[0]), (std::vector<IdState>{{1, kTouching}, {2, kBreak}, {3, kBreak}}));
+    EXPECT_EQ(idStates(resynced[1]), (std::vector<IdState>{{1, kTouching}, {7, kMake}}));
+    for (const auto& frame : resynced) {
+        EXPECT_EQ(frame.time, s.now());
+        EXPECT_FLOAT_EQ(test::records(frame)[0].x, 0.15f);
+    }
     EXPECT_FALSE(translator.awaitingResynchronisation());
 
     // Events go on from the slot the device was on.
@@ -268,10 +272,14 @@ TEST(EvdevTouchTranslator, ASyncDroppedTakesTheDevicesSlotsAndLeavesNoPhantomCon
     run(translator, s.take());
     SlotSnapshot empty;
     empty.slots.resize(5);
-    frame = translator.resynchronise(empty, s.now());
-    ASSERT_TRUE(frame.has_value());
-    EXPECT_EQ(idStates(*frame), (std::vector<IdState>{{1, kBreak}, {7, kBreak}}));
-    EXPECT_TRUE(MultitouchRecords::contacts(frame->records.data(), frame->count).empty());
+    resynced = translator.resynchronise(empty, s.now());
+    ASSERT_EQ(resynced.size(), 1u);
+    EXPECT_EQ(idStates(resynced[0]), (std::vector<IdState>{{1, kBreak}, {7, kBreak}}));
+    EXPECT_TRUE(MultitouchRecords::contacts(resynced[0].records.data(), resynced[0].count).empty());
+    // Nothing lost while the surface was empty: nothing to report.
+    s.dropped();
+    run(translator, s.take());
+    EXPECT_TRUE(translator.resynchronise(empty, s.now()).empty());
     s.report().report();
     EXPECT_TRUE(run(translator, s.take()).empty());
     EXPECT_EQ(translator.contactsDown(), 0u);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -23,6 +24,7 @@
 #include "Platform/Linux/EvdevTouchTranslator.hpp"
 #include "Platform/Linux/TouchpadDescription.hpp"
 #include "Platform/Linux/TouchpadDirectory.hpp"
+#include "support/ThreadProbe.hpp"
 
 namespace cvn::linux_backend::test {
 
@@ -140,8 +142,10 @@ public:
     FakeTouchpadLine(const FakeTouchpadLine&) = delete;
     FakeTouchpadLine& operator=(const FakeTouchpadLine&) = delete;
 
+    // Queued for the reader; like the kernel, a device nobody has open keeps no events for a later reader.
     void play(const std::vector<TouchpadEvent>& events) {
         std::lock_guard lock(mutex_);
+        if (readers_ == 0) return;
         for (const auto& e : events) items_.push_back({false, e, {}});
         signal();
     }
@@ -160,6 +164,25 @@ public:
 
     const TouchpadDescription& description() const { return description_; }
     int fd() const { return fd_; }
+
+    // Waits (with a real deadline) until some reader has the device open.
+    bool waitUntilOpened(std::chrono::nanoseconds timeout = cvn::test::kRealTimeout) {
+        std::unique_lock lock(mutex_);
+        return opened_.wait_for(lock, timeout, [&] { return readers_ > 0; });
+    }
+    bool isOpen() const {
+        std::lock_guard lock(mutex_);
+        return readers_ > 0;
+    }
+    void opened() {
+        std::lock_guard lock(mutex_);
+        ++readers_;
+        opened_.notify_all();
+    }
+    void closed() {
+        std::lock_guard lock(mutex_);
+        if (--readers_ == 0) items_.clear();
+    }
 
     TouchpadDevice::Read next(TouchpadEvent& event) {
         std::lock_guard lock(mutex_);
@@ -197,12 +220,17 @@ private:
     std::deque<Item> items_;
     SlotSnapshot slots_;
     bool gone_ = false;
+    int readers_ = 0;
+    std::condition_variable opened_;
     const int fd_;
 };
 
 class FakeTouchpad final : public TouchpadDevice {
 public:
-    explicit FakeTouchpad(std::shared_ptr<FakeTouchpadLine> line) : line_(std::move(line)) {}
+    explicit FakeTouchpad(std::shared_ptr<FakeTouchpadLine> line) : line_(std::move(line)) { line_->opened(); }
+    ~FakeTouchpad() override { line_->closed(); }
+    FakeTouchpad(const FakeTouchpad&) = delete;
+    FakeTouchpad& operator=(const FakeTouchpad&) = delete;
     const TouchpadDescription& description() const override { return line_->description(); }
     int pollDescriptor() const override { return line_->fd(); }
     Read next(TouchpadEvent& event) override { return line_->next(event); }
