@@ -136,7 +136,7 @@ std::optional<ContactFrame> EvdevTouchTranslator::endAll(Duration fallback) {
     std::vector<std::pair<std::int32_t, Contact>> records;
     for (const auto& c : contacts_) records.emplace_back(phaseValue(TouchPhase::breakTouch), c);
     contacts_.clear();
-    return pack(records, std::max(lastFrameTime_, fallback));
+    return pack(std::move(records), std::max(lastFrameTime_, fallback));
 }
 
 void EvdevTouchTranslator::place(Contact& contact, const SlotValues& values) const {
@@ -194,10 +194,15 @@ std::optional<ContactFrame> EvdevTouchTranslator::commit(Duration time) {
     contacts_ = std::move(next);
     lastFrameTime_ = std::max(lastFrameTime_, time);
     if (records.empty()) return std::nullopt;
-    return pack(records, time);
+    return pack(std::move(records), time);
 }
 
-ContactFrame EvdevTouchTranslator::pack(const std::vector<std::pair<std::int32_t, Contact>>& records, Duration time) {
+ContactFrame EvdevTouchTranslator::pack(std::vector<std::pair<std::int32_t, Contact>> records, Duration time) {
+    // The bridge reads a frame of more records than it takes as having none; the ended contacts, which it skips
+    // anyway, are left out first.
+    if (records.size() > static_cast<std::size_t>(MultitouchRecords::kMaxContacts)) {
+        std::erase_if(records, [](const auto& r) { return r.first == phaseValue(TouchPhase::breakTouch); });
+    }
     ContactFrame frame;
     frame.records.assign(records.size() * kContactRecordStride, std::byte{0});
     frame.count = static_cast<std::int32_t>(records.size());

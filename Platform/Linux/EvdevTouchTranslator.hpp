@@ -118,7 +118,7 @@ private:
     };
     void setSlots(const SlotSnapshot& snapshot);
     std::optional<ContactFrame> commit(Duration time);
-    ContactFrame pack(const std::vector<std::pair<std::int32_t, Contact>>& records, Duration time);
+    ContactFrame pack(std::vector<std::pair<std::int32_t, Contact>> records, Duration time);
     void place(Contact& contact, const SlotValues& values) const;
 
     TouchpadAxes axes_;

@@ -315,6 +315,48 @@ TEST_F(EvdevMultitouchTest, DevicesComingAndGoing) {
     EXPECT_EQ(frames[4].deviceKind, TouchDeviceKind::magicMouse);
 }
 
+std::atomic<int> framesSeen{0};
+std::int32_t countFrame(MultitouchDevice*, const std::byte*, std::int32_t, double, std::int32_t) {
+    ++framesSeen;
+    return 0;
+}
+
+TEST(EvdevMultitouchLifetime, LettingGoOfEverythingWhileFramesFlowIsSafeInAnyOrder) {
+    // Handles, libraries and the backend each keep what they need; whichever goes last takes the reader with it.
+    for (int order = 0; order < 3; ++order) {
+        auto folder = std::make_shared<FakeTouchpadDirectory>();
+        auto line = folder->plug("/dev/input/event1", test::touchpadDescription());
+        auto touch = std::make_shared<EvdevMultitouch>(folder);
+        auto library = touch->open();
+        ASSERT_NE(library, nullptr);
+        auto device = library->createDeviceList()->at(0);
+        library->registerContactFrameCallback(*device, &countFrame);
+        library->startDevice(*device);
+        const int before = framesSeen.load();
+        TouchStream s;
+        s.slot(0).track(1).at(1, 1).report();
+        line->play(s.take());
+        std::thread player([line, s]() mutable {
+            for (int i = 0; i < 200; ++i) line->play(s.x(i % 1000).report(1ms).take());
+        });
+        const auto deadline = std::chrono::steady_clock::now() + cvn::test::kRealTimeout;
+        while (framesSeen.load() == before && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        EXPECT_GT(framesSeen.load(), before);
+        switch (order) {
+            case 0:
+                touch.reset(), library.reset(), device.reset();
+                break;
+            case 1:
+                device.reset(), library.reset(), touch.reset();
+                break;
+            default:
+                library.reset(), touch.reset(), device.reset();
+                break;
+        }
+        player.join();
+    }
+}
+
 }  // namespace
 }  // namespace linux_backend
 }  // namespace cvn

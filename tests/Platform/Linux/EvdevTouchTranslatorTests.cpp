@@ -285,6 +285,29 @@ TEST(EvdevTouchTranslator, ASyncDroppedTakesTheDevicesSlotsAndLeavesNoPhantomCon
     EXPECT_EQ(translator.contactsDown(), 0u);
 }
 
+TEST(EvdevTouchTranslator, AFrameTheBridgeWouldReadAsEmptyLeavesOutTheEndedContactsFirst) {
+    auto axes = touchpadAxes();
+    axes.slotCount = 20;
+    EvdevTouchTranslator translator(axes);
+    TouchStream s;
+    for (int i = 0; i < 17; ++i) s.slot(i).track(100 + i).at(10 * i, 10);
+    s.report();
+    auto frames = run(translator, s.take());
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].count, 17);  // seventeen fingers down: as many as there are
+
+    // One lifts: sixteen stay, and the frame holds just them.
+    frames = run(translator, s.slot(16).lift().report().take());
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].count, 16);
+    EXPECT_EQ(MultitouchRecords::contacts(frames[0].records.data(), frames[0].count).size(), 16u);
+    // A lift within the limit keeps its record.
+    frames = run(translator, s.slot(15).lift().report().take());
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].count, 16);
+    EXPECT_EQ(test::records(frames[0]).back().state, kBreak);
+}
+
 TEST(EvdevTouchTranslator, FingersAlreadyDownWhenOpenedBeginWithTheFirstReport) {
     SlotSnapshot initial;
     initial.currentSlot = 1;
