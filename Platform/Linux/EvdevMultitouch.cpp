@@ -191,17 +191,17 @@ void EvdevTouchHub::readAvailable(std::uint64_t serial) {
     TouchpadEvent event;
     for (int i = 0; i < kEventsPerWake; ++i) {
         const auto read = reader.device->next(event);
+        if (read == TouchpadDevice::Read::drained || read == TouchpadDevice::Read::gone) {
+            gone = read == TouchpadDevice::Read::gone;
+            break;
+        }
         if (read == TouchpadDevice::Read::event) {
             if (auto frame = reader.translator->feed(event)) frames.push_back(std::move(*frame));
-            continue;
+            // A loss passed on as a plain event is followed by reading the slots back all the same.
+            if (!reader.translator->awaitingResynchronisation()) continue;
         }
-        if (read == TouchpadDevice::Read::dropped) {
-            for (auto& frame : reader.translator->resynchronise(reader.device->slots(), event.time))
-                frames.push_back(std::move(frame));
-            continue;
-        }
-        gone = read == TouchpadDevice::Read::gone;
-        break;
+        for (auto& frame : reader.translator->resynchronise(reader.device->slots(), event.time))
+            frames.push_back(std::move(frame));
     }
     if (gone) {
         // The fingers that were down are lifted, so nothing downstream waits for them.

@@ -220,9 +220,11 @@ TEST_F(EvdevMultitouchTest, ASyncDroppedMidGestureRecoversWithoutAPhantomTouch) 
     struct Case {
         std::string what;
         bool newFingersDuringTheLoss;  // else the surface is empty when read back
+        bool asPlainEvent;             // the loss comes as a SYN_DROPPED event rather than reported
     };
-    for (const auto& c : std::vector<Case>{{"all fingers lifted unseen", false},
-                                           {"lifted and three new fingers landed unseen", true}}) {
+    for (const auto& c : std::vector<Case>{{"all fingers lifted unseen", false, false},
+                                           {"lifted and three new fingers landed unseen", true, false},
+                                           {"a loss passed on as a plain event", false, true}}) {
         SCOPED_TRACE(c.what);
         folder_->unplug("/dev/input/event1");
         auto line = folder_->plug("/dev/input/event1", test::touchpadDescription());
@@ -236,7 +238,7 @@ TEST_F(EvdevMultitouchTest, ASyncDroppedMidGestureRecoversWithoutAPhantomTouch) 
         TouchStream s;
         threeFingersUp(s, 1, 3, false);
         s.slot(0).x(950).y(10);
-        line->play(s.take());
+        if (!c.asPlainEvent) line->play(s.take());
         SlotSnapshot now;
         now.slots.resize(5);
         if (c.newFingersDuringTheLoss) {
@@ -245,7 +247,12 @@ TEST_F(EvdevMultitouchTest, ASyncDroppedMidGestureRecoversWithoutAPhantomTouch) 
             now.slots[2] = {6, 700, 420};
             now.currentSlot = 2;
         }
-        line->drop(s.now(), now);
+        if (c.asPlainEvent) {
+            line->setSlots(now);
+            s.dropped();
+        } else {
+            line->drop(s.now(), now);
+        }
         s.wait(10ms);
         if (c.newFingersDuringTheLoss) {
             for (int y = 420 - 12; y >= 420 - 120; y -= 12) s.slot(0).y(y).slot(1).y(y).slot(2).y(y).report();

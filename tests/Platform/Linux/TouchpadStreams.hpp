@@ -155,6 +155,11 @@ public:
         items_.push_back({true, {EV_SYN, SYN_DROPPED, 0, time}, std::move(now)});
         signal();
     }
+    // The device's slots from now on, with no loss reported.
+    void setSlots(SlotSnapshot now) {
+        std::lock_guard lock(mutex_);
+        slots_ = std::move(now);
+    }
     // Unplugged: what was played is still read, then the device is gone.
     void unplug() {
         std::lock_guard lock(mutex_);
