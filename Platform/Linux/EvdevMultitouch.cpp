@@ -281,7 +281,7 @@ public:
     }
     std::int32_t familyId(MultitouchDevice& device) override {
         auto* touchpad = ours(device);
-        return touchpad ? TouchpadRules::familyId(touchpad->description.vendor, touchpad->description.product) : 0;
+        return touchpad ? TouchpadRules::familyId(touchpad->description) : 0;
     }
     SensorSurfaceDimensions sensorSurfaceDimensions(MultitouchDevice& device) override {
         auto* touchpad = ours(device);

@@ -39,8 +39,9 @@ std::optional<AxisRange> axis(const libevdev* dev, unsigned code) {
     return AxisRange{info->minimum, info->maximum, info->resolution};
 }
 
-TouchpadDescription describe(const libevdev* dev) {
+TouchpadDescription describe(const libevdev* dev, std::string driver) {
     TouchpadDescription d;
+    d.driver = std::move(driver);
     d.name = text(libevdev_get_name(dev));
     d.phys = text(libevdev_get_phys(dev));
     d.uniq = text(libevdev_get_uniq(dev));
@@ -72,7 +73,8 @@ Duration eventTime(const input_event& ev) {
 
 class LibevdevTouchpad final : public TouchpadDevice {
 public:
-    LibevdevTouchpad(int fd, libevdev* dev) : fd_(fd), dev_(dev), description_(describe(dev)) {}
+    LibevdevTouchpad(int fd, libevdev* dev, std::string driver)
+        : fd_(fd), dev_(dev), description_(describe(dev, std::move(driver))) {}
     ~LibevdevTouchpad() override {
         libevdev_free(dev_);
         ::close(fd_);
@@ -142,7 +144,15 @@ private:
 
 }  // namespace
 
-EvdevTouchpadDirectory::EvdevTouchpadDirectory(std::filesystem::path folder) : folder_(std::move(folder)) {}
+EvdevTouchpadDirectory::EvdevTouchpadDirectory(std::filesystem::path folder, std::filesystem::path sysfsInput)
+    : folder_(std::move(folder)), sysfsInput_(std::move(sysfsInput)) {}
+
+std::string EvdevTouchpadDirectory::driverOf(const std::filesystem::path& sysfsInput, const std::string& nodeName) {
+    // eventN/device is the input device; its own device is the one a driver is bound to.
+    std::error_code error;
+    auto link = std::filesystem::read_symlink(sysfsInput / nodeName / "device" / "device" / "driver", error);
+    return error ? std::string() : link.filename().string();
+}
 
 EvdevTouchpadDirectory::~EvdevTouchpadDirectory() {
     if (inotifyFd_ >= 0) ::close(inotifyFd_);
@@ -183,7 +193,8 @@ std::unique_ptr<TouchpadDevice> EvdevTouchpadDirectory::open(const std::string& 
     }
     // Event times on the clock the frames' differences are measured on; a kernel that refuses keeps its own.
     libevdev_set_clock_id(dev, CLOCK_MONOTONIC);
-    return std::make_unique<LibevdevTouchpad>(fd, dev);
+    const auto nodeName = std::filesystem::path(node).filename().string();
+    return std::make_unique<LibevdevTouchpad>(fd, dev, driverOf(sysfsInput_, nodeName));
 }
 
 int EvdevTouchpadDirectory::changeDescriptor() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace cvn::linux_backend::TouchpadRules {
 
@@ -16,6 +17,7 @@ struct TouchMouse {
 };
 // The first touch mouse, then the second generation (Bluetooth and its later USB-C model).
 constexpr TouchMouse kTouchMice[] = {{0x030d, 112}, {0x0269, 113}, {0x0323, 113}};
+constexpr std::string_view kTouchMouseDriver = "magicmouse";
 
 bool hasExtent(const AxisRange& range) {
     return range.maximum > range.minimum;
@@ -33,8 +35,7 @@ bool isTouchSurface(const TouchpadDescription& device) {
     if (device.axes.slotCount < 1 || !device.trackingIds || !device.positions) return false;
     if (!hasExtent(device.axes.x) || !hasExtent(device.axes.y)) return false;
     if (device.directProperty || device.semiMultitouch) return false;
-    return device.pointerProperty || device.buttonpadProperty || device.fingerTool ||
-           familyId(device.vendor, device.product) != 0;
+    return device.pointerProperty || device.buttonpadProperty || device.fingerTool || familyId(device) != 0;
 }
 
 bool isBuiltIn(std::uint16_t bus) {
@@ -52,11 +53,13 @@ bool isBuiltIn(std::uint16_t bus) {
     }
 }
 
-std::int32_t familyId(std::uint16_t vendor, std::uint16_t product) {
-    if (vendor != kAppleVendor) return 0;
-    for (const auto& mouse : kTouchMice) {
-        if (mouse.product == product) return mouse.family;
+std::int32_t familyId(const TouchpadDescription& device) {
+    if (device.vendor == kAppleVendor) {
+        for (const auto& mouse : kTouchMice) {
+            if (mouse.product == device.product) return mouse.family;
+        }
     }
+    if (device.driver == kTouchMouseDriver && !device.pointerProperty) return kTouchMice[0].family;
     return 0;
 }
 

@@ -18,6 +18,7 @@ struct TouchpadDescription {
     std::uint16_t vendor = 0;
     std::uint16_t product = 0;
     std::uint16_t version = 0;
+    std::string driver;  // the kernel driver of the device behind the node ("magicmouse", "hid-multitouch")
 
     bool pointerProperty = false;    // INPUT_PROP_POINTER: moves a pointer, as a touchpad does
     bool buttonpadProperty = false;  // INPUT_PROP_BUTTONPAD: clicks under the surface
@@ -44,8 +45,9 @@ bool isTouchSurface(const TouchpadDescription& device);
 // (virtual devices included) are external.
 bool isBuiltIn(std::uint16_t bus);
 
-// The library's family numbers: the touch mice by vendor and product; 0 for everything else.
-std::int32_t familyId(std::uint16_t vendor, std::uint16_t product);
+// The library's family numbers: the touch mice by vendor and product, or by their driver when the product is not
+// one known here (the driver serves its trackpads too, which are pointers); 0 for everything else.
+std::int32_t familyId(const TouchpadDescription& device);
 
 // Width and height in hundredths of a millimetre from the axes' extent and resolution; both 0 when either axis has
 // no resolution (the shape is then unknown).
