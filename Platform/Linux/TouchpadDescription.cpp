@@ -54,7 +54,7 @@ bool isBuiltIn(std::uint16_t bus) {
 }
 
 std::int32_t familyId(const TouchpadDescription& device) {
-    if (device.vendor == kAppleVendor) {
+    if (device.vendor == kTouchMouseVendor) {
         for (const auto& mouse : kTouchMice) {
             if (mouse.product == device.product) return mouse.family;
         }

@@ -34,7 +34,8 @@ struct TouchpadDescription {
 
 namespace TouchpadRules {
 
-inline constexpr std::uint16_t kAppleVendor = 0x05ac;
+// The USB vendor of the touch mice (and of trackpads that are not touch mice).
+inline constexpr std::uint16_t kTouchMouseVendor = 0x05ac;
 
 // A surface whose fingers the library can follow: protocol B slots with tracking ids and positions over a range
 // with extent, not a touch screen or tablet, not a bounding box; a touchpad (pointer or button-pad property, or a

@@ -34,7 +34,7 @@ using test::TouchStream;
 
 TouchpadDescription touchMouseDescription() {
     auto d = test::touchpadDescription("Fixture Touch Mouse", BUS_BLUETOOTH);
-    d.vendor = TouchpadRules::kAppleVendor;
+    d.vendor = TouchpadRules::kTouchMouseVendor;
     d.product = 0x030d;
     d.pointerProperty = false;
     d.buttonpadProperty = false;

@@ -42,7 +42,7 @@ std::vector<Fixture> fixtures() {
                        SensorSurfaceDimensions dimensions, TouchDeviceKind kind) {
         rows.push_back({std::move(name), std::move(device), surface, builtIn, family, dimensions, kind});
     };
-    const std::uint16_t apple = TouchpadRules::kAppleVendor;
+    const std::uint16_t mouseMaker = TouchpadRules::kTouchMouseVendor;
     const auto K = TouchDeviceKind::trackpad;
     const auto M = TouchDeviceKind::magicMouse;
 
@@ -52,13 +52,13 @@ std::vector<Fixture> fixtures() {
     ps2.pointerProperty = false;  // older drivers set only the finger tool
     ps2.buttonpadProperty = false;
     add("PS/2 touchpad", ps2, true, true, 0, {10500, 8719}, K);
-    add("built-in trackpad on SPI", touchpad(BUS_SPI, apple, 0x0273, {-6243, 6749, 59}, {-170, 7685, 61}), true, true,
-        0, {22020, 12877}, K);
-    auto bluetoothTrackpad = touchpad(BUS_BLUETOOTH, apple, 0x0265, {-3678, 3934, 94}, {-2478, 2587, 90});
+    add("built-in trackpad on SPI", touchpad(BUS_SPI, mouseMaker, 0x0273, {-6243, 6749, 59}, {-170, 7685, 61}), true,
+        true, 0, {22020, 12877}, K);
+    auto bluetoothTrackpad = touchpad(BUS_BLUETOOTH, mouseMaker, 0x0265, {-3678, 3934, 94}, {-2478, 2587, 90});
     bluetoothTrackpad.driver = "magicmouse";  // the touch mice's driver serves the trackpads too
     add("Bluetooth trackpad", bluetoothTrackpad, true, false, 0, {8098, 5628}, K);
 
-    auto mouse = touchpad(BUS_BLUETOOTH, apple, 0x030d, {-1100, 1258, 26}, {-1589, 2047, 70});
+    auto mouse = touchpad(BUS_BLUETOOTH, mouseMaker, 0x030d, {-1100, 1258, 26}, {-1589, 2047, 70});
     mouse.pointerProperty = false;
     mouse.buttonpadProperty = false;
     mouse.fingerTool = false;
