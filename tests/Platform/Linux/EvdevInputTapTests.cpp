@@ -1,6 +1,7 @@
 #include "Platform/Linux/EvdevInputTap.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,6 +58,9 @@ protected:
     void startTap(InputEventMask mask = kEveryInputEvent) {
         if (!input) makeInput();
         auto created = input->createTap(mask, [this](InputEvent& event) {
+            char name[32] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            threads.add(name);
             seen.add(event);
             return answer ? answer(event) : TapVerdict::pass;
         });
@@ -75,6 +79,7 @@ protected:
     std::shared_ptr<test::FixtureNode> mouse;
     std::function<TapVerdict(InputEvent&)> answer;
     cvn::test::Recorder<InputEvent> seen;
+    cvn::test::Recorder<std::string> threads;
     std::unique_ptr<EvdevInputTap> input;
     std::unique_ptr<ActiveTap> tap;
 };
@@ -106,6 +111,7 @@ TEST_F(EvdevTap, TakesKeyboardsAndPointersAndCanSwallowPassAndChangeAnything) {
     ASSERT_EQ(keys.size(), 5u);
     EXPECT_EQ(keys[0].text, "a");
     EXPECT_TRUE(keys[0].canSwallow && keys[0].canChange);
+    EXPECT_EQ(threads.values().front(), "eventtap");
 
     mouse->send({rel(REL_X, 4), rel(REL_Y, 2), syn(), key(BTN_SIDE, 1), syn()});
     ASSERT_TRUE(desk.sink().waitForKey(BTN_SIDE, 1));
