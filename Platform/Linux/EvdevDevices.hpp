@@ -25,6 +25,7 @@ struct EvdevCapabilities {
     std::string name;
     std::set<std::uint16_t> keys;          // EV_KEY codes, buttons included
     std::set<std::uint16_t> relativeAxes;  // EV_REL codes
+    std::set<std::uint16_t> lights;        // EV_LED codes (caps lock, num lock…)
     bool hasAbsoluteAxes = false;          // touchpads, tablets, touchscreens, joysticks
     bool hasSwitches = false;              // lids and tablet-mode switches
 
@@ -60,6 +61,8 @@ public:
     // Keys and buttons down now, as the device says (after a loss, and before taking it).
     virtual std::set<std::uint16_t> heldKeys() const = 0;
     virtual bool capsLockLight() const = 0;
+    // Lights the desktop keeps: while the device is taken the desktop sets them on the output instead.
+    virtual void setLight(std::uint16_t light, bool on) = 0;
 
     // Exclusive use: while taken, the device's events reach nobody else.
     virtual bool grab() = 0;
@@ -74,6 +77,10 @@ public:
     virtual bool write(const std::vector<input_event>& records) = 0;
     // Its event node, when known, so the tap does not take its own output.
     virtual std::string path() const = 0;
+    // Readable when the desktop has set the output's lights; -1 when it cannot tell.
+    virtual int feedbackFd() const = 0;
+    // The EV_LED records the desktop wrote since the last call.
+    virtual std::vector<input_event> takeFeedback() = 0;
 };
 
 // Tells when event nodes may have appeared (created, or their permissions changed).

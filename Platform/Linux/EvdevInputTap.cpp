@@ -90,6 +90,7 @@ struct EvdevInputTap::Core {
     EvdevTranslator translator;
     EvdevEmitter emitter;
     std::unique_ptr<EvdevOutput> output;
+    ScopedCancellable outputWatch;  // declared after the output: cancelled before it closes
     std::map<EvdevDeviceId, std::unique_ptr<Device>> devices;
     std::unique_ptr<EvdevFolderWatch> folderWatch;
     ScopedCancellable folderWatchHandle;
@@ -112,6 +113,9 @@ struct EvdevInputTap::Core {
                 return fail(tapError(InputTapErrorCode::permissionDenied,
                                      "The output device cannot be made: " + made.error().description));
             output = std::move(*made);
+            if (output->feedbackFd() >= 0)
+                if (auto watch = owner.queue_.watchReadable(output->feedbackFd(), [this] { onFeedback(); }))
+                    outputWatch = std::move(*watch);
             owner.state_.withLock([](State& s) { s.outputReady = true; });
         }
         if (capturing) return {};
@@ -180,6 +184,18 @@ struct EvdevInputTap::Core {
             translator.setCapsLockOn(d.device->capsLockLight());
         d.taken = true;
         return true;
+    }
+
+    // The desktop sets its lock lights on the output: they go to the keyboards it holds, and the caps lock light
+    // is the desktop's own word on the lock.
+    void onFeedback() {
+        if (!output) return;
+        for (const input_event& light : output->takeFeedback()) {
+            if (light.code == LED_CAPSL) translator.setCapsLockOn(light.value != 0);
+            for (const auto& [id, d] : devices)
+                if (d->taken && d->device->capabilities().lights.count(light.code))
+                    d->device->setLight(light.code, light.value != 0);
+        }
     }
 
     void onFolderChanged() {
@@ -268,6 +284,7 @@ struct EvdevInputTap::Core {
     void failTap(bool outputBroken) {
         stopCapture();
         if (outputBroken) {
+            outputWatch.cancel();
             output.reset();
             owner.state_.withLock([](State& s) { s.outputReady = false; });
         }
@@ -304,6 +321,9 @@ struct EvdevInputTap::Core {
     }
 
     void route(const TranslatedEvent& source) {
+        // Device events read before the capture stopped on a failure go nowhere: the device now reaches the
+        // desktop directly, so a press sent on here would never see its release.
+        if (!capturing && !source.origin.posted) return;
         std::shared_ptr<TapCallback> callback;
         if (source.tappable) {
             callback = owner.state_.withLock([&](const State& s) -> std::shared_ptr<TapCallback> {
@@ -413,6 +433,7 @@ struct EvdevInputTap::Core {
     void shutdown() {
         suspendWatcher.reset();
         stopCapture();
+        outputWatch.cancel();
         output.reset();
     }
 };

@@ -36,6 +36,8 @@ public:
         for (unsigned code = 0; code <= REL_MAX; ++code)
             if (libevdev_has_event_code(device_, EV_REL, code))
                 capabilities_.relativeAxes.insert(static_cast<std::uint16_t>(code));
+        for (unsigned code = 0; code <= LED_MAX; ++code)
+            if (libevdev_has_event_code(device_, EV_LED, code)) capabilities_.lights.insert(static_cast<std::uint16_t>(code));
         capabilities_.hasAbsoluteAxes = libevdev_has_event_type(device_, EV_ABS);
         capabilities_.hasSwitches = libevdev_has_event_type(device_, EV_SW);
     }
@@ -89,6 +91,11 @@ public:
                libevdev_get_event_value(device_, EV_LED, LED_CAPSL) == 1;
     }
 
+    void setLight(std::uint16_t light, bool on) override {
+        if (capabilities_.lights.count(light))
+            libevdev_kernel_set_led_value(device_, light, on ? LIBEVDEV_LED_ON : LIBEVDEV_LED_OFF);
+    }
+
     bool grab() override {
         grabbed_ = libevdev_grab(device_, LIBEVDEV_GRAB) == 0;
         return grabbed_;
@@ -126,6 +133,20 @@ public:
     std::string path() const override {
         const char* node = libevdev_uinput_get_devnode(device_);
         return node ? node : "";
+    }
+
+    int feedbackFd() const override { return fd_; }
+
+    std::vector<input_event> takeFeedback() override {
+        std::vector<input_event> lights;
+        input_event events[16];
+        while (true) {
+            ssize_t length = ::read(fd_, events, sizeof events);
+            if (length <= 0) break;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(length) / sizeof(input_event); ++i)
+                if (events[i].type == EV_LED) lights.push_back(events[i]);
+        }
+        return lights;
     }
 
 private:
@@ -194,7 +215,7 @@ Result<std::unique_ptr<EvdevDevice>> LibevdevDeviceFolder::open(const std::strin
 }
 
 Result<std::unique_ptr<EvdevOutput>> LibevdevDeviceFolder::createOutput() {
-    int fd = ::open(uinput_.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = ::open(uinput_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return fail(evdevError(errno, uinput_.string() + ": " + errnoText(errno)));
     libevdev* prototype = libevdev_new();
     libevdev_set_name(prototype, kEvdevOutputName);
@@ -208,6 +229,10 @@ Result<std::unique_ptr<EvdevOutput>> LibevdevDeviceFolder::createOutput() {
     libevdev_enable_event_type(prototype, EV_REL);
     for (unsigned code : {REL_X, REL_Y, REL_WHEEL, REL_HWHEEL, REL_WHEEL_HI_RES, REL_HWHEEL_HI_RES})
         libevdev_enable_event_code(prototype, EV_REL, code, nullptr);
+    // The lights, so that the desktop sets them here and the tap can hand them to the keyboards it holds.
+    libevdev_enable_event_type(prototype, EV_LED);
+    for (unsigned code : {LED_NUML, LED_CAPSL, LED_SCROLLL, LED_COMPOSE, LED_KANA})
+        libevdev_enable_event_code(prototype, EV_LED, code, nullptr);
     libevdev_enable_event_type(prototype, EV_MSC);
     libevdev_enable_event_code(prototype, EV_MSC, MSC_SCAN, nullptr);
     libevdev_uinput* device = nullptr;

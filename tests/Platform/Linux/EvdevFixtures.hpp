@@ -46,6 +46,7 @@ inline EvdevCapabilities keyboardCapabilities(std::string name = "Fixture keyboa
     EvdevCapabilities c;
     c.name = std::move(name);
     for (std::uint16_t code = KEY_ESC; code <= KEY_MICMUTE; ++code) c.keys.insert(code);
+    c.lights = {LED_NUML, LED_CAPSL, LED_SCROLLL};
     return c;
 }
 
@@ -101,6 +102,10 @@ struct FixtureNode {
         std::lock_guard lock(mutex);
         return grabbed;
     }
+    std::map<std::uint16_t, bool> lightsSet() const {
+        std::lock_guard lock(mutex);
+        return lights;
+    }
     void signal() {
         std::uint64_t one = 1;
         (void)!::write(fd, &one, sizeof one);
@@ -114,6 +119,7 @@ struct FixtureNode {
     bool gone = false;
     bool grabbed = false;
     bool capsLight = false;
+    std::map<std::uint16_t, bool> lights;  // as the tap set them
 };
 
 class FixtureDevice final : public EvdevDevice {
@@ -143,6 +149,10 @@ public:
         std::lock_guard lock(node_->mutex);
         return node_->capsLight;
     }
+    void setLight(std::uint16_t light, bool on) override {
+        std::lock_guard lock(node_->mutex);
+        node_->lights[light] = on;
+    }
     bool grab() override {
         std::lock_guard lock(node_->mutex);
         node_->grabbed = true;
@@ -158,8 +168,17 @@ private:
     std::shared_ptr<FixtureNode> node_;
 };
 
-// Keeps every record it is sent.
+// Keeps every record it is sent; the desktop's light changes come back from it.
 struct FixtureSink {
+    FixtureSink() = default;
+    ~FixtureSink() { ::close(feedbackFd); }
+    // The desktop sets a light on the output device.
+    void setLightFromDesktop(std::uint16_t light, bool on) {
+        std::lock_guard lock(mutex);
+        feedback.push_back(ev(EV_LED, light, on ? 1 : 0));
+        std::uint64_t one = 1;
+        (void)!::write(feedbackFd, &one, sizeof one);
+    }
     void add(const std::vector<input_event>& records) {
         std::lock_guard lock(mutex);
         for (const auto& r : records) this->records.push_back(r);
@@ -188,6 +207,8 @@ struct FixtureSink {
     mutable std::condition_variable changed;
     std::vector<input_event> records;
     bool failWrites = false;
+    std::vector<input_event> feedback;
+    int feedbackFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 };
 
 class FixtureOutput final : public EvdevOutput {
@@ -202,6 +223,13 @@ public:
         return true;
     }
     std::string path() const override { return "/dev/input/event99"; }
+    int feedbackFd() const override { return sink_->feedbackFd; }
+    std::vector<input_event> takeFeedback() override {
+        std::uint64_t count;
+        (void)!::read(sink_->feedbackFd, &count, sizeof count);
+        std::lock_guard lock(sink_->mutex);
+        return std::exchange(sink_->feedback, {});
+    }
 
 private:
     std::shared_ptr<FixtureSink> sink_;

@@ -224,10 +224,11 @@ TEST_F(EvdevTap, ACallbackThatFailsReleasesHeldKeysLetsTheDevicesGoAndSaysSo) {
         return TapVerdict::pass;
     };
     startTap();
-    keyboard->send({key(KEY_LEFTCTRL, 1), syn(), key(KEY_B, 1), syn()});
+    keyboard->send({key(KEY_LEFTCTRL, 1), syn(), key(KEY_B, 1), syn(), key(KEY_C, 1), syn()});
     ASSERT_TRUE(seen.waitForCount(3));
     EXPECT_EQ(seen.values()[2].type, InputEventType::tapDisabledByTimeout);
-    // B still reached the desktop, and then everything held was let go.
+    // B still reached the desktop, and then everything held was let go; C, read with it, goes nowhere (its
+    // release will reach the desktop from the keyboard itself).
     EXPECT_EQ(keyMotions(desk.sink().all()), (Motions{{KEY_LEFTCTRL, 1}, {KEY_B, 1}, {KEY_LEFTCTRL, 0}, {KEY_B, 0}}));
     EXPECT_FALSE(tap->isEnabled());
     EXPECT_FALSE(keyboard->isGrabbed());
@@ -237,7 +238,7 @@ TEST_F(EvdevTap, ACallbackThatFailsReleasesHeldKeysLetsTheDevicesGoAndSaysSo) {
     input->settle();
     EXPECT_TRUE(tap->isEnabled());
     EXPECT_TRUE(mouse->isGrabbed());
-    keyboard->send({key(KEY_B, 0), syn(), key(KEY_LEFTCTRL, 0), syn()});
+    keyboard->send({key(KEY_B, 0), syn(), key(KEY_C, 0), syn(), key(KEY_LEFTCTRL, 0), syn()});
     EXPECT_TRUE(eventually([&] { return keyboard->isGrabbed(); }));
 }
 
@@ -333,6 +334,19 @@ TEST_F(EvdevTap, CapsLockTurnsOnlyWhenItsPressReachesTheDesktop) {
     EXPECT_EQ(keys[6].flags, EventFlags::capsLock);
     EXPECT_EQ(keyMotions(desk.sink().all()),
               (Motions{{KEY_A, 1}, {KEY_A, 0}, {KEY_CAPSLOCK, 1}, {KEY_CAPSLOCK, 0}, {KEY_A, 1}}));
+}
+
+TEST_F(EvdevTap, TheDesktopsLightsReachTheKeyboardsItHoldsAndItsCapsLockLightIsTheLock) {
+    startTap();
+    desk.sink().setLightFromDesktop(LED_CAPSL, true);
+    desk.sink().setLightFromDesktop(LED_NUML, true);
+    ASSERT_TRUE(eventually([&] { return keyboard->lightsSet().size() == 2; }));
+    EXPECT_EQ(keyboard->lightsSet(), (std::map<std::uint16_t, bool>{{LED_NUML, true}, {LED_CAPSL, true}}));
+    EXPECT_TRUE(mouse->lightsSet().empty());
+    keyboard->send({key(KEY_A, 1), syn()});
+    ASSERT_TRUE(seen.waitForCount(1));
+    EXPECT_EQ(seen.values()[0].text, "A");
+    EXPECT_EQ(seen.values()[0].flags, EventFlags::capsLock);
 }
 
 TEST_F(EvdevTap, ATapDestroyedInsideItsCallbackGoesWhenTheCallReturns) {
