@@ -134,6 +134,13 @@ std::vector<input_event> EvdevEmitter::releaseAll() {
     return out;
 }
 
+std::vector<input_event> EvdevEmitter::restoreModifiers(std::uint64_t userFlags) {
+    std::vector<input_event> out;
+    syncModifiers(desiredModifiers(userFlags), true, out);
+    if (!out.empty()) out.push_back(record(EV_SYN, SYN_REPORT, 0));
+    return out;
+}
+
 void EvdevEmitter::build(const TranslatedEvent& source, const InputEvent& event, bool asCame,
                          std::vector<input_event>& out) {
     if (!source.tappable) {

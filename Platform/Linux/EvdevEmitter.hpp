@@ -36,6 +36,9 @@ public:
     std::vector<input_event> swallowed(const TranslatedEvent& source);
     // The release of every key and button the output holds.
     std::vector<input_event> releaseAll();
+    // After one of the program's own events is through: the output's modifiers go back to the ones these flags
+    // (the user's own) hold, so a posted chord leaves no modifier down behind it.
+    std::vector<input_event> restoreModifiers(std::uint64_t userFlags);
 
     const std::set<std::uint16_t>& held() const { return held_; }
 

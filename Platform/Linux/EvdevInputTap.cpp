@@ -357,6 +357,13 @@ struct EvdevInputTap::Core {
         const bool translatorTurned = !source.origin.posted && source.origin.kind == EvdevOrigin::Kind::key &&
                                       source.origin.code == KEY_CAPSLOCK && source.origin.value == 1;
         if (translatorTurned != pressesCapsLock(records)) translator.setCapsLockOn(!translator.capsLockOn());
+        // A posted release (or click, move, scroll) ends the program's own chord: the modifiers it needed go,
+        // and the ones the user holds come back. A posted press keeps them for its release.
+        const bool press = source.origin.value == 1 || source.origin.value == 2;
+        if (source.origin.posted && !press && verdict != TapVerdict::swallow) {
+            auto restored = emitter.restoreModifiers(translator.currentFlags());
+            records.insert(records.end(), restored.begin(), restored.end());
+        }
         (void)write(records);
     }
 

@@ -161,6 +161,21 @@ TEST_F(EvdevTap, OwnPostsComeBackThroughTheTapWithTheirTagsRightAfterTheEventBei
     EXPECT_EQ(scroll.pointDeltaY, 36);
 }
 
+TEST_F(EvdevTap, APostedChordHasExactlyItsModifiersAndLeavesTheUsersOwnAsTheyWere) {
+    startTap();
+    keyboard->send({key(KEY_LEFTSHIFT, 1), syn()});
+    ASSERT_TRUE(desk.sink().waitForKey(KEY_LEFTSHIFT, 1));
+    KeyboardPost paste{.keyCode = 9, .isKeyDown = true, .flags = EventFlags::command, .isAutoRepeat = false, .text = {},
+                       .tag = EventTags::action};
+    ASSERT_TRUE(input->postKeyboard(paste).ok());
+    paste.isKeyDown = false;
+    ASSERT_TRUE(input->postKeyboard(paste).ok());
+    ASSERT_TRUE(desk.sink().waitForKey(KEY_LEFTCTRL, 0));
+    // The chord goes without the user's shift; afterwards shift, held all along, is down again.
+    EXPECT_EQ(keyMotions(desk.sink().all()), (Motions{{KEY_LEFTSHIFT, 1}, {KEY_LEFTSHIFT, 0}, {KEY_LEFTCTRL, 1},
+                                                      {KEY_V, 1}, {KEY_V, 0}, {KEY_LEFTSHIFT, 1}, {KEY_LEFTCTRL, 0}}));
+}
+
 TEST_F(EvdevTap, PostsThatCannotBeMadeAreRefusedAndPostNothing) {
     makeInput();
     // Before any tap there is no output device.
