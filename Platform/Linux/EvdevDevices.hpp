@@ -36,7 +36,7 @@ enum class EvdevDeviceKind {
     keyboard,  // typing keys
     pointer,   // a relative pointer with buttons, or a wheel
     both,
-    ignored,   // not taken: absolute devices (their own backends read them), switches, power buttons, the output
+    ignored,  // not taken: absolute devices (their own backends read them), switches, power buttons, the output
 };
 
 // Which devices the tap takes. Absolute devices (touchpads, tablets) are left to the desktop, and so are devices

@@ -34,13 +34,20 @@ bool isMotionType(InputEventType type) {
 // The button and its press (1) or release (0) of a button event; none for other types.
 std::optional<std::pair<std::int64_t, std::int32_t>> buttonOf(const InputEvent& event) {
     switch (event.type) {
-        case InputEventType::leftMouseDown: return std::pair<std::int64_t, std::int32_t>{MouseButtonNumber::left, 1};
-        case InputEventType::leftMouseUp: return std::pair<std::int64_t, std::int32_t>{MouseButtonNumber::left, 0};
-        case InputEventType::rightMouseDown: return std::pair<std::int64_t, std::int32_t>{MouseButtonNumber::right, 1};
-        case InputEventType::rightMouseUp: return std::pair<std::int64_t, std::int32_t>{MouseButtonNumber::right, 0};
-        case InputEventType::otherMouseDown: return std::pair<std::int64_t, std::int32_t>{event.buttonNumber, 1};
-        case InputEventType::otherMouseUp: return std::pair<std::int64_t, std::int32_t>{event.buttonNumber, 0};
-        default: return std::nullopt;
+        case InputEventType::leftMouseDown:
+            return std::pair<std::int64_t, std::int32_t>{MouseButtonNumber::left, 1};
+        case InputEventType::leftMouseUp:
+            return std::pair<std::int64_t, std::int32_t>{MouseButtonNumber::left, 0};
+        case InputEventType::rightMouseDown:
+            return std::pair<std::int64_t, std::int32_t>{MouseButtonNumber::right, 1};
+        case InputEventType::rightMouseUp:
+            return std::pair<std::int64_t, std::int32_t>{MouseButtonNumber::right, 0};
+        case InputEventType::otherMouseDown:
+            return std::pair<std::int64_t, std::int32_t>{event.buttonNumber, 1};
+        case InputEventType::otherMouseUp:
+            return std::pair<std::int64_t, std::int32_t>{event.buttonNumber, 0};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -145,8 +152,10 @@ void EvdevEmitter::build(const TranslatedEvent& source, const InputEvent& event,
                          std::vector<input_event>& out) {
     if (!source.tappable) {
         for (const input_event& e : source.origin.records) {
-            if (e.type == EV_KEY) emitKey(e.code, e.value, out);
-            else out.push_back(e);
+            if (e.type == EV_KEY)
+                emitKey(e.code, e.value, out);
+            else
+                out.push_back(e);
         }
         return;
     }
@@ -199,9 +208,15 @@ void EvdevEmitter::buildKey(const TranslatedEvent& source, const InputEvent& eve
 
     std::int32_t value = 0;
     switch (event.type) {
-        case InputEventType::keyDown: value = event.isAutoRepeat ? 2 : 1; break;
-        case InputEventType::keyUp: value = 0; break;
-        default: value = origin.value == 0 ? 0 : 1; break;  // flags changed: the modifier key's own motion
+        case InputEventType::keyDown:
+            value = event.isAutoRepeat ? 2 : 1;
+            break;
+        case InputEventType::keyUp:
+            value = 0;
+            break;
+        default:
+            value = origin.value == 0 ? 0 : 1;
+            break;  // flags changed: the modifier key's own motion
     }
     if (event.type == InputEventType::flagsChanged) {
         // The modifier key itself first, so that the sync after it sees it held or gone.
@@ -248,8 +263,8 @@ void EvdevEmitter::buildScroll(const InputEvent& event, std::vector<input_event>
         } else if (lines != 0) {
             const std::int32_t notches = clampToField(lines);
             out.push_back(record(EV_REL, lineCode, notches));
-            out.push_back(record(EV_REL, highCode,
-                                 clampToField(static_cast<std::int64_t>(notches) * kHighResolutionPerNotch)));
+            out.push_back(
+                record(EV_REL, highCode, clampToField(static_cast<std::int64_t>(notches) * kHighResolutionPerNotch)));
         }
     };
     axis(event.pointDeltaY, event.lineDeltaY, carryY_, fractionY_, REL_WHEEL, REL_WHEEL_HI_RES);

@@ -58,7 +58,7 @@ private:
     std::set<std::uint16_t> withheld_;  // modifier keys whose press was swallowed: their flag is not the output's
     std::int32_t carryY_ = 0;           // high-resolution amounts short of a notch, per axis
     std::int32_t carryX_ = 0;
-    double fractionY_ = 0;              // pixel amounts short of one high-resolution unit
+    double fractionY_ = 0;  // pixel amounts short of one high-resolution unit
     double fractionX_ = 0;
 };
 

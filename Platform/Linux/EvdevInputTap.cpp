@@ -348,9 +348,15 @@ struct EvdevInputTap::Core {
         }
         std::vector<input_event> records;
         switch (verdict) {
-            case TapVerdict::pass: records = emitter.passAsCame(source); break;
-            case TapVerdict::passChanged: records = emitter.passChanged(source, event); break;
-            case TapVerdict::swallow: records = emitter.swallowed(source); break;
+            case TapVerdict::pass:
+                records = emitter.passAsCame(source);
+                break;
+            case TapVerdict::passChanged:
+                records = emitter.passChanged(source, event);
+                break;
+            case TapVerdict::swallow:
+                records = emitter.swallowed(source);
+                break;
         }
         // The translator turned caps lock over with the device's press; the desktop's lock turns only with what
         // reaches it.
@@ -398,10 +404,11 @@ struct EvdevInputTap::Core {
         if (isButtonType(post.type)) {
             out.origin.kind = EvdevOrigin::Kind::button;
             out.origin.code = evdevForButtonNumber(e.buttonNumber).value_or(0);
-            out.origin.value = (post.type == InputEventType::leftMouseDown || post.type == InputEventType::rightMouseDown ||
-                                post.type == InputEventType::otherMouseDown)
-                                   ? 1
-                                   : 0;
+            out.origin.value =
+                (post.type == InputEventType::leftMouseDown || post.type == InputEventType::rightMouseDown ||
+                 post.type == InputEventType::otherMouseDown)
+                    ? 1
+                    : 0;
         } else {
             // The output is a relative pointer: a move goes out as the way from where the pointer is taken to be.
             out.origin.kind = EvdevOrigin::Kind::motion;
@@ -470,7 +477,8 @@ EvdevInputTap::EvdevInputTap(std::unique_ptr<EvdevDeviceFolder> folder, EvdevInp
       queue_("com.corvane.eventtap") {
     if (options_.followSuspend)
         queue_.sync([this] {
-            core_->suspendWatcher = std::make_unique<SuspendWatcher>(queue_, [this](Duration) { core_->resynchronise(); });
+            core_->suspendWatcher =
+                std::make_unique<SuspendWatcher>(queue_, [this](Duration) { core_->resynchronise(); });
         });
 }
 

@@ -41,7 +41,11 @@ std::optional<std::vector<char32_t>> decodeUtf8(std::string_view text) {
     std::vector<char32_t> out;
     for (std::size_t i = 0; i < text.size();) {
         auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
         if (length == 0 || i + length > text.size()) return std::nullopt;
         char32_t cp = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
         for (std::size_t k = 1; k < length; ++k) {
@@ -93,7 +97,8 @@ std::shared_ptr<const EvdevKeymap> EvdevKeymap::compile(const XkbNames& names, c
     keymap->keymap_ = xkb_keymap_new_from_names(keymap->context_, &rmlvo, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (!keymap->keymap_) return nullptr;
     if (!locale.empty())
-        keymap->compose_ = xkb_compose_table_new_from_locale(keymap->context_, locale.c_str(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+        keymap->compose_ =
+            xkb_compose_table_new_from_locale(keymap->context_, locale.c_str(), XKB_COMPOSE_COMPILE_NO_FLAGS);
     keymap->indexStrokes();
     return keymap;
 }
@@ -192,8 +197,10 @@ std::string EvdevKeyboardState::textOf(std::uint16_t evdevCode, bool capsLockOn,
     const xkb_mod_index_t lockIndex = xkb_keymap_mod_get_index(keymap_->keymap_, XKB_MOD_NAME_CAPS);
     xkb_mod_mask_t locked = xkb_state_serialize_mods(state_, XKB_STATE_MODS_LOCKED);
     if (lockIndex != XKB_MOD_INVALID) {
-        if (capsLockOn) locked |= 1u << lockIndex;
-        else locked &= ~(1u << lockIndex);
+        if (capsLockOn)
+            locked |= 1u << lockIndex;
+        else
+            locked &= ~(1u << lockIndex);
     }
     xkb_state_update_mask(view_, xkb_state_serialize_mods(state_, XKB_STATE_MODS_DEPRESSED),
                           xkb_state_serialize_mods(state_, XKB_STATE_MODS_LATCHED), locked,
@@ -213,7 +220,8 @@ std::string EvdevKeyboardState::textOf(std::uint16_t evdevCode, bool capsLockOn,
                 case XKB_COMPOSE_COMPOSED: {
                     int length = xkb_compose_state_get_utf8(compose_, buffer, sizeof buffer);
                     xkb_compose_state_reset(compose_);
-                    if (length > 0 && static_cast<std::size_t>(length) < sizeof buffer) return std::string(buffer, length);
+                    if (length > 0 && static_cast<std::size_t>(length) < sizeof buffer)
+                        return std::string(buffer, length);
                     return {};
                 }
                 case XKB_COMPOSE_NOTHING:

@@ -9,8 +9,8 @@
 namespace cvn::linux_backend {
 namespace {
 
-constexpr std::uint16_t kButtons[] = {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE,
-                                      BTN_EXTRA, BTN_FORWARD, BTN_BACK, BTN_TASK};
+constexpr std::uint16_t kButtons[] = {BTN_LEFT,  BTN_RIGHT,   BTN_MIDDLE, BTN_SIDE,
+                                      BTN_EXTRA, BTN_FORWARD, BTN_BACK,   BTN_TASK};
 
 bool isButtonCode(std::uint16_t code) {
     return code >= BTN_MISC && code < KEY_OK;
@@ -112,13 +112,34 @@ std::vector<TranslatedEvent> EvdevTranslator::finishFrame(DeviceState& device) {
     for (const input_event& e : frame) {
         if (e.type == EV_REL) {
             switch (e.code) {
-                case REL_X: dx += e.value; motionRecords.push_back(e); continue;
-                case REL_Y: dy += e.value; motionRecords.push_back(e); continue;
-                case REL_WHEEL: wheel += e.value; scrollRecords.push_back(e); continue;
-                case REL_HWHEEL: hwheel += e.value; scrollRecords.push_back(e); continue;
-                case REL_WHEEL_HI_RES: wheelHigh += e.value; hasWheelHigh = true; scrollRecords.push_back(e); continue;
-                case REL_HWHEEL_HI_RES: hwheelHigh += e.value; hasHwheelHigh = true; scrollRecords.push_back(e); continue;
-                default: break;
+                case REL_X:
+                    dx += e.value;
+                    motionRecords.push_back(e);
+                    continue;
+                case REL_Y:
+                    dy += e.value;
+                    motionRecords.push_back(e);
+                    continue;
+                case REL_WHEEL:
+                    wheel += e.value;
+                    scrollRecords.push_back(e);
+                    continue;
+                case REL_HWHEEL:
+                    hwheel += e.value;
+                    scrollRecords.push_back(e);
+                    continue;
+                case REL_WHEEL_HI_RES:
+                    wheelHigh += e.value;
+                    hasWheelHigh = true;
+                    scrollRecords.push_back(e);
+                    continue;
+                case REL_HWHEEL_HI_RES:
+                    hwheelHigh += e.value;
+                    hasHwheelHigh = true;
+                    scrollRecords.push_back(e);
+                    continue;
+                default:
+                    break;
             }
         } else if (e.type == EV_KEY) {
             keyRecords.push_back(e);
@@ -227,8 +248,10 @@ std::optional<TranslatedEvent> EvdevTranslator::buttonEvent(DeviceState& device,
     const bool held = device.held.count(code) > 0;
     if (e.value == 2) return std::nullopt;
     if ((e.value == 1) == held) return std::nullopt;  // a press while down, a release of what was not announced
-    if (e.value == 1) device.held.insert(code);
-    else device.held.erase(code);
+    if (e.value == 1)
+        device.held.insert(code);
+    else
+        device.held.erase(code);
 
     TranslatedEvent out;
     out.origin = {EvdevOrigin::Kind::button, {e}, code, e.value, 0, 0};

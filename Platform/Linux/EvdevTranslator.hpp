@@ -32,7 +32,7 @@ namespace cvn::linux_backend {
 
 using EvdevDeviceId = std::uint32_t;
 
-inline constexpr double kPointsPerNotch = 36;          // a notch scrolls as far as one smoothed wheel step
+inline constexpr double kPointsPerNotch = 36;  // a notch scrolls as far as one smoothed wheel step
 inline constexpr std::int32_t kHighResolutionPerNotch = 120;
 
 // The stored button number of an evdev button (left 0, right 1, middle 2, side 3, extra 4, forward 5, back 6,
@@ -49,7 +49,7 @@ struct EvdevOrigin {
     std::int32_t value = 0;            // key or button: 0 release, 1 press, 2 repeat
     std::int32_t dx = 0;               // motion: the relative movement
     std::int32_t dy = 0;
-    bool posted = false;               // the program's own event: always rebuilt, and its text typed
+    bool posted = false;  // the program's own event: always rebuilt, and its text typed
 };
 
 struct TranslatedEvent {

@@ -26,10 +26,10 @@ struct InputBackendChoice {
 };
 
 struct InputBackendOptions {
-    std::function<EvdevAccess()> probe;                       // what the session allows
-    std::function<std::unique_ptr<InputTap>()> makeEvdev;     // null result: X11 serves instead
+    std::function<EvdevAccess()> probe;                    // what the session allows
+    std::function<std::unique_ptr<InputTap>()> makeEvdev;  // null result: X11 serves instead
     std::function<std::unique_ptr<InputTap>()> makeX11;
-    std::function<void(const std::string& line)> log;         // optional: told which backend runs and why
+    std::function<void(const std::string& line)> log;  // optional: told which backend runs and why
 };
 
 InputBackendChoice chooseInputBackend(const InputBackendOptions& options);

@@ -32,12 +32,14 @@ public:
     LibevdevDevice(std::string path, int fd, libevdev* device) : path_(std::move(path)), fd_(fd), device_(device) {
         capabilities_.name = libevdev_get_name(device_) ? libevdev_get_name(device_) : "";
         for (unsigned code = 0; code <= KEY_MAX; ++code)
-            if (libevdev_has_event_code(device_, EV_KEY, code)) capabilities_.keys.insert(static_cast<std::uint16_t>(code));
+            if (libevdev_has_event_code(device_, EV_KEY, code))
+                capabilities_.keys.insert(static_cast<std::uint16_t>(code));
         for (unsigned code = 0; code <= REL_MAX; ++code)
             if (libevdev_has_event_code(device_, EV_REL, code))
                 capabilities_.relativeAxes.insert(static_cast<std::uint16_t>(code));
         for (unsigned code = 0; code <= LED_MAX; ++code)
-            if (libevdev_has_event_code(device_, EV_LED, code)) capabilities_.lights.insert(static_cast<std::uint16_t>(code));
+            if (libevdev_has_event_code(device_, EV_LED, code))
+                capabilities_.lights.insert(static_cast<std::uint16_t>(code));
         capabilities_.hasAbsoluteAxes = libevdev_has_event_type(device_, EV_ABS);
         capabilities_.hasSwitches = libevdev_has_event_type(device_, EV_SW);
     }
@@ -223,7 +225,8 @@ Result<std::unique_ptr<EvdevOutput>> LibevdevDeviceFolder::createOutput() {
     // Keyboard keys and the mouse buttons; not the joystick, gamepad or tablet ranges, which would make the
     // desktop take the device for one of those.
     for (unsigned code = KEY_ESC; code < BTN_MISC; ++code) libevdev_enable_event_code(prototype, EV_KEY, code, nullptr);
-    for (unsigned code = BTN_LEFT; code <= BTN_TASK; ++code) libevdev_enable_event_code(prototype, EV_KEY, code, nullptr);
+    for (unsigned code = BTN_LEFT; code <= BTN_TASK; ++code)
+        libevdev_enable_event_code(prototype, EV_KEY, code, nullptr);
     for (unsigned code = KEY_OK; code < BTN_TRIGGER_HAPPY; ++code)
         libevdev_enable_event_code(prototype, EV_KEY, code, nullptr);
     libevdev_enable_event_type(prototype, EV_REL);

@@ -1,11 +1,10 @@
-#include "Platform/Linux/EvdevEmitter.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "CVNKit/Models/ModifierFlags.hpp"
 #include "EvdevFixtures.hpp"
+#include "Platform/Linux/EvdevEmitter.hpp"
 
 namespace cvn::linux_backend {
 namespace {
@@ -94,8 +93,9 @@ TEST(EvdevEmitter, EventsThatPassGoOnAsTheyCame) {
     Line line;
     EXPECT_EQ(line.pass({key(KEY_LEFTSHIFT, 1), syn(), key(KEY_A, 1), syn(), key(KEY_A, 0), syn()}),
               (std::vector<R>{down(KEY_LEFTSHIFT), kSyn, down(KEY_A), kSyn, up(KEY_A), kSyn}));
-    EXPECT_EQ(line.pass({rel(REL_X, 3), rel(REL_WHEEL, 1), rel(REL_WHEEL_HI_RES, 120), syn()}),
-              (std::vector<R>{{EV_REL, REL_X, 3}, kSyn, {EV_REL, REL_WHEEL, 1}, {EV_REL, REL_WHEEL_HI_RES, 120}, kSyn}));
+    EXPECT_EQ(
+        line.pass({rel(REL_X, 3), rel(REL_WHEEL, 1), rel(REL_WHEEL_HI_RES, 120), syn()}),
+        (std::vector<R>{{EV_REL, REL_X, 3}, kSyn, {EV_REL, REL_WHEEL, 1}, {EV_REL, REL_WHEEL_HI_RES, 120}, kSyn}));
     EXPECT_EQ(line.emitter.held(), (std::set<std::uint16_t>{KEY_LEFTSHIFT}));
 }
 
@@ -147,7 +147,8 @@ TEST(EvdevEmitter, PixelScrollsBecomeHighResolutionAmountsWithLinesAtWholeNotche
           {{EV_REL, REL_WHEEL_HI_RES, 40}, {EV_REL, REL_WHEEL, 1}, kSyn}}},
         {"fractions carried",
          {1, 1, 1},
-         {{{EV_REL, REL_WHEEL_HI_RES, 3}, kSyn}, {{EV_REL, REL_WHEEL_HI_RES, 3}, kSyn},
+         {{{EV_REL, REL_WHEEL_HI_RES, 3}, kSyn},
+          {{EV_REL, REL_WHEEL_HI_RES, 3}, kSyn},
           {{EV_REL, REL_WHEEL_HI_RES, 4}, kSyn}}},
         {"down", {-45}, {{{EV_REL, REL_WHEEL_HI_RES, -150}, {EV_REL, REL_WHEEL, -1}, kSyn}}},
         {"not a number", {std::nan("")}, {{}}},

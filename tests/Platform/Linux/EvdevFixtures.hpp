@@ -68,7 +68,8 @@ inline EvdevCapabilities touchpadCapabilities() {
 
 // What the test and the tap thread share about one node.
 struct FixtureNode {
-    explicit FixtureNode(EvdevCapabilities caps) : capabilities(std::move(caps)), fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    explicit FixtureNode(EvdevCapabilities caps)
+        : capabilities(std::move(caps)), fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
     ~FixtureNode() { ::close(fd); }
 
     // Records as one batch (frames end with syn()); the held keys follow the key records.
@@ -124,7 +125,8 @@ struct FixtureNode {
 
 class FixtureDevice final : public EvdevDevice {
 public:
-    FixtureDevice(std::string path, std::shared_ptr<FixtureNode> node) : path_(std::move(path)), node_(std::move(node)) {}
+    FixtureDevice(std::string path, std::shared_ptr<FixtureNode> node)
+        : path_(std::move(path)), node_(std::move(node)) {}
     ~FixtureDevice() override { ungrab(); }
 
     const std::string& path() const override { return path_; }

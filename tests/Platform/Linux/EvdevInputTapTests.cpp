@@ -1,5 +1,3 @@
-#include "Platform/Linux/EvdevInputTap.hpp"
-
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -10,6 +8,7 @@
 
 #include "CVNKit/Models/ModifierFlags.hpp"
 #include "EvdevFixtures.hpp"
+#include "Platform/Linux/EvdevInputTap.hpp"
 
 namespace cvn::linux_backend {
 namespace {
@@ -101,8 +100,8 @@ TEST_F(EvdevTap, TakesKeyboardsAndPointersAndCanSwallowPassAndChangeAnything) {
     auto answers = tap->setInterest({InterestItem::chord(15, CVNModifierFlags::command), InterestItem::scrollWheel()});
     EXPECT_TRUE(answers[0].granted && answers[1].granted);
 
-    keyboard->send({key(KEY_A, 1), syn(), key(KEY_A, 0), syn(), key(KEY_R, 1), syn(), key(KEY_R, 0), syn(),
-                    key(KEY_S, 1), syn()});
+    keyboard->send(
+        {key(KEY_A, 1), syn(), key(KEY_A, 0), syn(), key(KEY_R, 1), syn(), key(KEY_R, 0), syn(), key(KEY_S, 1), syn()});
     ASSERT_TRUE(desk.sink().waitForKey(KEY_S, 1));
     // R went on with Alt held for it; its release, unchanged, lets Alt go first.
     EXPECT_EQ(keyMotions(desk.sink().all()),
@@ -116,7 +115,8 @@ TEST_F(EvdevTap, TakesKeyboardsAndPointersAndCanSwallowPassAndChangeAnything) {
     mouse->send({rel(REL_X, 4), rel(REL_Y, 2), syn(), key(BTN_SIDE, 1), syn()});
     ASSERT_TRUE(desk.sink().waitForKey(BTN_SIDE, 1));
     auto events = seen.values();
-    auto moved = std::find_if(events.begin(), events.end(), [](const InputEvent& e) { return e.type == InputEventType::mouseMoved; });
+    auto moved = std::find_if(events.begin(), events.end(),
+                              [](const InputEvent& e) { return e.type == InputEventType::mouseMoved; });
     ASSERT_NE(moved, events.end());
     EXPECT_EQ(moved->location, (Point{104, 102}));
     EXPECT_EQ(events.back().type, InputEventType::otherMouseDown);
@@ -126,7 +126,11 @@ TEST_F(EvdevTap, TakesKeyboardsAndPointersAndCanSwallowPassAndChangeAnything) {
 TEST_F(EvdevTap, OwnPostsComeBackThroughTheTapWithTheirTagsRightAfterTheEventBeingHandled) {
     answer = [this](InputEvent& event) {
         if (event.type == InputEventType::keyDown && event.keyCode == 0 && !event.hasTag(EventTags::action)) {
-            KeyboardPost escape{.keyCode = 53, .isKeyDown = true, .flags = 0, .isAutoRepeat = false, .text = {},
+            KeyboardPost escape{.keyCode = 53,
+                                .isKeyDown = true,
+                                .flags = 0,
+                                .isAutoRepeat = false,
+                                .text = {},
                                 .tag = EventTags::action};
             EXPECT_TRUE(input->postKeyboard(escape).ok());
             escape.isKeyDown = false;
@@ -147,9 +151,11 @@ TEST_F(EvdevTap, OwnPostsComeBackThroughTheTapWithTheirTagsRightAfterTheEventBei
     EXPECT_EQ(keyMotions(desk.sink().all()), (Motions{{KEY_A, 1}, {KEY_ESC, 1}, {KEY_ESC, 0}, {KEY_A, 0}}));
 
     // From another thread: a pixel scroll of the glide, tagged, goes out in high resolution.
-    ASSERT_TRUE(input->postScroll({.unit = ScrollUnit::pixel, .deltaY = 36, .deltaX = 0, .flags = 0,
-                                   .tag = EventTags::smoothScroll})
-                    .ok());
+    ASSERT_TRUE(
+        input
+            ->postScroll(
+                {.unit = ScrollUnit::pixel, .deltaY = 36, .deltaX = 0, .flags = 0, .tag = EventTags::smoothScroll})
+            .ok());
     ASSERT_TRUE(desk.sink().waitFor([](const std::vector<input_event>& records) {
         return std::any_of(records.begin(), records.end(),
                            [](const input_event& r) { return r.type == EV_REL && r.code == REL_WHEEL_HI_RES; });
@@ -165,15 +171,24 @@ TEST_F(EvdevTap, APostedChordHasExactlyItsModifiersAndLeavesTheUsersOwnAsTheyWer
     startTap();
     keyboard->send({key(KEY_LEFTSHIFT, 1), syn()});
     ASSERT_TRUE(desk.sink().waitForKey(KEY_LEFTSHIFT, 1));
-    KeyboardPost paste{.keyCode = 9, .isKeyDown = true, .flags = EventFlags::command, .isAutoRepeat = false, .text = {},
+    KeyboardPost paste{.keyCode = 9,
+                       .isKeyDown = true,
+                       .flags = EventFlags::command,
+                       .isAutoRepeat = false,
+                       .text = {},
                        .tag = EventTags::action};
     ASSERT_TRUE(input->postKeyboard(paste).ok());
     paste.isKeyDown = false;
     ASSERT_TRUE(input->postKeyboard(paste).ok());
     ASSERT_TRUE(desk.sink().waitForKey(KEY_LEFTCTRL, 0));
     // The chord goes without the user's shift; afterwards shift, held all along, is down again.
-    EXPECT_EQ(keyMotions(desk.sink().all()), (Motions{{KEY_LEFTSHIFT, 1}, {KEY_LEFTSHIFT, 0}, {KEY_LEFTCTRL, 1},
-                                                      {KEY_V, 1}, {KEY_V, 0}, {KEY_LEFTSHIFT, 1}, {KEY_LEFTCTRL, 0}}));
+    EXPECT_EQ(keyMotions(desk.sink().all()), (Motions{{KEY_LEFTSHIFT, 1},
+                                                      {KEY_LEFTSHIFT, 0},
+                                                      {KEY_LEFTCTRL, 1},
+                                                      {KEY_V, 1},
+                                                      {KEY_V, 0},
+                                                      {KEY_LEFTSHIFT, 1},
+                                                      {KEY_LEFTCTRL, 0}}));
 }
 
 TEST_F(EvdevTap, PostsThatCannotBeMadeAreRefusedAndPostNothing) {
@@ -195,10 +210,12 @@ TEST_F(EvdevTap, PostsThatCannotBeMadeAreRefusedAndPostNothing) {
     noButton.buttonNumber = 12;
     const Case cases[] = {
         {"text the layout cannot type",
-         input->postKeyboard({.keyCode = 0, .isKeyDown = true, .flags = 0, .isAutoRepeat = false, .text = "ğ", .tag = 0}),
+         input->postKeyboard(
+             {.keyCode = 0, .isKeyDown = true, .flags = 0, .isAutoRepeat = false, .text = "ğ", .tag = 0}),
          InputTapErrorCode::unsupported},
         {"a key code with no key",
-         input->postKeyboard({.keyCode = 52, .isKeyDown = true, .flags = 0, .isAutoRepeat = false, .text = {}, .tag = 0}),
+         input->postKeyboard(
+             {.keyCode = 52, .isKeyDown = true, .flags = 0, .isAutoRepeat = false, .text = {}, .tag = 0}),
          InputTapErrorCode::invalidEvent},
         {"not a mouse event", input->postMouse(notMouse), InputTapErrorCode::invalidEvent},
         {"a button with no number here", input->postMouse(noButton), InputTapErrorCode::invalidEvent},
@@ -333,8 +350,8 @@ TEST_F(EvdevTap, CapsLockTurnsOnlyWhenItsPressReachesTheDesktop) {
         return event.keyCode == 57 && swallowCaps ? TapVerdict::swallow : TapVerdict::pass;
     };
     startTap();
-    keyboard->send({key(KEY_CAPSLOCK, 1), syn(), key(KEY_CAPSLOCK, 0), syn(), key(KEY_A, 1), syn(), key(KEY_A, 0),
-                    syn()});
+    keyboard->send(
+        {key(KEY_CAPSLOCK, 1), syn(), key(KEY_CAPSLOCK, 0), syn(), key(KEY_A, 1), syn(), key(KEY_A, 0), syn()});
     ASSERT_TRUE(desk.sink().waitForKey(KEY_A, 0));
     input->settle();
     swallowCaps = false;  // read by the tap thread only after the settle

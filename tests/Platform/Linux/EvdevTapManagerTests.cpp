@@ -37,10 +37,9 @@ protected:
         options.keymap = EvdevKeymap::compile({"evdev", "pc105", "us", "", ""}, "");
         options.followSuspend = false;
         input = std::make_unique<EvdevInputTap>(desk.folder(), options);
-        manager = CGEventTapManager::create({*input, executor, clock, &ticks},
-                                            CGEventTapManager::Callbacks([this](const TriggerRule& rule) {
-                                                fired.add(rule.name);
-                                            }));
+        manager = CGEventTapManager::create(
+            {*input, executor, clock, &ticks},
+            CGEventTapManager::Callbacks([this](const TriggerRule& rule) { fired.add(rule.name); }));
         manager->updateEdgeSliders(EdgeSlidersConfig{}, {});
     }
     ~EvdevTapManager() override {
@@ -72,13 +71,20 @@ TEST_F(EvdevTapManager, AChordThatFiresARuleNeverReachesTheDesktop) {
 TEST_F(EvdevTapManager, TheHyperKeyChangesChordsInFlightAndATapOfItSendsEscape) {
     manager->updateHyperKeyConfig(HyperKeyConfig{true, 57, true});
     ASSERT_TRUE(manager->start());
-    keyboard->send({key(KEY_CAPSLOCK, 1), syn(), key(KEY_T, 1), syn(), key(KEY_T, 0), syn(), key(KEY_CAPSLOCK, 0),
-                    syn()});
+    keyboard->send(
+        {key(KEY_CAPSLOCK, 1), syn(), key(KEY_T, 1), syn(), key(KEY_T, 0), syn(), key(KEY_CAPSLOCK, 0), syn()});
     ASSERT_TRUE(desk.sink().waitForKey(KEY_LEFTMETA, 0));
     // Caps lock itself never reaches the desktop; T goes with the four modifiers, which go with the Hyper key.
-    EXPECT_EQ(keyMotions(desk.sink().all()),
-              (Motions{{KEY_LEFTSHIFT, 1}, {KEY_LEFTCTRL, 1}, {KEY_LEFTALT, 1}, {KEY_LEFTMETA, 1}, {KEY_T, 1},
-                       {KEY_T, 0}, {KEY_LEFTSHIFT, 0}, {KEY_LEFTCTRL, 0}, {KEY_LEFTALT, 0}, {KEY_LEFTMETA, 0}}));
+    EXPECT_EQ(keyMotions(desk.sink().all()), (Motions{{KEY_LEFTSHIFT, 1},
+                                                      {KEY_LEFTCTRL, 1},
+                                                      {KEY_LEFTALT, 1},
+                                                      {KEY_LEFTMETA, 1},
+                                                      {KEY_T, 1},
+                                                      {KEY_T, 0},
+                                                      {KEY_LEFTSHIFT, 0},
+                                                      {KEY_LEFTCTRL, 0},
+                                                      {KEY_LEFTALT, 0},
+                                                      {KEY_LEFTMETA, 0}}));
 
     keyboard->send({key(KEY_CAPSLOCK, 1), syn(), key(KEY_CAPSLOCK, 0), syn()});
     ASSERT_TRUE(desk.sink().waitForKey(KEY_ESC, 0));

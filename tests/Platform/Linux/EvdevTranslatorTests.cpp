@@ -1,13 +1,12 @@
-#include "Platform/Linux/EvdevTranslator.hpp"
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Models/ModifierFlags.hpp"
 #include "EvdevFixtures.hpp"
+#include "Platform/Linux/EvdevTranslator.hpp"
 #include "support/TestSupport.hpp"
-
-#include <fstream>
 
 namespace cvn::linux_backend {
 namespace {
@@ -79,17 +78,18 @@ TEST(EvdevTranslator, ModifierKeysMakeFlagsChangedEventsAfterTheModifierMap) {
         std::uint64_t flag;
     };
     const Case cases[] = {
-        {KEY_LEFTCTRL, 55, EventFlags::command},  {KEY_RIGHTCTRL, 54, EventFlags::command},
-        {KEY_LEFTALT, 58, EventFlags::option},    {KEY_RIGHTALT, 61, EventFlags::option},
-        {KEY_LEFTMETA, 59, EventFlags::control},  {KEY_RIGHTMETA, 62, EventFlags::control},
-        {KEY_LEFTSHIFT, 56, EventFlags::shift},   {KEY_RIGHTSHIFT, 60, EventFlags::shift},
+        {KEY_LEFTCTRL, 55, EventFlags::command}, {KEY_RIGHTCTRL, 54, EventFlags::command},
+        {KEY_LEFTALT, 58, EventFlags::option},   {KEY_RIGHTALT, 61, EventFlags::option},
+        {KEY_LEFTMETA, 59, EventFlags::control}, {KEY_RIGHTMETA, 62, EventFlags::control},
+        {KEY_LEFTSHIFT, 56, EventFlags::shift},  {KEY_RIGHTSHIFT, 60, EventFlags::shift},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.virtualKey);
         Stream s;
         auto events = s.feed({key(c.evdev, 1), syn(), key(c.evdev, 2), syn(), key(c.evdev, 0), syn()});
         // Modifiers do not repeat.
-        ASSERT_EQ(types(events), (std::vector<InputEventType>{InputEventType::flagsChanged, InputEventType::flagsChanged}));
+        ASSERT_EQ(types(events),
+                  (std::vector<InputEventType>{InputEventType::flagsChanged, InputEventType::flagsChanged}));
         EXPECT_EQ(events[0].keyCode, c.virtualKey);
         EXPECT_EQ(events[0].flags, c.flag);
         EXPECT_EQ(events[1].flags, 0u);
@@ -121,9 +121,9 @@ TEST(EvdevTranslator, AutoRepeatRepeatsTheKeyDownWithItsText) {
     Stream s;
     auto events = s.feed({key(KEY_LEFTSHIFT, 1), syn(), key(KEY_B, 1), syn(), key(KEY_B, 2), syn(), key(KEY_B, 2),
                           syn(), key(KEY_B, 0), syn(), key(KEY_C, 2), syn()});
-    ASSERT_EQ(types(events), (std::vector<InputEventType>{InputEventType::flagsChanged, InputEventType::keyDown,
-                                                          InputEventType::keyDown, InputEventType::keyDown,
-                                                          InputEventType::keyUp}));
+    ASSERT_EQ(types(events),
+              (std::vector<InputEventType>{InputEventType::flagsChanged, InputEventType::keyDown,
+                                           InputEventType::keyDown, InputEventType::keyDown, InputEventType::keyUp}));
     EXPECT_FALSE(events[1].isAutoRepeat);
     EXPECT_TRUE(events[2].isAutoRepeat);
     EXPECT_TRUE(events[3].isAutoRepeat);
@@ -134,8 +134,8 @@ TEST(EvdevTranslator, AutoRepeatRepeatsTheKeyDownWithItsText) {
 
 TEST(EvdevTranslator, CapsLockTurnsWithItsPressAndShiftsLetters) {
     Stream s;
-    auto events = s.feed({key(KEY_CAPSLOCK, 1), syn(), key(KEY_CAPSLOCK, 0), syn(), key(KEY_A, 1), syn(),
-                          key(KEY_1, 1), syn()});
+    auto events =
+        s.feed({key(KEY_CAPSLOCK, 1), syn(), key(KEY_CAPSLOCK, 0), syn(), key(KEY_A, 1), syn(), key(KEY_1, 1), syn()});
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0].type, InputEventType::flagsChanged);
     EXPECT_EQ(events[0].keyCode, 57);
@@ -203,9 +203,9 @@ TEST(EvdevTranslator, MotionMovesThePointerAndBecomesADragWhileAButtonIsDown) {
     EXPECT_EQ(first[0].location, (Point{105, 47}));
     EXPECT_EQ(first[1].location, (Point{105, 47}));
     auto drag = s.feed({rel(REL_X, 500), syn(), key(BTN_LEFT, 0), key(BTN_SIDE, 1), syn(), rel(REL_Y, 1), syn()});
-    ASSERT_EQ(types(drag), (std::vector<InputEventType>{InputEventType::leftMouseDragged, InputEventType::leftMouseUp,
-                                                        InputEventType::otherMouseDown,
-                                                        InputEventType::otherMouseDragged}));
+    ASSERT_EQ(types(drag),
+              (std::vector<InputEventType>{InputEventType::leftMouseDragged, InputEventType::leftMouseUp,
+                                           InputEventType::otherMouseDown, InputEventType::otherMouseDragged}));
     EXPECT_EQ(drag[0].location, (Point{199, 47}));  // kept on the desktop
     EXPECT_EQ(drag[3].buttonNumber, 3);
     EXPECT_EQ(s.translated[0].origin.dx, 5);
@@ -222,8 +222,13 @@ TEST(EvdevTranslator, WheelsTiltsAndHighResolutionScrolling) {
     };
     const Case cases[] = {
         {"a notch up", {rel(REL_WHEEL, 1)}, 1, 0, 36, 0, false},
-        {"a notch with the kernel's high-resolution twin", {rel(REL_WHEEL, -1), rel(REL_WHEEL_HI_RES, -120)}, -1, 0,
-         -36, 0, false},
+        {"a notch with the kernel's high-resolution twin",
+         {rel(REL_WHEEL, -1), rel(REL_WHEEL_HI_RES, -120)},
+         -1,
+         0,
+         -36,
+         0,
+         false},
         {"a wheel tilt left", {rel(REL_HWHEEL, -1), rel(REL_HWHEEL_HI_RES, -120)}, 0, -1, 0, -36, false},
         {"a wheel tilt right", {rel(REL_HWHEEL, 1)}, 0, 1, 0, 36, false},
         {"a quarter notch", {rel(REL_WHEEL_HI_RES, 30)}, 0, 0, 9, 0, true},

@@ -1,11 +1,10 @@
-#include "Platform/Linux/InputBackendSelection.hpp"
-
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "Platform/Linux/InputBackendSelection.hpp"
 #include "Platform/Simulated/SimulatedInput.hpp"
 #include "support/TestSupport.hpp"
-
-#include <fstream>
 
 namespace cvn::linux_backend {
 namespace {
@@ -22,7 +21,11 @@ TEST(InputBackendSelection, ChoosesEvdevOnlyWhereTheDevicesCanBeOpenedAndSaysWhi
         {"no readable devices", {4, 0, true}, true, "X11", "none of the 4 input devices can be read"},
         {"no devices at all", {0, 0, true}, true, "X11", "there are no input devices to read"},
         {"uinput not writable", {4, 4, false}, true, "X11", "/dev/uinput cannot be written"},
-        {"everything open", {5, 3, true}, true, "evdev", "3 of 5 input devices can be read and /dev/uinput can be written"},
+        {"everything open",
+         {5, 3, true},
+         true,
+         "evdev",
+         "3 of 5 input devices can be read and /dev/uinput can be written"},
         {"evdev fails to start", {5, 5, true}, false, "X11", "the evdev backend could not start"},
     };
     for (const Case& c : cases) {
@@ -71,7 +74,10 @@ TEST(InputBackendSelection, OnThisMachineTheProbeFindsNoDevicesAndX11Serves) {
     // No /dev/input and no /dev/uinput here: the real probe leads to X11.
     InputBackendOptions options;
     options.probe = probeEvdevAccess;
-    options.makeEvdev = []() -> std::unique_ptr<InputTap> { ADD_FAILURE() << "evdev chosen"; return nullptr; };
+    options.makeEvdev = []() -> std::unique_ptr<InputTap> {
+        ADD_FAILURE() << "evdev chosen";
+        return nullptr;
+    };
     options.makeX11 = [] { return std::make_unique<sim::SimulatedInput>(sim::SimulatedTapMode::x11); };
     if (probeEvdevAccess().usable()) GTEST_SKIP() << "this machine lets the program open its input devices";
     EXPECT_EQ(chooseInputBackend(options).name, kX11BackendName);
