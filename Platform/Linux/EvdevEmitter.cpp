@@ -170,6 +170,11 @@ void EvdevEmitter::build(const TranslatedEvent& source, const InputEvent& event,
         if (source.origin.kind == EvdevOrigin::Kind::button && source.origin.code != 0 &&
             event.buttonNumber == source.event.buttonNumber && event.type == source.event.type)
             code = source.origin.code;
+        // A posted click somewhere else than the pointer goes there first.
+        if (source.origin.posted) {
+            if (source.origin.dx != 0) out.push_back(record(EV_REL, REL_X, source.origin.dx));
+            if (source.origin.dy != 0) out.push_back(record(EV_REL, REL_Y, source.origin.dy));
+        }
         if (code) emitKey(*code, button->second, out);
         return;
     }

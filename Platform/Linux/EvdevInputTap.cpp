@@ -401,6 +401,11 @@ struct EvdevInputTap::Core {
         e.buttonNumber = buttonOfPost(post);
         e.sourceUserData = post.tag;
         out.origin.posted = true;
+        // The output is a relative pointer: the event goes out as the way from where the pointer is taken to be.
+        const Point from = translator.pointer();
+        out.origin.dx = static_cast<std::int32_t>(std::lround(post.location.x - from.x));
+        out.origin.dy = static_cast<std::int32_t>(std::lround(post.location.y - from.y));
+        translator.setPointer(post.location);
         if (isButtonType(post.type)) {
             out.origin.kind = EvdevOrigin::Kind::button;
             out.origin.code = evdevForButtonNumber(e.buttonNumber).value_or(0);
@@ -410,12 +415,7 @@ struct EvdevInputTap::Core {
                     ? 1
                     : 0;
         } else {
-            // The output is a relative pointer: a move goes out as the way from where the pointer is taken to be.
             out.origin.kind = EvdevOrigin::Kind::motion;
-            const Point from = translator.pointer();
-            out.origin.dx = static_cast<std::int32_t>(std::lround(post.location.x - from.x));
-            out.origin.dy = static_cast<std::int32_t>(std::lround(post.location.y - from.y));
-            translator.setPointer(post.location);
         }
         return out;
     }

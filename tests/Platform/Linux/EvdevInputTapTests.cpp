@@ -5,6 +5,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 #include "CVNKit/Models/ModifierFlags.hpp"
 #include "EvdevFixtures.hpp"
@@ -189,6 +190,35 @@ TEST_F(EvdevTap, APostedChordHasExactlyItsModifiersAndLeavesTheUsersOwnAsTheyWer
                                                       {KEY_V, 0},
                                                       {KEY_LEFTSHIFT, 1},
                                                       {KEY_LEFTCTRL, 0}}));
+}
+
+TEST_F(EvdevTap, PostedMovesAndClicksGoTheWayFromThePointer) {
+    startTap();
+    MousePost click{.type = InputEventType::leftMouseDown,
+                    .location = {130, 90},
+                    .buttonNumber = 0,
+                    .flags = 0,
+                    .tag = EventTags::action};
+    ASSERT_TRUE(input->postMouse(click).ok());
+    click.type = InputEventType::leftMouseUp;
+    ASSERT_TRUE(input->postMouse(click).ok());
+    ASSERT_TRUE(input
+                    ->postMouse({.type = InputEventType::mouseMoved,
+                                 .location = {125, 95},
+                                 .buttonNumber = 0,
+                                 .flags = 0,
+                                 .tag = EventTags::action})
+                    .ok());
+    ASSERT_TRUE(seen.waitForCount(3));
+    input->settle();
+    std::vector<std::tuple<std::uint16_t, std::uint16_t, std::int32_t>> records;
+    for (const auto& r : desk.sink().all())
+        if (r.type != EV_SYN) records.emplace_back(r.type, r.code, r.value);
+    using T = std::tuple<std::uint16_t, std::uint16_t, std::int32_t>;
+    EXPECT_EQ(records, (std::vector<T>{T{EV_REL, REL_X, 30}, T{EV_REL, REL_Y, -10}, T{EV_KEY, BTN_LEFT, 1},
+                                       T{EV_KEY, BTN_LEFT, 0}, T{EV_REL, REL_X, -5}, T{EV_REL, REL_Y, 5}}));
+    EXPECT_EQ(seen.values()[0].location, (Point{130, 90}));
+    EXPECT_EQ(seen.values()[0].sourceUserData, EventTags::action);
 }
 
 TEST_F(EvdevTap, PostsThatCannotBeMadeAreRefusedAndPostNothing) {
