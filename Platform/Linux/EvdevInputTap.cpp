@@ -126,8 +126,9 @@ struct EvdevInputTap::Core {
             switch (openDevice(path, error)) {
                 case Opened::taken:
                 case Opened::waiting:
-                case Opened::ignored:
                     ++opened;
+                    break;
+                case Opened::ignored:
                     break;
                 case Opened::failed:
                     if (firstError.empty()) firstError = error;
@@ -135,6 +136,7 @@ struct EvdevInputTap::Core {
                     break;
             }
         }
+        // Refused when some node could not be opened and no keyboard or pointer could: nothing would be captured.
         if (opened == 0 && failed > 0) {
             devices.clear();
             return fail(tapError(InputTapErrorCode::permissionDenied, "No input device can be opened: " + firstError));

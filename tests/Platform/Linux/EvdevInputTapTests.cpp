@@ -433,11 +433,13 @@ TEST(EvdevTapRefusals, RefusalsAreResults) {
         bool readable;
         bool unreadable;
         std::optional<InputTapErrorCode> expected;
+        bool touchpad = false;
     };
     const Case cases[] = {
         {"no output device", true, true, false, InputTapErrorCode::permissionDenied},
         {"no node can be opened", false, false, true, InputTapErrorCode::permissionDenied},
         {"one of two can be opened", false, true, true, std::nullopt},
+        {"only a touchpad can be opened", false, false, true, InputTapErrorCode::permissionDenied, true},
         {"no nodes yet: they are followed as they come", false, false, false, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -446,6 +448,7 @@ TEST(EvdevTapRefusals, RefusalsAreResults) {
         desk.shared->outputRefused = c.outputRefused;
         if (c.readable) desk.add("/dev/input/event1", test::keyboardCapabilities());
         if (c.unreadable) desk.shared->unreadable.insert("/dev/input/event2");
+        if (c.touchpad) desk.add("/dev/input/event3", test::touchpadCapabilities());
         EvdevInputTapOptions options;
         options.followSuspend = false;
         EvdevInputTap input(desk.folder(), options);
