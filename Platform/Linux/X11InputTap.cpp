@@ -303,6 +303,8 @@ struct X11InputTap::Impl {
     std::unique_ptr<XkbTypedText> typedText;
     std::map<XGrab, int> heldGrabs;
     bool keyboardGrabbed = false;          // wholeKeyboard: an active grab of our own
+    std::optional<std::uint8_t> keyboardGrabKey;  // the key whose press started the passive grab in force
+    std::set<std::uint8_t> grabbedButtons;        // buttons down under the passive pointer grab in force
     std::optional<bool> capsLockToRestore;  // a swallowed Caps Lock press: the lock state before it
     std::uint64_t answerSerial = 0;
 
@@ -1037,8 +1039,17 @@ void X11InputTap::Impl::afterKey(std::uint8_t keycode, bool press) {
 void X11InputTap::Impl::handleCoreKey(Incoming& incoming) {
     const auto* core = reinterpret_cast<const xcb_key_press_event_t*>(incoming.event.get());
     const bool press = (core->response_type & 0x7F) == XCB_KEY_PRESS;
+    // A passive grab starts at the press of its key and ends with that key's release, which then needs no answer:
+    // one sent after it would reach the next grab.
+    if (press && !keyboardGrabKey && !keyboardGrabbed) keyboardGrabKey = core->detail;
+    const bool endsGrab = !press && keyboardGrabKey == core->detail;
+    if (endsGrab) keyboardGrabKey.reset();
+    const bool answerable = !keyboardGrabbed && !endsGrab;
     if (incoming.quiet) {
-        if (!keyboardGrabbed) answer(true, incoming.quietSwallows);
+        if (answerable) {
+            answer(true, incoming.quietSwallows);
+            if (!incoming.quietSwallows) keyboardGrabKey.reset();
+        }
         return;
     }
     InputEvent event;
@@ -1052,14 +1063,15 @@ void X11InputTap::Impl::handleCoreKey(Incoming& incoming) {
     pointer = Point{static_cast<double>(core->root_x), static_cast<double>(core->root_y)};
     event.location = pointer;
     const bool wasLocked = (core->state & masks.lock) != 0;
-    bool swallowed = false;
-    if (keyboardGrabbed) {
-        // Our own active grab: the event reaches no window whatever the answer.
+    bool swallowed = true;
+    if (!answerable) {
+        // Our own active grab, or the release that ended a grab: the event has gone nowhere but here.
         event.canSwallow = true;
+        event.canChange = false;
         (void)deliver(event);
-        swallowed = true;
     } else {
         swallowed = deliverGrabbed(event, true) == TapVerdict::swallow;
+        if (!swallowed) keyboardGrabKey.reset();  // replayed: the grab is over
     }
     if (press && swallowed && core->detail == kCapsLockKeycode && !capsLockToRestore) capsLockToRestore = wasLocked;
     afterKey(core->detail, press);
@@ -1133,18 +1145,27 @@ void X11InputTap::Impl::handleRawButton(const xcb_input_raw_button_press_event_t
 
 void X11InputTap::Impl::handleCoreButton(Incoming& incoming) {
     const auto* core = reinterpret_cast<const xcb_button_press_event_t*>(incoming.event.get());
-    if (incoming.quiet) {
-        // A wheel release: dropped (its press was swallowed, or the grab would have ended).
-        answer(false, true);
-        return;
+    const bool press = (core->response_type & 0x7F) == XCB_BUTTON_PRESS;
+    // A passive pointer grab lasts until every button is up; the release that ends it needs no answer.
+    if (press) {
+        grabbedButtons.insert(core->detail);
+    } else {
+        grabbedButtons.erase(core->detail);
     }
+    const bool answerable = press || !grabbedButtons.empty();
+    auto replayed = [&] { grabbedButtons.clear(); };
     pointer = Point{static_cast<double>(core->root_x), static_cast<double>(core->root_y)};
     InputEvent event;
+    if (incoming.quiet) {
+        // A wheel release goes the way its press went.
+        if (answerable) answer(false, true);
+        return;
+    }
     if (incoming.prepared) {
         event = std::move(*incoming.prepared);
     } else if (auto step = X11InputMapping::wheelStepForXButton(core->detail)) {
-        if ((core->response_type & 0x7F) != XCB_BUTTON_PRESS) {
-            answer(false, true);
+        if (!press) {
+            if (answerable) answer(false, true);
             return;
         }
         event.type = InputEventType::scrollWheel;
@@ -1152,16 +1173,24 @@ void X11InputTap::Impl::handleCoreButton(Incoming& incoming) {
         event.lineDeltaX = step->lineDeltaX;
         event.flags = currentFlags();
     } else if (auto number = X11InputMapping::buttonNumberForXButton(core->detail)) {
-        const bool press = (core->response_type & 0x7F) == XCB_BUTTON_PRESS;
         event.type = press ? buttonDownType(*number) : buttonUpType(*number);
         event.buttonNumber = *number;
         event.flags = currentFlags();
     } else {
-        answer(false, false);
+        if (answerable) {
+            answer(false, false);
+            replayed();
+        }
         return;
     }
     event.location = pointer;
-    (void)deliverGrabbed(event, false);
+    if (!answerable) {
+        event.canSwallow = true;
+        event.canChange = false;
+        (void)deliver(event);
+        return;
+    }
+    if (deliverGrabbed(event, false) != TapVerdict::swallow) replayed();
 }
 
 void X11InputTap::Impl::handleRawMotion(const xcb_input_raw_button_press_event_t* raw, bool coalesce) {

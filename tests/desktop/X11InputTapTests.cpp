@@ -416,6 +416,20 @@ TEST_F(X11TapTest, CapsLockAsHyperFiresTheFourModifierChordAndLeavesTheLockOff) 
     EXPECT_FALSE(a->state & XCB_MOD_MASK_LOCK) << "Caps Lock stayed on";
 }
 
+TEST_F(X11TapTest, AReversedWheelIsTakenAndPostedAgainTheOtherWay) {
+    // Reverse and glide, as a fresh configuration has it. X11 has no pixel glide: each notch is swallowed and
+    // posted again, reversed, and the program's own notch goes through.
+    manager->updateScrollConfig(ScrollConfig{});
+    window.clear();
+    xdotool("click 4");
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_BUTTON_PRESS, 5); }));
+    xdotool("click 7");
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_BUTTON_PRESS, 6); }));
+    EXPECT_FALSE(window.got(XCB_BUTTON_PRESS, 4));
+    EXPECT_FALSE(window.got(XCB_BUTTON_PRESS, 7));
+    EXPECT_EQ(firedCount(), 0u);
+}
+
 // The backend alone, with a callback of the test's own.
 class X11TapDirectTest : public ::testing::Test {
 protected:
@@ -461,6 +475,29 @@ TEST_F(X11TapDirectTest, PostedTextComesBackTypedAndTaggedWhileXdotoolCountsAsTh
     EXPECT_EQ(backend->postKeyboard(keyPost(63, true, 0, 0)).error().code,  // fn has no key here
               static_cast<std::int64_t>(InputTapErrorCode::invalidEvent));
     EXPECT_EQ(backend->capabilities(), (InputTapCapabilities{false, false, false}));
+}
+
+TEST_F(X11TapDirectTest, PointerMovesComeWithWhereThePointerIs) {
+    Guarded<std::vector<InputEvent>> moves;
+    auto created = backend->createTap(eventMask({InputEventType::mouseMoved}), [&](InputEvent& event) {
+        moves.withLock([&](std::vector<InputEvent>& all) { all.push_back(event); });
+        return TapVerdict::pass;
+    });
+    ASSERT_TRUE(created.ok());
+    MousePost move;
+    move.location = {300, 400};
+    move.tag = EventTags::action;
+    ASSERT_TRUE(backend->postMouse(move).ok());
+    xdotool("mousemove_relative 7 3");
+    ASSERT_TRUE(eventually([&] { return moves.copy().size() >= 2; }));
+    auto all = moves.copy();
+    EXPECT_EQ(all[0].location, (Point{300, 400}));
+    EXPECT_EQ(all[0].sourceUserData, EventTags::action);
+    EXPECT_EQ(all.back().location, (Point{307, 403}));
+    EXPECT_EQ(all.back().sourceUserData, 0);
+    MousePost notMouse;
+    notMouse.type = InputEventType::keyDown;
+    EXPECT_EQ(backend->postMouse(notMouse).error().code, static_cast<std::int64_t>(InputTapErrorCode::invalidEvent));
 }
 
 TEST_F(X11TapDirectTest, ASlowCallbackIsOverruledByTheWatchdogAndToldSo) {
