@@ -12,6 +12,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <deque>
@@ -266,7 +267,7 @@ struct X11InputTap::Impl {
     void lose();
 
     // Grabs (tap thread).
-    std::vector<InterestAnswer> applyInterest(std::vector<InterestItem> items);
+    std::vector<InterestAnswer> applyInterest(std::uint64_t tapId, std::vector<InterestItem> items);
     bool grab(const XGrab& g);
     void ungrab(const XGrab& g);
     void releaseGrabs();
@@ -313,6 +314,7 @@ struct X11InputTap::Impl {
     std::map<std::uint8_t, Spare> spares;
     bool restoreScheduled = false;
 
+    std::atomic<bool> closing{false};
     std::unique_ptr<SerialQueue> watchdog;
     std::unique_ptr<SerialQueue> queue;  // the tap thread
     Cancellable readWatch;
@@ -332,14 +334,9 @@ public:
         return impl_->shared.withLock([&](const Impl::Shared& s) { return s.tap && s.tap->id == id_ && s.tap->enabled; });
     }
     std::vector<InterestAnswer> setInterest(std::vector<InterestItem> items) override {
-        bool mine = impl_->shared.withLock([&](const Impl::Shared& s) { return s.tap && s.tap->id == id_; });
-        if (!mine) {
-            std::vector<InterestAnswer> refused;
-            for (auto& item : items) refused.push_back({std::move(item), false});
-            return refused;
-        }
         Impl* impl = impl_.get();
-        return impl->queue->sync([impl, &items] { return impl->applyInterest(std::move(items)); });
+        const std::uint64_t id = id_;
+        return impl->queue->sync([impl, id, &items] { return impl->applyInterest(id, std::move(items)); });
     }
 
 private:
@@ -361,9 +358,13 @@ X11InputTap::X11InputTap(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 X11InputTap::~X11InputTap() = default;
 
 X11InputTap::Impl::~Impl() {
+    // No more reading; the pass under way ends, then the watchdog (whose last check may still post a pass, which
+    // finds the tap closing), then the tap thread.
+    closing = true;
     readWatch.cancel();
-    queue.reset();
+    if (queue) queue->sync([] {});
     watchdog.reset();
+    queue.reset();
     if (postConnection) {
         restoreSpares(true);
         xcb_disconnect(postConnection);
@@ -750,12 +751,16 @@ void X11InputTap::Impl::ungrab(const XGrab& g) {
     (void)succeeded(tapConnection, cookie);  // a grab the server no longer has is gone all the same
 }
 
-std::vector<InterestAnswer> X11InputTap::Impl::applyInterest(std::vector<InterestItem> items) {
+std::vector<InterestAnswer> X11InputTap::Impl::applyInterest(std::uint64_t tapId, std::vector<InterestItem> items) {
     std::vector<InterestAnswer> answers;
+    // A tap removed meanwhile takes nothing (its grabs are already gone).
+    if (!shared.withLock([&](const Shared& s) { return s.tap && s.tap->id == tapId; })) {
+        for (InterestItem& item : items) answers.push_back({std::move(item), false});
+        return answers;
+    }
     std::map<XGrab, int> wanted;
     std::set<XGrab> fresh;
     bool wantKeyboard = false;
-    bool keyboardRefused = false;
     for (InterestItem& item : items) {
         bool granted = true;
         if (item.kind == InterestItem::Kind::wholeKeyboard) {
@@ -767,7 +772,6 @@ std::vector<InterestAnswer> X11InputTap::Impl::applyInterest(std::vector<Interes
                                       XCB_GRAB_MODE_ASYNC),
                     nullptr));
                 keyboardGrabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-                keyboardRefused = !keyboardGrabbed;
             }
             granted = keyboardGrabbed;
         } else {
@@ -786,7 +790,6 @@ std::vector<InterestAnswer> X11InputTap::Impl::applyInterest(std::vector<Interes
         }
         answers.push_back({std::move(item), granted});
     }
-    (void)keyboardRefused;
     if (!wantKeyboard && keyboardGrabbed) {
         (void)succeeded(tapConnection, xcb_ungrab_keyboard_checked(tapConnection, XCB_CURRENT_TIME));
         keyboardGrabbed = false;
@@ -821,6 +824,7 @@ void X11InputTap::Impl::releaseGrabs() {
 // Events (tap thread)
 
 void X11InputTap::Impl::pump() {
+    if (closing) return;
     while (true) {
         // Everything the socket holds first, so a keymap change is read as early as it can be.
         while (xcb_generic_event_t* event = xcb_poll_for_event(tapConnection)) admit(event);

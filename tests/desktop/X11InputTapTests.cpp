@@ -414,6 +414,16 @@ TEST_F(X11TapTest, CapsLockAsHyperFiresTheFourModifierChordAndLeavesTheLockOff) 
     auto a = window.first(XCB_KEY_PRESS, kA.xKeycode);
     ASSERT_TRUE(a);
     EXPECT_FALSE(a->state & XCB_MOD_MASK_LOCK) << "Caps Lock stayed on";
+
+    // Tapped alone it is Escape, and the lock stays off as well.
+    window.clear();
+    xdotool("key Caps_Lock");
+    xdotool("key a x");
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_KEY_RELEASE, kX.xKeycode); }));
+    EXPECT_TRUE(window.got(XCB_KEY_PRESS, 9)) << "no Escape";
+    a = window.first(XCB_KEY_PRESS, kA.xKeycode);
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->state & XCB_MOD_MASK_LOCK);
 }
 
 TEST_F(X11TapTest, AReversedWheelIsTakenAndPostedAgainTheOtherWay) {
@@ -498,6 +508,39 @@ TEST_F(X11TapDirectTest, PointerMovesComeWithWhereThePointerIs) {
     MousePost notMouse;
     notMouse.type = InputEventType::keyDown;
     EXPECT_EQ(backend->postMouse(notMouse).error().code, static_cast<std::int64_t>(InputTapErrorCode::invalidEvent));
+}
+
+TEST_F(X11TapDirectTest, APressOfAKeyAlreadyDownIsAnAutoRepeatAndModifierKeysChangeTheFlags) {
+    Guarded<std::vector<InputEvent>> keys;
+    auto created = backend->createTap(kEveryInputEvent, [&](InputEvent& event) {
+        if (isKeyboardEventType(event.type)) keys.withLock([&](std::vector<InputEvent>& all) { all.push_back(event); });
+        return TapVerdict::pass;
+    });
+    ASSERT_TRUE(created.ok());
+    xdotool("keydown shift keydown k keydown k keyup k keyup shift");
+    ASSERT_TRUE(eventually([&] { return keys.copy().size() >= 5; }));
+    auto all = keys.copy();
+    ASSERT_EQ(all.size(), 5u);
+    struct Expected {
+        InputEventType type;
+        std::uint16_t keyCode;
+        bool repeat;
+        std::uint64_t flags;
+    };
+    const Expected expected[] = {
+        {InputEventType::flagsChanged, 56, false, EventFlags::shift},
+        {InputEventType::keyDown, kK.virtualKey, false, EventFlags::shift},
+        {InputEventType::keyDown, kK.virtualKey, true, EventFlags::shift},
+        {InputEventType::keyUp, kK.virtualKey, false, EventFlags::shift},
+        {InputEventType::flagsChanged, 56, false, 0},
+    };
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(all[i].type, expected[i].type) << i;
+        EXPECT_EQ(all[i].keyCode, expected[i].keyCode) << i;
+        EXPECT_EQ(all[i].isAutoRepeat, expected[i].repeat) << i;
+        EXPECT_EQ(all[i].flags, expected[i].flags) << i;
+    }
+    EXPECT_EQ(all[1].text, "K");
 }
 
 TEST_F(X11TapDirectTest, ASlowCallbackIsOverruledByTheWatchdogAndToldSo) {
