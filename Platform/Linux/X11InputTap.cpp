@@ -271,6 +271,7 @@ struct X11InputTap::Impl {
     bool grab(const XGrab& g);
     void ungrab(const XGrab& g);
     void releaseGrabs();
+    void useMasks(const XModifierMasks& now);
 
     // Taps (any thread).
     void removeTap(std::uint64_t id);
@@ -303,6 +304,7 @@ struct X11InputTap::Impl {
     ScrollValuatorLines valuatorLines;
     std::unique_ptr<XkbTypedText> typedText;
     std::map<XGrab, int> heldGrabs;
+    std::optional<std::pair<std::uint64_t, std::vector<InterestItem>>> lastInterest;  // for a new modifier map
     bool keyboardGrabbed = false;          // wholeKeyboard: an active grab of our own
     std::optional<std::uint8_t> keyboardGrabKey;  // the key whose press started the passive grab in force
     std::set<std::uint8_t> grabbedButtons;        // buttons down under the passive pointer grab in force
@@ -758,6 +760,7 @@ std::vector<InterestAnswer> X11InputTap::Impl::applyInterest(std::uint64_t tapId
         for (InterestItem& item : items) answers.push_back({std::move(item), false});
         return answers;
     }
+    lastInterest.emplace(tapId, items);
     std::map<XGrab, int> wanted;
     std::set<XGrab> fresh;
     bool wantKeyboard = false;
@@ -810,7 +813,15 @@ std::vector<InterestAnswer> X11InputTap::Impl::applyInterest(std::uint64_t tapId
     return answers;
 }
 
+void X11InputTap::Impl::useMasks(const XModifierMasks& now) {
+    if (now == masks) return;
+    masks = now;
+    // Num Lock, Alt or Super moved to another modifier bit: the chords are grabbed again on the new bits.
+    if (lastInterest) (void)applyInterest(lastInterest->first, lastInterest->second);
+}
+
 void X11InputTap::Impl::releaseGrabs() {
+    lastInterest.reset();
     for (const auto& [g, count] : heldGrabs) ungrab(g);
     heldGrabs.clear();
     if (keyboardGrabbed) {
@@ -903,7 +914,7 @@ void X11InputTap::Impl::handle(Incoming& incoming) {
             handleCoreButton(incoming);
             return;
         case XCB_MAPPING_NOTIFY:
-            if (incoming.masks) masks = *incoming.masks;  // grabs made from now on use the new masks
+            if (incoming.masks) useMasks(*incoming.masks);
             return;
         default:
             if (xkbFirstEvent && type == xkbFirstEvent) handleXkb(incoming);
@@ -924,7 +935,7 @@ void X11InputTap::Impl::handleXkb(Incoming& incoming) {
         case XCB_XKB_NEW_KEYBOARD_NOTIFY:
         case XCB_XKB_MAP_NOTIFY:
             typedText->useKeymap(incoming.keymap);
-            if (incoming.masks) masks = *incoming.masks;
+            if (incoming.masks) useMasks(*incoming.masks);
             return;
         default:
             return;
