@@ -1037,7 +1037,13 @@ void X11InputTap::Impl::handleRawKey(const xcb_input_raw_key_press_event_t* raw,
         return;
     }
     if (duplicate || helper) return;
-    (void)deliver(event);
+    // Read before the server's own state change for this key arrives.
+    const bool wasLocked = typedText->isCapsLockLocked();
+    const TapVerdict verdict = deliver(event);
+    // A Caps Lock press the tap wanted gone but could not take (another program holds the key): its lock is undone
+    // all the same.
+    if (press && !repeat && keycode == kCapsLockKeycode && verdict == TapVerdict::swallow && !capsLockToRestore)
+        capsLockToRestore = wasLocked;
     afterKey(keycode, press);
 }
 

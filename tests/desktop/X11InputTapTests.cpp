@@ -426,6 +426,28 @@ TEST_F(X11TapTest, CapsLockAsHyperFiresTheFourModifierChordAndLeavesTheLockOff) 
     EXPECT_FALSE(a->state & XCB_MOD_MASK_LOCK);
 }
 
+TEST_F(X11TapTest, CapsLockHeldByAnotherClientIsRefusedYetItsLockIsStillUndone) {
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> owner(xcb_connect(nullptr, nullptr), xcb_disconnect);
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(owner.get())).data->root;
+    ASSERT_EQ(xcb_request_check(owner.get(), xcb_grab_key_checked(owner.get(), 0, root, XCB_MOD_MASK_ANY,
+                                                                  KEY_CAPSLOCK + 8, XCB_GRAB_MODE_ASYNC,
+                                                                  XCB_GRAB_MODE_ASYNC)),
+              nullptr);
+    manager->updateHyperKeyConfig(HyperKeyConfig{true, 57, false});
+    manager->updateRules({keyRule("hyper r", KeyPressMode::singlePress, kR.virtualKey, CVNModifierFlags::hyper)});
+    EXPECT_EQ(manager->status().refused, (std::vector<InterestItem>{InterestItem::key(57)}));
+    xdotool("keydown Caps_Lock");
+    xdotool("key r");
+    xdotool("keyup Caps_Lock");
+    EXPECT_TRUE(waitFired("hyper r"));  // seen, though the key could not be held back
+    window.clear();
+    xdotool("key a x");
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_KEY_RELEASE, kX.xKeycode); }));
+    auto a = window.first(XCB_KEY_PRESS, kA.xKeycode);
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->state & XCB_MOD_MASK_LOCK) << "Caps Lock stayed on";
+}
+
 TEST_F(X11TapTest, AReversedWheelIsTakenAndPostedAgainTheOtherWay) {
     // Reverse and glide, as a fresh configuration has it. X11 has no pixel glide: each notch is swallowed and
     // posted again, reversed, and the program's own notch goes through.
