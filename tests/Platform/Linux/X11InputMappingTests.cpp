@@ -4,6 +4,8 @@
 #include <linux/input-event-codes.h>
 
 #include "CVNKit/Models/ModifierFlags.hpp"
+#include "CVNKit/Foundation/Environment.hpp"
+#include "Platform/Linux/X11InputTap.hpp"
 #include "Platform/Linux/X11PostLedger.hpp"
 
 namespace cvn::linux_backend {
@@ -154,6 +156,15 @@ TEST(X11PostLedger, TheProgramsEventsComeBackWithTheirMarksAndOthersMatchNothing
     ledger.expect(K::keyPress, 50, second, now);
     EXPECT_EQ(ledger.match(K::keyPress, 50, now)->tag, 1);
     EXPECT_TRUE(ledger.match(K::keyPress, 50, now)->isAutoRepeat);
+}
+
+TEST(X11InputTapOpen, WithoutAnXServerTheBackendIsUnavailable) {
+    for (const MapEnvironment& environment : {MapEnvironment{}, MapEnvironment{{"DISPLAY", ":999"}}}) {
+        auto opened = X11InputTap::open(environment);
+        ASSERT_FALSE(opened.ok());
+        EXPECT_EQ(opened.error().domain, kInputTapErrorDomain);
+        EXPECT_EQ(opened.error().code, static_cast<std::int64_t>(InputTapErrorCode::unavailable));
+    }
 }
 
 }  // namespace
