@@ -1,0 +1,65 @@
+#pragma once
+// The input tap on an X11 desktop, through XCB alone.
+//
+// X11 lets a program hold back only what it grabbed, and change nothing in flight, so the tap works in two ways:
+// - The interest (chords, buttons, the Hyper key's source key, the wheel) is taken with synchronous passive grabs
+//   on the root window, chords with every Caps Lock and Num Lock variant. A grabbed event waits in the server
+//   while the callback decides; pass replays it to the window it was meant for, swallow drops it. A grab holds the
+//   keyboard (or the pointer) from the press to the release, so what comes in between is grabbed too. If the
+//   callback has not answered after kWatchdogLimit the event is replayed and the callback, once it returns, gets
+//   tapDisabledByTimeout. While a shortcut is recorded (wholeKeyboard) the keyboard is grabbed outright: every key
+//   event is swallowed, whatever the callback answers.
+// - Everything else is watched through XInput2 raw events on the root window and cannot be swallowed. A grabbed
+//   event shows up as a raw event too; each physical event reaches the callback once.
+// Key codes come from the positional table (X keycode = evdev + 8), modifiers from ModifierMap, typed text from
+// xkbcommon with the live keymap and compose. A swallowed Caps Lock press leaves the lock as it was.
+//
+// Posting goes through XTest on a second connection: chords with exactly their modifiers pressed around the key,
+// text through a spare keycode mapped to each character for the moment, wheel clicks for line scrolls (pixel
+// scrolls are refused). A ledger of what was posted gives the program's own events their tags when they come back;
+// events of other XTest clients (xdotool) count as the user's.
+//
+// Threads: the tap thread ("com.corvane.eventtap") owns the tap connection and runs the callback; setInterest and
+// the posts may be called from any thread. One tap at a time; taps must be gone before the backend.
+
+#include <chrono>
+#include <memory>
+
+#include "CVNKit/Foundation/Error.hpp"
+#include "CVNKit/Platform/InputTap.hpp"
+
+namespace cvn {
+class Environment;
+}
+
+namespace cvn::linux_backend {
+
+class X11InputTap final : public InputTap {
+public:
+    static constexpr std::chrono::milliseconds kWatchdogLimit{50};
+    // A spare keycode keeps its character this long after its last use, so slow clients still read it right.
+    static constexpr std::chrono::milliseconds kSpareKeyHold{200};
+
+    // Connects to $DISPLAY (through the environment, which also names the locale for compose sequences). Fails
+    // with `unavailable` without a display, XInput 2.2, XTest or XKB.
+    static Result<std::unique_ptr<X11InputTap>> open(const Environment& environment);
+    ~X11InputTap() override;
+    X11InputTap(const X11InputTap&) = delete;
+    X11InputTap& operator=(const X11InputTap&) = delete;
+
+    InputTapCapabilities capabilities() const override;
+    Result<std::unique_ptr<ActiveTap>> createTap(InputEventMask mask, TapCallback callback) override;
+    Status postKeyboard(const KeyboardPost& post) override;
+    Status postMouse(const MousePost& post) override;
+    Status postScroll(const ScrollPost& post) override;
+
+    struct Impl;
+
+private:
+    explicit X11InputTap(std::shared_ptr<Impl> impl);
+    class Tap;
+
+    std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace cvn::linux_backend

@@ -1,0 +1,630 @@
+// Runs inside tests/desktop/x-session: a private Xvfb with openbox holding no key chords. The user is played by
+// xdotool; what the focused application receives is seen by a plain window of the test's own.
+#include "Platform/Linux/X11InputTap.hpp"
+
+#include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CVNKit/Foundation/Environment.hpp"
+#include "CVNKit/Foundation/Guarded.hpp"
+#include "CVNKit/Foundation/ManualExecutor.hpp"
+#include "CVNKit/Foundation/VirtualClock.hpp"
+#include "CVNKit/Input/CGEventTapManager.hpp"
+#include "CVNKit/Input/InputTestSupport.hpp"
+#include "Platform/Linux/XcbConnection.hpp"
+
+namespace cvn::linux_backend {
+namespace {
+
+using namespace std::chrono_literals;
+using test::buttonRule;
+using test::keyRule;
+
+// Virtual key codes (US positions) and the X keycodes of the same keys (evdev + 8).
+struct Key {
+    std::uint16_t virtualKey;
+    std::uint8_t xKeycode;
+    const char* xdotoolName;
+};
+constexpr Key kA{0, KEY_A + 8, "a"};
+constexpr Key kR{15, KEY_R + 8, "r"};
+constexpr Key kK{40, KEY_K + 8, "k"};
+constexpr Key kJ{38, KEY_J + 8, "j"};
+constexpr Key kL{37, KEY_L + 8, "l"};
+constexpr Key kM{46, KEY_M + 8, "m"};
+constexpr Key kU{32, KEY_U + 8, "u"};
+constexpr Key kI{34, KEY_I + 8, "i"};
+constexpr Key kP{35, KEY_P + 8, "p"};
+constexpr Key kY{16, KEY_Y + 8, "y"};
+constexpr Key kX{7, KEY_X + 8, "x"};  // the marker: never bound
+
+template <class F>
+bool eventually(F condition, std::chrono::milliseconds deadline = 5000ms) {
+    auto end = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(2ms);
+    }
+    return condition();
+}
+
+KeyboardPost keyPost(std::uint16_t keyCode, bool down, std::uint64_t flags, std::int64_t tag) {
+    KeyboardPost post;
+    post.keyCode = keyCode;
+    post.isKeyDown = down;
+    post.flags = flags;
+    post.tag = tag;
+    return post;
+}
+
+void xdotool(const std::string& arguments) {
+    const std::string command = "xdotool " + arguments;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// A plain window that records the key and button events it receives.
+class TestWindow {
+public:
+    struct Received {
+        std::uint8_t type;  // XCB_KEY_PRESS …
+        std::uint8_t detail;
+        std::uint16_t state;
+    };
+
+    TestWindow() {
+        connection_ = xcb_connect(nullptr, nullptr);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        window_ = xcb_generate_id(connection_);
+        const std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+                                     XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 200, 200, 400, 300, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+        const char wmClass[] = "tap-test\0TapTest";
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            sizeof wmClass, wmClass);
+        xcb_map_window(connection_, window_);
+        xcb_flush(connection_);
+        reader_ = std::thread([this] { read(); });
+    }
+    ~TestWindow() {
+        stop_ = true;
+        reader_.join();
+        xcb_disconnect(connection_);
+    }
+
+    std::uint32_t id() const { return window_; }
+
+    // Focuses the window through the window manager and puts the pointer over it.
+    void activate() {
+        auto opened = XcbConnection::open(Environment::process());
+        ASSERT_TRUE(opened.ok());
+        XcbConnection& x = **opened;
+        ASSERT_TRUE(eventually([&] {
+            auto list = x.clientList();
+            return std::find(list.begin(), list.end(), window_) != list.end();
+        }));
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window_;
+        event.type = x.atom("_NET_ACTIVE_WINDOW");
+        event.data.data32[0] = 2;
+        xcb_send_event(x.raw(), 0, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(x.raw());
+        ASSERT_TRUE(eventually([&] { return x.activeWindow() == window_; }));
+        xdotool("mousemove --window " + std::to_string(window_) + " 50 50");
+        // Keys reach it: the marker comes through.
+        settle();
+    }
+
+    std::vector<Received> received() const { return events_.copy(); }
+    void clear() { events_.set({}); }
+
+    bool got(std::uint8_t type, std::uint8_t detail) const {
+        auto all = received();
+        return std::any_of(all.begin(), all.end(), [&](const Received& r) { return r.type == type && r.detail == detail; });
+    }
+    std::optional<Received> first(std::uint8_t type, std::uint8_t detail) const {
+        for (const Received& r : received())
+            if (r.type == type && r.detail == detail) return r;
+        return std::nullopt;
+    }
+    // Types the marker and waits until it arrives: whatever was typed before it has been delivered by then.
+    void settle() {
+        clear();
+        xdotool("key x");
+        ASSERT_TRUE(eventually([&] { return got(XCB_KEY_RELEASE, kX.xKeycode); })) << "the marker never arrived";
+    }
+
+private:
+    void read() {
+        while (!stop_) {
+            pollfd p{xcb_get_file_descriptor(connection_), POLLIN, 0};
+            ::poll(&p, 1, 20);
+            while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
+                const std::uint8_t type = e->response_type & 0x7F;
+                if (type >= XCB_KEY_PRESS && type <= XCB_BUTTON_RELEASE) {
+                    const auto* k = reinterpret_cast<const xcb_key_press_event_t*>(e);
+                    events_.withLock([&](std::vector<Received>& all) { all.push_back({type, k->detail, k->state}); });
+                }
+                std::free(e);
+            }
+        }
+    }
+
+    xcb_connection_t* connection_;
+    std::uint32_t window_;
+    Guarded<std::vector<Received>> events_;
+    std::atomic<bool> stop_{false};
+    std::thread reader_;
+};
+
+// One window for the whole run: a new one per test could get the id of the last, and look focused before it is.
+TestWindow& sharedWindow() {
+    static TestWindow* window = new TestWindow();
+    return *window;
+}
+
+// The backend wired to the event tap manager, as the application wires it, with rules the tests give.
+class X11TapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A locale with compose sequences, whatever the test runner's.
+        MapEnvironment environment{{"DISPLAY", Environment::process().get("DISPLAY").value_or("")},
+                                   {"LANG", "en_US.UTF-8"}};
+        auto opened = X11InputTap::open(environment);
+        ASSERT_TRUE(opened.ok()) << opened.error().description;
+        tap = std::move(opened).value();
+        CGEventTapManager::Callbacks callbacks([this](const TriggerRule& rule) {
+            fired.withLock([&](std::vector<std::string>& names) { names.push_back(rule.name); });
+        });
+        callbacks.onTypedCharacter = [this](const std::string& text) {
+            typed.withLock([&](std::vector<std::string>& all) { all.push_back(text); });
+        };
+        callbacks.onShortcutRecorded = [this](const KeyboardShortcutSpec& spec) {
+            recorded.withLock([&](std::vector<KeyboardShortcutSpec>& all) { all.push_back(spec); });
+        };
+        manager = CGEventTapManager::create({*tap, executor, clock, &ticks}, callbacks);
+        // The wheel as it comes: no scroll adjustment, so nothing takes the wheel unless a rule does.
+        manager->updateScrollConfig(ScrollConfig{false, false, 36, 140, 1.0, 1.0});
+        ASSERT_TRUE(manager->start());
+        window.activate();
+        typed.set({});  // the marker of activate()
+    }
+    void TearDown() override {
+        manager.reset();
+        tap.reset();
+    }
+
+    bool hasFired(const std::string& name) const {
+        auto names = fired.copy();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+    std::size_t firedCount() const { return fired.copy().size(); }
+    bool waitFired(const std::string& name) {
+        return eventually([&] { return hasFired(name); });
+    }
+
+    VirtualClock clock;
+    ManualExecutor executor{clock};
+    ManualExecutor ticks{clock};
+    std::unique_ptr<X11InputTap> tap;
+    std::shared_ptr<CGEventTapManager> manager;
+    Guarded<std::vector<std::string>> fired;
+    Guarded<std::vector<std::string>> typed;
+    Guarded<std::vector<KeyboardShortcutSpec>> recorded;
+    TestWindow& window = sharedWindow();
+};
+
+TEST_F(X11TapTest, ABoundChordFiresAndIsKeptFromTheWindowWhileOthersReachIt) {
+    manager->updateRules({keyRule("bound", KeyPressMode::singlePress, kK.virtualKey, CVNModifierFlags::command)});
+    EXPECT_TRUE(manager->status().refused.empty());
+
+    // The bound chord never reaches the window; the unbound one does, with its modifier.
+    window.clear();
+    xdotool("key ctrl+k ctrl+m x");
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_KEY_RELEASE, kX.xKeycode); }));
+    EXPECT_FALSE(window.got(XCB_KEY_PRESS, kK.xKeycode));
+    auto m = window.first(XCB_KEY_PRESS, kM.xKeycode);
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m->state & XCB_MOD_MASK_CONTROL);
+    EXPECT_TRUE(hasFired("bound"));
+    EXPECT_EQ(firedCount(), 1u);
+
+    // Num Lock on does not hide the chord.
+    xdotool("key Num_Lock");
+    xdotool("key ctrl+k");
+    EXPECT_TRUE(eventually([&] { return firedCount() == 2u; }));
+    xdotool("key Num_Lock");
+}
+
+TEST_F(X11TapTest, AnAppSpecificChordFiresInItsApplicationAndReachesTheWindowInAnother) {
+    manager->updateRules({keyRule("editor only", KeyPressMode::singlePress, kJ.virtualKey, CVNModifierFlags::command,
+                                  test::onlyIn({"org.example.editor"}))});
+    manager->updateContext(test::inApp("org.example.editor"));
+    window.clear();
+    xdotool("key ctrl+j x");
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_KEY_RELEASE, kX.xKeycode); }));
+    EXPECT_TRUE(hasFired("editor only"));
+    EXPECT_FALSE(window.got(XCB_KEY_PRESS, kJ.xKeycode));
+
+    manager->updateContext(test::inApp("org.example.browser"));
+    window.clear();
+    xdotool("key ctrl+j x");
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_KEY_RELEASE, kX.xKeycode); }));
+    EXPECT_TRUE(window.got(XCB_KEY_PRESS, kJ.xKeycode));
+    EXPECT_EQ(firedCount(), 1u);
+}
+
+TEST_F(X11TapTest, ALongPressFiresAfterItsTimeAndSwallowsItsKeyUp) {
+    manager->updateRules({keyRule("held", KeyPressMode::longPress, kL.virtualKey, CVNModifierFlags{})});
+    window.clear();
+    xdotool("keydown l");
+    // The press reached the engine once its timer is set.
+    ASSERT_TRUE(executor.runUntil([&] { return executor.activeTimerCount() > 0; }, 5s));
+    executor.advance(449ms);
+    EXPECT_FALSE(hasFired("held"));
+    executor.advance(1ms);
+    EXPECT_TRUE(hasFired("held"));
+    xdotool("keyup l");
+    window.settle();
+    window.clear();
+    EXPECT_FALSE(window.got(XCB_KEY_PRESS, kL.xKeycode));
+    EXPECT_FALSE(window.got(XCB_KEY_RELEASE, kL.xKeycode));
+}
+
+TEST_F(X11TapTest, RecordingCapturesAChordAndSwallowsItThenLetsTheKeyboardGo) {
+    manager->setShortcutRecording(true);
+    EXPECT_TRUE(manager->status().refused.empty());
+    window.clear();
+    xdotool("key ctrl+shift+p");
+    ASSERT_TRUE(eventually([&] { return !recorded.copy().empty(); }));
+    KeyboardShortcutSpec spec = recorded.copy().front();
+    EXPECT_EQ(spec.keyCode, kP.virtualKey);
+    EXPECT_EQ(spec.modifiers, CVNModifierFlags::command | CVNModifierFlags::shift);
+    EXPECT_EQ(spec.keyLabel, "P");
+
+    manager->setShortcutRecording(false);
+    window.settle();
+    EXPECT_FALSE(window.got(XCB_KEY_PRESS, kP.xKeycode));
+    window.clear();
+    xdotool("key p x");
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_KEY_RELEASE, kX.xKeycode); }));
+    EXPECT_TRUE(window.got(XCB_KEY_PRESS, kP.xKeycode));
+    EXPECT_EQ(recorded.copy().size(), 1u);
+}
+
+TEST_F(X11TapTest, MouseButtonFiveAndAWheelTiltFireTheirRules) {
+    manager->updateRules({buttonRule("button five", MouseButtonType::button5),
+                          buttonRule("tilt left", MouseButtonType::tiltLeft)});
+    EXPECT_TRUE(manager->status().refused.empty());
+    window.clear();
+    xdotool("click 9");
+    ASSERT_TRUE(waitFired("button five"));
+    xdotool("click 6");
+    ASSERT_TRUE(waitFired("tilt left"));
+    xdotool("click 2");  // middle: not bound, reaches the window
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_BUTTON_PRESS, 2); }));
+    EXPECT_FALSE(window.got(XCB_BUTTON_PRESS, 9));
+    EXPECT_FALSE(window.got(XCB_BUTTON_PRESS, 6));
+    EXPECT_EQ(firedCount(), 2u);
+}
+
+// Two keys of the live keymap given characters a US keymap lacks, for as long as a test needs them.
+class ExtraKeys {
+public:
+    ExtraKeys(std::vector<std::pair<std::uint8_t, xcb_keysym_t>> keys) : keys_(std::move(keys)) {
+        connection_ = xcb_connect(nullptr, nullptr);
+        for (auto [keycode, keysym] : keys_) map(keycode, keysym);
+    }
+    ~ExtraKeys() {
+        for (auto [keycode, keysym] : keys_) map(keycode, 0);
+        xcb_disconnect(connection_);
+    }
+
+private:
+    void map(std::uint8_t keycode, xcb_keysym_t keysym) {
+        const xcb_keysym_t levels[2] = {keysym, keysym};
+        xcb_generic_error_t* error =
+            xcb_request_check(connection_, xcb_change_keyboard_mapping_checked(connection_, 1, keycode, 2, levels));
+        EXPECT_EQ(error, nullptr);
+        std::free(error);
+    }
+    std::vector<std::pair<std::uint8_t, xcb_keysym_t>> keys_;
+    xcb_connection_t* connection_;
+};
+
+TEST_F(X11TapTest, TypedTextReachesTheTypedCharacterCallbackAndDeleteIsBackspace) {
+    ExtraKeys extra({{200, 0xe9 /* eacute */}, {201, 0xfe51 /* dead_acute */}});
+    xdotool("type 'h!'");
+    xdotool("key eacute dead_acute e BackSpace Return ctrl+a");
+    ASSERT_TRUE(eventually([&] { return typed.copy().size() >= 5; })) << ::testing::PrintToString(typed.copy());
+    window.settle();
+    // The dead key types nothing itself; return and a control chord type nothing at all.
+    EXPECT_EQ(typed.copy(), (std::vector<std::string>{"h", "!", "é", "é", "\b", "x"}));
+}
+
+TEST_F(X11TapTest, AChordAnotherClientHoldsIsRefusedAndAReleasedChordReachesTheWindowAgain) {
+    // Another program holds ⌘I (Control+I) on the root window.
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> owner(xcb_connect(nullptr, nullptr), xcb_disconnect);
+    xcb_connection_t* other = owner.get();
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    xcb_generic_error_t* error = xcb_request_check(
+        other, xcb_grab_key_checked(other, 0, root, XCB_MOD_MASK_CONTROL, kI.xKeycode, XCB_GRAB_MODE_ASYNC,
+                                    XCB_GRAB_MODE_ASYNC));
+    ASSERT_EQ(error, nullptr);
+
+    manager->updateRules({keyRule("held elsewhere", KeyPressMode::singlePress, kI.virtualKey, CVNModifierFlags::command),
+                          keyRule("first", KeyPressMode::singlePress, kU.virtualKey, CVNModifierFlags::command)});
+    EXPECT_EQ(manager->status().refused,
+              (std::vector<InterestItem>{InterestItem::chord(kI.virtualKey, CVNModifierFlags::command)}));
+    xdotool("key ctrl+u");
+    ASSERT_TRUE(waitFired("first"));
+
+    // The rules change: ⌘U is no longer bound, so it goes to the window again.
+    manager->updateRules({keyRule("second", KeyPressMode::singlePress, kY.virtualKey, CVNModifierFlags::command)});
+    EXPECT_TRUE(manager->status().refused.empty());
+    window.clear();
+    xdotool("key ctrl+u x");
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_KEY_RELEASE, kX.xKeycode); }));
+    EXPECT_TRUE(window.got(XCB_KEY_PRESS, kU.xKeycode));
+    EXPECT_EQ(firedCount(), 1u);
+}
+
+TEST_F(X11TapTest, KeysTheProgramPostsFireNoRulesWhileXdotoolsDo) {
+    manager->updateRules({keyRule("paste", KeyPressMode::singlePress, kY.virtualKey, CVNModifierFlags::command)});
+    window.clear();
+    for (bool down : {true, false})
+        ASSERT_TRUE(tap->postKeyboard(keyPost(kY.virtualKey, down, EventFlags::command, EventTags::action)).ok());
+    xdotool("key x");
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_KEY_RELEASE, kX.xKeycode); }));
+    auto y = window.first(XCB_KEY_PRESS, kY.xKeycode);
+    ASSERT_TRUE(y) << "the program's own chord reaches the window";
+    EXPECT_TRUE(y->state & XCB_MOD_MASK_CONTROL);
+    EXPECT_EQ(firedCount(), 0u);
+
+    xdotool("key ctrl+y");
+    EXPECT_TRUE(waitFired("paste"));
+}
+
+TEST_F(X11TapTest, CapsLockAsHyperFiresTheFourModifierChordAndLeavesTheLockOff) {
+    manager->updateHyperKeyConfig(HyperKeyConfig{true, 57, true});
+    manager->updateRules({keyRule("hyper r", KeyPressMode::singlePress, kR.virtualKey, CVNModifierFlags::hyper)});
+    EXPECT_TRUE(manager->status().refused.empty());
+    window.clear();
+    xdotool("keydown Caps_Lock");
+    xdotool("key r");
+    xdotool("keyup Caps_Lock");
+    ASSERT_TRUE(waitFired("hyper r"));
+    xdotool("key a x");
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_KEY_RELEASE, kX.xKeycode); }));
+    EXPECT_FALSE(window.got(XCB_KEY_PRESS, kR.xKeycode));
+    auto a = window.first(XCB_KEY_PRESS, kA.xKeycode);
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->state & XCB_MOD_MASK_LOCK) << "Caps Lock stayed on";
+
+    // Tapped alone it is Escape, and the lock stays off as well.
+    window.clear();
+    xdotool("key Caps_Lock");
+    xdotool("key a x");
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_KEY_RELEASE, kX.xKeycode); }));
+    EXPECT_TRUE(window.got(XCB_KEY_PRESS, 9)) << "no Escape";
+    a = window.first(XCB_KEY_PRESS, kA.xKeycode);
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->state & XCB_MOD_MASK_LOCK);
+}
+
+TEST_F(X11TapTest, CapsLockHeldByAnotherClientIsRefusedYetItsLockIsStillUndone) {
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> owner(xcb_connect(nullptr, nullptr), xcb_disconnect);
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(owner.get())).data->root;
+    ASSERT_EQ(xcb_request_check(owner.get(), xcb_grab_key_checked(owner.get(), 0, root, XCB_MOD_MASK_ANY,
+                                                                  KEY_CAPSLOCK + 8, XCB_GRAB_MODE_ASYNC,
+                                                                  XCB_GRAB_MODE_ASYNC)),
+              nullptr);
+    manager->updateHyperKeyConfig(HyperKeyConfig{true, 57, false});
+    manager->updateRules({keyRule("hyper r", KeyPressMode::singlePress, kR.virtualKey, CVNModifierFlags::hyper)});
+    EXPECT_EQ(manager->status().refused, (std::vector<InterestItem>{InterestItem::key(57)}));
+    xdotool("keydown Caps_Lock");
+    xdotool("key r");
+    xdotool("keyup Caps_Lock");
+    EXPECT_TRUE(waitFired("hyper r"));  // seen, though the key could not be held back
+    window.clear();
+    xdotool("key a x");
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_KEY_RELEASE, kX.xKeycode); }));
+    auto a = window.first(XCB_KEY_PRESS, kA.xKeycode);
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->state & XCB_MOD_MASK_LOCK) << "Caps Lock stayed on";
+}
+
+TEST_F(X11TapTest, AReversedWheelIsTakenAndPostedAgainTheOtherWay) {
+    // Reverse and glide, as a fresh configuration has it. X11 has no pixel glide: each notch is swallowed and
+    // posted again, reversed, and the program's own notch goes through.
+    manager->updateScrollConfig(ScrollConfig{});
+    window.clear();
+    xdotool("click 4");
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_BUTTON_PRESS, 5); }));
+    xdotool("click 7");
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_BUTTON_PRESS, 6); }));
+    EXPECT_FALSE(window.got(XCB_BUTTON_PRESS, 4));
+    EXPECT_FALSE(window.got(XCB_BUTTON_PRESS, 7));
+    EXPECT_EQ(firedCount(), 0u);
+}
+
+// The backend alone, with a callback of the test's own.
+class X11TapDirectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto opened = X11InputTap::open(Environment::process());
+        ASSERT_TRUE(opened.ok()) << opened.error().description;
+        backend = std::move(opened).value();
+        window.activate();
+    }
+    std::unique_ptr<X11InputTap> backend;
+    TestWindow& window = sharedWindow();
+};
+
+TEST_F(X11TapDirectTest, PostedTextComesBackTypedAndTaggedWhileXdotoolCountsAsTheUser) {
+    Guarded<std::vector<InputEvent>> seen;
+    auto created = backend->createTap(eventMask({InputEventType::keyDown}), [&](InputEvent& event) {
+        seen.withLock([&](std::vector<InputEvent>& all) { all.push_back(event); });
+        return TapVerdict::pass;
+    });
+    ASSERT_TRUE(created.ok());
+    for (bool down : {true, false}) {
+        KeyboardPost post = keyPost(0, down, 0, EventTags::action);
+        post.text = "ü€";
+        ASSERT_TRUE(backend->postKeyboard(post).ok());
+    }
+    xdotool("key b");
+    ASSERT_TRUE(eventually([&] { return seen.copy().size() >= 3; }));
+    auto all = seen.copy();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].text, "ü");
+    EXPECT_EQ(all[0].sourceUserData, EventTags::action);
+    EXPECT_EQ(all[1].text, "€");
+    EXPECT_EQ(all[1].sourceUserData, EventTags::action);
+    EXPECT_EQ(all[2].text, "b");
+    EXPECT_EQ(all[2].sourceUserData, 0);
+    EXPECT_FALSE(all[2].canSwallow);
+
+    ScrollPost pixels;
+    pixels.unit = ScrollUnit::pixel;
+    pixels.deltaY = 5;
+    EXPECT_EQ(backend->postScroll(pixels).error().code,
+              static_cast<std::int64_t>(InputTapErrorCode::unsupported));
+    EXPECT_EQ(backend->postKeyboard(keyPost(63, true, 0, 0)).error().code,  // fn has no key here
+              static_cast<std::int64_t>(InputTapErrorCode::invalidEvent));
+    EXPECT_EQ(backend->capabilities(), (InputTapCapabilities{false, false, false}));
+}
+
+TEST_F(X11TapDirectTest, PointerMovesComeWithWhereThePointerIs) {
+    Guarded<std::vector<InputEvent>> moves;
+    auto created = backend->createTap(eventMask({InputEventType::mouseMoved}), [&](InputEvent& event) {
+        moves.withLock([&](std::vector<InputEvent>& all) { all.push_back(event); });
+        return TapVerdict::pass;
+    });
+    ASSERT_TRUE(created.ok());
+    MousePost move;
+    move.location = {300, 400};
+    move.tag = EventTags::action;
+    ASSERT_TRUE(backend->postMouse(move).ok());
+    xdotool("mousemove_relative 7 3");
+    ASSERT_TRUE(eventually([&] { return moves.copy().size() >= 2; }));
+    auto all = moves.copy();
+    EXPECT_EQ(all[0].location, (Point{300, 400}));
+    EXPECT_EQ(all[0].sourceUserData, EventTags::action);
+    EXPECT_EQ(all.back().location, (Point{307, 403}));
+    EXPECT_EQ(all.back().sourceUserData, 0);
+    MousePost notMouse;
+    notMouse.type = InputEventType::keyDown;
+    EXPECT_EQ(backend->postMouse(notMouse).error().code, static_cast<std::int64_t>(InputTapErrorCode::invalidEvent));
+}
+
+TEST_F(X11TapDirectTest, APressOfAKeyAlreadyDownIsAnAutoRepeatAndModifierKeysChangeTheFlags) {
+    Guarded<std::vector<InputEvent>> keys;
+    auto created = backend->createTap(kEveryInputEvent, [&](InputEvent& event) {
+        if (isKeyboardEventType(event.type)) keys.withLock([&](std::vector<InputEvent>& all) { all.push_back(event); });
+        return TapVerdict::pass;
+    });
+    ASSERT_TRUE(created.ok());
+    xdotool("keydown shift keydown k keydown k keyup k keyup shift");
+    ASSERT_TRUE(eventually([&] { return keys.copy().size() >= 5; }));
+    auto all = keys.copy();
+    ASSERT_EQ(all.size(), 5u);
+    struct Expected {
+        InputEventType type;
+        std::uint16_t keyCode;
+        bool repeat;
+        std::uint64_t flags;
+    };
+    const Expected expected[] = {
+        {InputEventType::flagsChanged, 56, false, EventFlags::shift},
+        {InputEventType::keyDown, kK.virtualKey, false, EventFlags::shift},
+        {InputEventType::keyDown, kK.virtualKey, true, EventFlags::shift},
+        {InputEventType::keyUp, kK.virtualKey, false, EventFlags::shift},
+        {InputEventType::flagsChanged, 56, false, 0},
+    };
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(all[i].type, expected[i].type) << i;
+        EXPECT_EQ(all[i].keyCode, expected[i].keyCode) << i;
+        EXPECT_EQ(all[i].isAutoRepeat, expected[i].repeat) << i;
+        EXPECT_EQ(all[i].flags, expected[i].flags) << i;
+    }
+    EXPECT_EQ(all[1].text, "K");
+}
+
+TEST_F(X11TapDirectTest, ASlowCallbackIsOverruledByTheWatchdogAndToldSo) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    std::vector<InputEventType> types;
+    std::unique_ptr<ActiveTap> active;
+    auto created = backend->createTap(kEveryInputEvent, [&](InputEvent& event) {
+        std::unique_lock lock(mutex);
+        types.push_back(event.type);
+        changed.notify_all();
+        if (event.type == InputEventType::keyDown && event.keyCode == kK.virtualKey)
+            changed.wait_for(lock, 5s, [&] { return release; });
+        return TapVerdict::swallow;
+    });
+    ASSERT_TRUE(created.ok());
+    active = std::move(created).value();
+    ASSERT_EQ(active->setInterest({InterestItem::chord(kK.virtualKey, {})}).front().granted, true);
+    window.clear();
+    xdotool("key k");
+    // The callback still holds the press, yet the window gets it.
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_KEY_PRESS, kK.xKeycode); }));
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return std::count(types.begin(), types.end(), InputEventType::tapDisabledByTimeout) == 1;
+    }));
+    EXPECT_FALSE(active->isEnabled());
+    active.reset();
+}
+
+TEST_F(X11TapDirectTest, ATapDestroyedInItsOwnCallbackLetsItsGrabsGo) {
+    Guarded<std::unique_ptr<ActiveTap>> active;
+    std::atomic<int> calls{0};
+    auto created = backend->createTap(kEveryInputEvent, [&](InputEvent& event) {
+        if (event.type != InputEventType::keyDown) return TapVerdict::pass;
+        ++calls;
+        auto self = active.withLock([](std::unique_ptr<ActiveTap>& tap) { return std::move(tap); });
+        self.reset();
+        return TapVerdict::swallow;
+    });
+    ASSERT_TRUE(created.ok());
+    auto granted = active.withLock([&](std::unique_ptr<ActiveTap>& tap) {
+        tap = std::move(created).value();
+        return tap->setInterest({InterestItem::chord(kK.virtualKey, {})}).front().granted;
+    });
+    ASSERT_TRUE(granted);
+    xdotool("key k");
+    ASSERT_TRUE(eventually([&] { return calls == 1; }));
+    window.clear();
+    xdotool("key k x");
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_KEY_RELEASE, kX.xKeycode); }));
+    EXPECT_TRUE(window.got(XCB_KEY_PRESS, kK.xKeycode));
+    EXPECT_EQ(calls, 1);
+    // A new tap can start once the old one is gone.
+    EXPECT_TRUE(backend->createTap(kEveryInputEvent, [](InputEvent&) { return TapVerdict::pass; }).ok());
+}
+
+}  // namespace
+}  // namespace cvn::linux_backend
