@@ -2,6 +2,7 @@
 
 #include "CVNKit/Foundation/Environment.hpp"
 #include "Platform/Linux/EvdevInputTap.hpp"
+#include "Platform/Linux/X11InputTap.hpp"
 
 namespace cvn::linux_backend {
 namespace {
@@ -46,6 +47,26 @@ std::unique_ptr<InputTap> makeEvdevInputTap(const Environment& environment) {
     EvdevInputTapOptions options;
     options.keymap = EvdevKeymap::compile(XkbNames::fromSystem(environment), EvdevKeymap::localeFrom(environment));
     return std::make_unique<EvdevInputTap>(std::make_unique<LibevdevDeviceFolder>(), std::move(options));
+}
+
+InputBackendChoice chooseLinuxInputBackend(const Environment& environment,
+                                           std::function<void(const std::string& line)> log) {
+    std::string x11Failure;
+    InputBackendOptions options;
+    options.probe = probeEvdevAccess;
+    options.makeEvdev = [&environment] { return makeEvdevInputTap(environment); };
+    options.makeX11 = [&environment, &x11Failure]() -> std::unique_ptr<InputTap> {
+        auto opened = X11InputTap::open(environment);
+        if (!opened) {
+            x11Failure = opened.error().description;
+            return nullptr;
+        }
+        return std::move(opened).value();
+    };
+    InputBackendChoice choice = chooseInputBackend(options);
+    if (!choice.tap) choice.reason += "; the X server cannot be used: " + x11Failure;
+    if (log) log("Input backend: " + (choice.tap ? choice.name : std::string("none")) + " (" + choice.reason + ")");
+    return choice;
 }
 
 }  // namespace cvn::linux_backend

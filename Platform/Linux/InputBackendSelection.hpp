@@ -39,4 +39,9 @@ EvdevAccess probeEvdevAccess();
 // The evdev tap over the real devices, typing with the keymap the environment and the system configuration name.
 std::unique_ptr<InputTap> makeEvdevInputTap(const Environment& environment);
 
+// The choice over the real devices and the X server of the session. When neither can serve, the tap is null and
+// the reason says why the X server could not be used.
+InputBackendChoice chooseLinuxInputBackend(const Environment& environment,
+                                           std::function<void(const std::string& line)> log = {});
+
 }  // namespace cvn::linux_backend

@@ -22,6 +22,7 @@
 #include "CVNKit/Foundation/VirtualClock.hpp"
 #include "CVNKit/Input/CGEventTapManager.hpp"
 #include "CVNKit/Input/InputTestSupport.hpp"
+#include "Platform/Linux/InputBackendSelection.hpp"
 #include "Platform/Linux/XcbConnection.hpp"
 
 namespace cvn::linux_backend {
@@ -624,6 +625,19 @@ TEST_F(X11TapDirectTest, ATapDestroyedInItsOwnCallbackLetsItsGrabsGo) {
     EXPECT_EQ(calls, 1);
     // A new tap can start once the old one is gone.
     EXPECT_TRUE(backend->createTap(kEveryInputEvent, [](InputEvent&) { return TapVerdict::pass; }).ok());
+}
+
+// This machine has no input devices to open, so the session's X server serves, and the choice says so.
+TEST(InputBackendChoice, WithoutReadableDevicesTheXServerServesAndTheLogSaysSo) {
+    if (probeEvdevAccess().usable()) GTEST_SKIP() << "this machine lets the evdev backend run";
+    std::vector<std::string> lines;
+    auto choice =
+        chooseLinuxInputBackend(Environment::process(), [&](const std::string& line) { lines.push_back(line); });
+    ASSERT_NE(choice.tap, nullptr) << choice.reason;
+    EXPECT_EQ(choice.name, kX11BackendName);
+    EXPECT_FALSE(choice.tap->capabilities().swallowAny);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("Input backend: X11 (", 0), 0u) << lines.back();
 }
 
 }  // namespace

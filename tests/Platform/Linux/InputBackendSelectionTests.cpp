@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "CVNKit/Foundation/Environment.hpp"
 #include "Platform/Linux/InputBackendSelection.hpp"
 #include "Platform/Simulated/SimulatedInput.hpp"
 #include "support/TestSupport.hpp"
@@ -81,6 +84,24 @@ TEST(InputBackendSelection, OnThisMachineTheProbeFindsNoDevicesAndX11Serves) {
     options.makeX11 = [] { return std::make_unique<sim::SimulatedInput>(sim::SimulatedTapMode::x11); };
     if (probeEvdevAccess().usable()) GTEST_SKIP() << "this machine lets the program open its input devices";
     EXPECT_EQ(chooseInputBackend(options).name, kX11BackendName);
+}
+
+}  // namespace
+}  // namespace cvn::linux_backend
+
+namespace cvn::linux_backend {
+namespace {
+
+TEST(InputBackendSelection, WithNeitherDevicesNorADisplayThereIsNoTapAndTheLogSaysWhy) {
+    if (probeEvdevAccess().usable()) GTEST_SKIP() << "this machine lets the evdev backend run";
+    MapEnvironment environment;  // no DISPLAY
+    std::vector<std::string> lines;
+    auto choice = chooseLinuxInputBackend(environment, [&](const std::string& line) { lines.push_back(line); });
+    EXPECT_EQ(choice.tap, nullptr);
+    EXPECT_NE(choice.reason.find("the X server cannot be used: No X display is named"), std::string::npos)
+        << choice.reason;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("Input backend: none (", 0), 0u) << lines.back();
 }
 
 }  // namespace
