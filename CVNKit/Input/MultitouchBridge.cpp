@@ -9,16 +9,6 @@ namespace cvn {
 
 namespace {
 
-// Field offsets within one contact record; every other byte is left unread.
-constexpr std::size_t kStateOffset = 20;
-constexpr std::size_t kIdentifierOffset = 24;
-constexpr std::size_t kXOffset = 32;
-constexpr std::size_t kYOffset = 36;
-constexpr std::size_t kVelocityXOffset = 40;
-constexpr std::size_t kVelocityYOffset = 44;
-constexpr std::size_t kSizeOffset = 48;
-constexpr std::size_t kAngleOffset = 56;
-
 std::uint32_t readUInt32(const std::byte* p) {
     return std::to_integer<std::uint32_t>(p[0]) | std::to_integer<std::uint32_t>(p[1]) << 8 |
            std::to_integer<std::uint32_t>(p[2]) << 16 | std::to_integer<std::uint32_t>(p[3]) << 24;
@@ -47,7 +37,7 @@ std::vector<TouchContact> contacts(const std::byte* records, std::int32_t count)
     result.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         const std::byte* r = records + static_cast<std::size_t>(i) * kContactRecordStride;
-        const std::int32_t state = readInt32(r + kStateOffset);
+        const std::int32_t state = readInt32(r + ContactRecordField::state);
         TouchPhase phase;
         if (state == rawValue(TouchPhase::makeTouch)) {
             phase = TouchPhase::makeTouch;
@@ -57,13 +47,13 @@ std::vector<TouchContact> contacts(const std::byte* records, std::int32_t count)
             continue;
         }
         result.push_back(TouchContact{
-            .id = readInt32(r + kIdentifierOffset),
-            .x = readFloat(r + kXOffset),
-            .y = readFloat(r + kYOffset),
-            .velocityX = readFloat(r + kVelocityXOffset),
-            .velocityY = readFloat(r + kVelocityYOffset),
-            .size = readFloat(r + kSizeOffset),
-            .angle = readFloat(r + kAngleOffset),
+            .id = readInt32(r + ContactRecordField::identifier),
+            .x = readFloat(r + ContactRecordField::x),
+            .y = readFloat(r + ContactRecordField::y),
+            .velocityX = readFloat(r + ContactRecordField::velocityX),
+            .velocityY = readFloat(r + ContactRecordField::velocityY),
+            .size = readFloat(r + ContactRecordField::size),
+            .angle = readFloat(r + ContactRecordField::angle),
             .phase = phase,
         });
     }

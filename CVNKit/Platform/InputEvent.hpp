@@ -37,6 +37,24 @@ enum class InputEventType : std::uint32_t {
 constexpr bool isKeyboardEventType(InputEventType type) {
     return type == InputEventType::keyDown || type == InputEventType::keyUp || type == InputEventType::flagsChanged;
 }
+// Buttons, moves and drags.
+constexpr bool isMouseEventType(InputEventType type) {
+    switch (type) {
+        case InputEventType::leftMouseDown:
+        case InputEventType::leftMouseUp:
+        case InputEventType::rightMouseDown:
+        case InputEventType::rightMouseUp:
+        case InputEventType::mouseMoved:
+        case InputEventType::leftMouseDragged:
+        case InputEventType::rightMouseDragged:
+        case InputEventType::otherMouseDown:
+        case InputEventType::otherMouseUp:
+        case InputEventType::otherMouseDragged:
+            return true;
+        default:
+            return false;
+    }
+}
 constexpr bool isTapNotification(InputEventType type) {
     return type == InputEventType::tapDisabledByTimeout || type == InputEventType::tapDisabledByUserInput;
 }

@@ -19,6 +19,18 @@ namespace cvn {
 
 inline constexpr std::size_t kContactRecordStride = 96;
 
+// Where a contact record keeps the fields read from it; every other byte is unused.
+namespace ContactRecordField {
+inline constexpr std::size_t state = 20;       // Int32
+inline constexpr std::size_t identifier = 24;  // Int32
+inline constexpr std::size_t x = 32;           // Float32, and the rest
+inline constexpr std::size_t y = 36;
+inline constexpr std::size_t velocityX = 40;
+inline constexpr std::size_t velocityY = 44;
+inline constexpr std::size_t size = 48;
+inline constexpr std::size_t angle = 56;
+}  // namespace ContactRecordField
+
 // An opaque device of the library. A handle keeps its device valid for as long as the handle lives; frames name
 // their device by its address.
 class MultitouchDevice {

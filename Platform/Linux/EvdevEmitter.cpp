@@ -14,14 +14,6 @@ namespace {
 constexpr std::uint8_t kModifierBits[] = {LinuxModifier::shift, LinuxModifier::control, LinuxModifier::alt,
                                           LinuxModifier::super};
 
-input_event record(std::uint16_t type, std::uint16_t code, std::int32_t value) {
-    input_event e{};
-    e.type = type;
-    e.code = code;
-    e.value = value;
-    return e;
-}
-
 bool isKeyType(InputEventType type) {
     return isKeyboardEventType(type);
 }
@@ -80,7 +72,7 @@ void EvdevEmitter::emitKey(std::uint16_t code, std::int32_t value, std::vector<i
     if (value != 1 && !isHeld) return;
     if (value == 1) held_.insert(code);
     if (value == 0) held_.erase(code);
-    out.push_back(record(EV_KEY, code, value));
+    out.push_back(evdevRecord(EV_KEY, code, value));
 }
 
 void EvdevEmitter::syncModifiers(std::uint8_t desired, bool mayPress, std::vector<input_event>& out) {
@@ -107,7 +99,7 @@ std::vector<input_event> EvdevEmitter::passAsCame(const TranslatedEvent& source)
     } else {
         build(source, source.event, true, out);
     }
-    if (!out.empty()) out.push_back(record(EV_SYN, SYN_REPORT, 0));
+    if (!out.empty()) out.push_back(evdevRecord(EV_SYN, SYN_REPORT, 0));
     return out;
 }
 
@@ -115,7 +107,7 @@ std::vector<input_event> EvdevEmitter::passChanged(const TranslatedEvent& source
     std::vector<input_event> out;
     noteRecords(source.origin.records);
     build(source, changed, false, out);
-    if (!out.empty()) out.push_back(record(EV_SYN, SYN_REPORT, 0));
+    if (!out.empty()) out.push_back(evdevRecord(EV_SYN, SYN_REPORT, 0));
     return out;
 }
 
@@ -128,7 +120,7 @@ std::vector<input_event> EvdevEmitter::swallowed(const TranslatedEvent& source) 
         ModifierMap::modifierOfKey(origin.code))
         withheld_.insert(origin.code);
     if (source.tappable) syncModifiers(desiredModifiers(source.event.flags), false, out);
-    if (!out.empty()) out.push_back(record(EV_SYN, SYN_REPORT, 0));
+    if (!out.empty()) out.push_back(evdevRecord(EV_SYN, SYN_REPORT, 0));
     return out;
 }
 
@@ -137,14 +129,14 @@ std::vector<input_event> EvdevEmitter::releaseAll() {
     const std::set<std::uint16_t> held = held_;
     for (std::uint16_t code : held) emitKey(code, 0, out);
     withheld_.clear();
-    if (!out.empty()) out.push_back(record(EV_SYN, SYN_REPORT, 0));
+    if (!out.empty()) out.push_back(evdevRecord(EV_SYN, SYN_REPORT, 0));
     return out;
 }
 
 std::vector<input_event> EvdevEmitter::restoreModifiers(std::uint64_t userFlags) {
     std::vector<input_event> out;
     syncModifiers(desiredModifiers(userFlags), true, out);
-    if (!out.empty()) out.push_back(record(EV_SYN, SYN_REPORT, 0));
+    if (!out.empty()) out.push_back(evdevRecord(EV_SYN, SYN_REPORT, 0));
     return out;
 }
 
@@ -172,8 +164,8 @@ void EvdevEmitter::build(const TranslatedEvent& source, const InputEvent& event,
             code = source.origin.code;
         // A posted click somewhere else than the pointer goes there first.
         if (source.origin.posted) {
-            if (source.origin.dx != 0) out.push_back(record(EV_REL, REL_X, source.origin.dx));
-            if (source.origin.dy != 0) out.push_back(record(EV_REL, REL_Y, source.origin.dy));
+            if (source.origin.dx != 0) out.push_back(evdevRecord(EV_REL, REL_X, source.origin.dx));
+            if (source.origin.dy != 0) out.push_back(evdevRecord(EV_REL, REL_Y, source.origin.dy));
         }
         if (code) emitKey(*code, button->second, out);
         return;
@@ -185,8 +177,8 @@ void EvdevEmitter::build(const TranslatedEvent& source, const InputEvent& event,
             dx = clampToField(dx + (event.location.x - source.event.location.x));
             dy = clampToField(dy + (event.location.y - source.event.location.y));
         }
-        if (dx != 0) out.push_back(record(EV_REL, REL_X, dx));
-        if (dy != 0) out.push_back(record(EV_REL, REL_Y, dy));
+        if (dx != 0) out.push_back(evdevRecord(EV_REL, REL_X, dx));
+        if (dy != 0) out.push_back(evdevRecord(EV_REL, REL_Y, dy));
         return;
     }
     if (event.type == InputEventType::scrollWheel) {
@@ -246,7 +238,7 @@ void EvdevEmitter::typeText(const std::string& text, std::vector<input_event>& o
         for (std::uint16_t key : stroke.modifierKeys) emitKey(key, 1, out);
         emitKey(stroke.evdevCode, 1, out);
         emitKey(stroke.evdevCode, 0, out);
-        out.push_back(record(EV_SYN, SYN_REPORT, 0));
+        out.push_back(evdevRecord(EV_SYN, SYN_REPORT, 0));
     }
 }
 
@@ -260,16 +252,16 @@ void EvdevEmitter::buildScroll(const InputEvent& event, std::vector<input_event>
             const std::int32_t whole = clampToField(std::trunc(units + (units < 0 ? -1e-9 : 1e-9)));
             fraction = units - whole;
             if (whole == 0) return;
-            out.push_back(record(EV_REL, highCode, whole));
+            out.push_back(evdevRecord(EV_REL, highCode, whole));
             const std::int64_t total = static_cast<std::int64_t>(carry) + whole;
             const std::int64_t notches = total / kHighResolutionPerNotch;
             carry = static_cast<std::int32_t>(total - notches * kHighResolutionPerNotch);
-            if (notches != 0) out.push_back(record(EV_REL, lineCode, clampToField(notches)));
+            if (notches != 0) out.push_back(evdevRecord(EV_REL, lineCode, clampToField(notches)));
         } else if (lines != 0) {
             const std::int32_t notches = clampToField(lines);
-            out.push_back(record(EV_REL, lineCode, notches));
+            out.push_back(evdevRecord(EV_REL, lineCode, notches));
             out.push_back(
-                record(EV_REL, highCode, clampToField(static_cast<std::int64_t>(notches) * kHighResolutionPerNotch)));
+                evdevRecord(EV_REL, highCode, clampToField(static_cast<std::int64_t>(notches) * kHighResolutionPerNotch)));
         }
     };
     axis(event.pointDeltaY, event.lineDeltaY, carryY_, fractionY_, REL_WHEEL, REL_WHEEL_HI_RES);

@@ -22,24 +22,6 @@ bool isModifierVirtualKey(std::uint16_t keyCode) {
     return keyCode >= 54 && keyCode <= 63;
 }
 
-bool isMouseType(InputEventType type) {
-    switch (type) {
-        case InputEventType::leftMouseDown:
-        case InputEventType::leftMouseUp:
-        case InputEventType::rightMouseDown:
-        case InputEventType::rightMouseUp:
-        case InputEventType::mouseMoved:
-        case InputEventType::leftMouseDragged:
-        case InputEventType::rightMouseDragged:
-        case InputEventType::otherMouseDown:
-        case InputEventType::otherMouseUp:
-        case InputEventType::otherMouseDragged:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool isButtonType(InputEventType type) {
     return type == InputEventType::leftMouseDown || type == InputEventType::leftMouseUp ||
            type == InputEventType::rightMouseDown || type == InputEventType::rightMouseUp ||
@@ -556,7 +538,7 @@ Status EvdevInputTap::postKeyboard(const KeyboardPost& post) {
 }
 
 Status EvdevInputTap::postMouse(const MousePost& post) {
-    if (!isMouseType(post.type)) return fail(tapError(InputTapErrorCode::invalidEvent, "Not a mouse event type"));
+    if (!isMouseEventType(post.type)) return fail(tapError(InputTapErrorCode::invalidEvent, "Not a mouse event type"));
     if (isButtonType(post.type) && !evdevForButtonNumber(buttonOfPost(post)))
         return fail(tapError(InputTapErrorCode::invalidEvent, "No button has this number here"));
     if (queue_.isCurrent() && core_->routing) {

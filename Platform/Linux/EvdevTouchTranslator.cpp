@@ -13,15 +13,6 @@ namespace cvn::linux_backend {
 
 namespace {
 
-constexpr std::size_t kStateOffset = 20;
-constexpr std::size_t kIdentifierOffset = 24;
-constexpr std::size_t kXOffset = 32;
-constexpr std::size_t kYOffset = 36;
-constexpr std::size_t kVelocityXOffset = 40;
-constexpr std::size_t kVelocityYOffset = 44;
-constexpr std::size_t kSizeOffset = 48;
-constexpr std::size_t kAngleOffset = 56;
-
 void writeUInt32(std::byte* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::byte>((v >> (8 * i)) & 0xFFu);
 }
@@ -211,14 +202,14 @@ ContactFrame EvdevTouchTranslator::pack(std::vector<std::pair<std::int32_t, Cont
     for (std::size_t i = 0; i < records.size(); ++i) {
         std::byte* r = frame.records.data() + i * kContactRecordStride;
         const auto& [state, c] = records[i];
-        writeInt32(r + kStateOffset, state);
-        writeInt32(r + kIdentifierOffset, c.trackingId);
-        writeFloat(r + kXOffset, c.x);
-        writeFloat(r + kYOffset, c.y);
-        writeFloat(r + kVelocityXOffset, c.velocityX);
-        writeFloat(r + kVelocityYOffset, c.velocityY);
-        writeFloat(r + kSizeOffset, c.size);
-        writeFloat(r + kAngleOffset, c.angle);
+        writeInt32(r + ContactRecordField::state, state);
+        writeInt32(r + ContactRecordField::identifier, c.trackingId);
+        writeFloat(r + ContactRecordField::x, c.x);
+        writeFloat(r + ContactRecordField::y, c.y);
+        writeFloat(r + ContactRecordField::velocityX, c.velocityX);
+        writeFloat(r + ContactRecordField::velocityY, c.velocityY);
+        writeFloat(r + ContactRecordField::size, c.size);
+        writeFloat(r + ContactRecordField::angle, c.angle);
     }
     return frame;
 }

@@ -16,14 +16,6 @@ bool isButtonCode(std::uint16_t code) {
     return code >= BTN_MISC && code < KEY_OK;
 }
 
-input_event record(std::uint16_t type, std::uint16_t code, std::int32_t value) {
-    input_event e{};
-    e.type = type;
-    e.code = code;
-    e.value = value;
-    return e;
-}
-
 }  // namespace
 
 std::optional<std::int64_t> buttonNumberForEvdev(std::uint16_t code) {
@@ -276,7 +268,7 @@ std::optional<TranslatedEvent> EvdevTranslator::buttonEvent(DeviceState& device,
 }
 
 TranslatedEvent EvdevTranslator::release(DeviceState& device, std::uint16_t code) {
-    const input_event up = record(EV_KEY, code, 0);
+    const input_event up = evdevRecord(EV_KEY, code, 0);
     auto made = isButtonCode(code) ? buttonEvent(device, up) : keyEvent(device, up);
     return std::move(*made);  // the code is held, so its release is an event
 }

@@ -30,6 +30,15 @@
 
 namespace cvn::linux_backend {
 
+// One evdev record with no time (the kernel stamps what a device emits).
+inline input_event evdevRecord(std::uint16_t type, std::uint16_t code, std::int32_t value) {
+    input_event e{};
+    e.type = type;
+    e.code = code;
+    e.value = value;
+    return e;
+}
+
 using EvdevDeviceId = std::uint32_t;
 
 inline constexpr double kPointsPerNotch = 36;  // a notch scrolls as far as one smoothed wheel step

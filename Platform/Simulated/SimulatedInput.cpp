@@ -78,24 +78,6 @@ InputEventType upType(std::int64_t button) {
     return InputEventType::otherMouseUp;
 }
 
-bool isMouseButtonType(InputEventType type) {
-    switch (type) {
-        case InputEventType::leftMouseDown:
-        case InputEventType::leftMouseUp:
-        case InputEventType::rightMouseDown:
-        case InputEventType::rightMouseUp:
-        case InputEventType::mouseMoved:
-        case InputEventType::leftMouseDragged:
-        case InputEventType::rightMouseDragged:
-        case InputEventType::otherMouseDown:
-        case InputEventType::otherMouseUp:
-        case InputEventType::otherMouseDragged:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool isButtonDown(InputEventType type) {
     return type == InputEventType::leftMouseDown || type == InputEventType::rightMouseDown ||
            type == InputEventType::otherMouseDown;
@@ -224,7 +206,7 @@ Status SimulatedInput::postKeyboard(const KeyboardPost& post) {
 }
 
 Status SimulatedInput::postMouse(const MousePost& post) {
-    if (!isMouseButtonType(post.type)) return fail(tapError(InputTapErrorCode::invalidEvent, "Not a mouse event type"));
+    if (!isMouseEventType(post.type)) return fail(tapError(InputTapErrorCode::invalidEvent, "Not a mouse event type"));
     Queued item;
     InputEvent& event = item.event;
     event.type = post.type;
@@ -570,7 +552,7 @@ bool SimulatedInput::swallowableOnX11(State& s, const InputEvent& event, Motion 
             return i.kind == InterestItem::Kind::mouseButton && i.buttonNumber == tilt && modifiersFit(i);
         });
     }
-    if (isMouseButtonType(event.type)) {
+    if (isMouseEventType(event.type)) {
         if (s.mouseHeldBy) return true;
         if (!isButtonDown(event.type)) return false;
         std::int64_t button = buttonOf(event);

@@ -26,14 +26,14 @@ std::vector<std::byte> packContactRecords(const std::vector<RawContact>& contact
     for (std::size_t i = 0; i < contacts.size(); ++i) {
         std::byte* r = bytes.data() + i * kContactRecordStride;
         const RawContact& c = contacts[i];
-        writeUInt32(r + 20, std::bit_cast<std::uint32_t>(c.state));
-        writeUInt32(r + 24, std::bit_cast<std::uint32_t>(c.id));
-        writeUInt32(r + 32, std::bit_cast<std::uint32_t>(c.x));
-        writeUInt32(r + 36, std::bit_cast<std::uint32_t>(c.y));
-        writeUInt32(r + 40, std::bit_cast<std::uint32_t>(c.velocityX));
-        writeUInt32(r + 44, std::bit_cast<std::uint32_t>(c.velocityY));
-        writeUInt32(r + 48, std::bit_cast<std::uint32_t>(c.size));
-        writeUInt32(r + 56, std::bit_cast<std::uint32_t>(c.angle));
+        writeUInt32(r + ContactRecordField::state, std::bit_cast<std::uint32_t>(c.state));
+        writeUInt32(r + ContactRecordField::identifier, std::bit_cast<std::uint32_t>(c.id));
+        writeUInt32(r + ContactRecordField::x, std::bit_cast<std::uint32_t>(c.x));
+        writeUInt32(r + ContactRecordField::y, std::bit_cast<std::uint32_t>(c.y));
+        writeUInt32(r + ContactRecordField::velocityX, std::bit_cast<std::uint32_t>(c.velocityX));
+        writeUInt32(r + ContactRecordField::velocityY, std::bit_cast<std::uint32_t>(c.velocityY));
+        writeUInt32(r + ContactRecordField::size, std::bit_cast<std::uint32_t>(c.size));
+        writeUInt32(r + ContactRecordField::angle, std::bit_cast<std::uint32_t>(c.angle));
     }
     return bytes;
 }
