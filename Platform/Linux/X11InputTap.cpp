@@ -33,6 +33,7 @@
 #include "Platform/Linux/ModifierMap.hpp"
 #include "Platform/Linux/X11InputMapping.hpp"
 #include "Platform/Linux/X11PostLedger.hpp"
+#include "Platform/Linux/XcbConnection.hpp"
 #include "Platform/Linux/XkbTypedText.hpp"
 
 namespace cvn::linux_backend {
@@ -45,19 +46,13 @@ using namespace std::chrono_literals;
 constexpr std::uint16_t kUnplacedKey = 0xFFFF;
 constexpr std::uint8_t kCapsLockKeycode = KEY_CAPSLOCK + kXKeycodeOffset;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using XcbPtr = std::unique_ptr<T, FreeDeleter>;
-
 Error tapError(InputTapErrorCode code, std::string description) {
     return Error{kInputTapErrorDomain, static_cast<std::int64_t>(code), std::move(description)};
 }
 
 // Waits for a checked request; true when the server took it.
 bool succeeded(xcb_connection_t* c, xcb_void_cookie_t cookie, std::uint8_t* errorCode = nullptr) {
-    XcbPtr<xcb_generic_error_t> error(xcb_request_check(c, cookie));
+    XcbReply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
     if (errorCode) *errorCode = error ? error->error_code : 0;
     return !error;
 }
@@ -133,8 +128,8 @@ XModifierMasks readModifierMasks(xcb_connection_t* c) {
     auto mapCookie = xcb_get_modifier_mapping(c);
     auto symsCookie = xcb_get_keyboard_mapping(c, setup->min_keycode,
                                                static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1));
-    XcbPtr<xcb_get_modifier_mapping_reply_t> map(xcb_get_modifier_mapping_reply(c, mapCookie, nullptr));
-    XcbPtr<xcb_get_keyboard_mapping_reply_t> syms(xcb_get_keyboard_mapping_reply(c, symsCookie, nullptr));
+    XcbReply<xcb_get_modifier_mapping_reply_t> map(xcb_get_modifier_mapping_reply(c, mapCookie, nullptr));
+    XcbReply<xcb_get_keyboard_mapping_reply_t> syms(xcb_get_keyboard_mapping_reply(c, symsCookie, nullptr));
     if (!map || !syms) return masks;
     const xcb_keycode_t* modKeys = xcb_get_modifier_mapping_keycodes(map.get());
     const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(syms.get());
@@ -173,7 +168,7 @@ struct DeviceFacts {
 
 DeviceFacts readDevices(xcb_connection_t* c) {
     DeviceFacts facts;
-    XcbPtr<xcb_input_xi_query_device_reply_t> reply(
+    XcbReply<xcb_input_xi_query_device_reply_t> reply(
         xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr));
     if (!reply) return facts;
     for (auto it = xcb_input_xi_query_device_infos_iterator(reply.get()); it.rem; xcb_input_xi_device_info_next(&it)) {
@@ -203,7 +198,7 @@ DeviceFacts readDevices(xcb_connection_t* c) {
 struct X11InputTap::Impl {
     // One event read from the tap connection, with what its raw twin already worked out.
     struct Incoming {
-        XcbPtr<xcb_generic_event_t> event;
+        XcbReply<xcb_generic_event_t> event;
         std::optional<InputEvent> prepared;  // a grabbed event paired with its raw event
         bool quiet = false;                  // answered without the callback (a wheel release, a repeated release)
         bool quietSwallows = false;
@@ -391,12 +386,12 @@ Status X11InputTap::Impl::connect(const Environment& environment) {
     const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c, &xcb_input_id);
     if (!xi || !xi->present) return unavailable("The X server has no XInput extension.");
     xiOpcode = xi->major_opcode;
-    XcbPtr<xcb_input_xi_query_version_reply_t> version(
+    XcbReply<xcb_input_xi_query_version_reply_t> version(
         xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
     if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 2))
         return unavailable("The X server does not offer XInput 2.2.");
     for (xcb_connection_t* each : {tapConnection, postConnection}) {
-        XcbPtr<xcb_test_get_version_reply_t> test(
+        XcbReply<xcb_test_get_version_reply_t> test(
             xcb_test_get_version_reply(each, xcb_test_get_version(each, 2, 2), nullptr));
         if (!test) return unavailable("The X server has no XTest extension.");
     }
@@ -445,7 +440,7 @@ Status X11InputTap::Impl::connect(const Environment& environment) {
     for (const auto& [device, valuators] : devices.scrollValuators) valuatorLines.setDevice(device, valuators);
 
     // Keys already down when the tap starts.
-    XcbPtr<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+    XcbReply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
     if (keymap) {
         for (int keycode = 8; keycode < 256; ++keycode)
             if (keymap->keys[keycode / 8] & (1 << (keycode % 8))) heldKeys.insert(static_cast<std::uint8_t>(keycode));
@@ -601,7 +596,7 @@ Status X11InputTap::Impl::fake(std::uint8_t type, std::uint8_t detail, X11PostLe
 }
 
 Status X11InputTap::Impl::withModifiers(std::uint64_t flags, std::int64_t tag, const std::function<Status()>& body) {
-    XcbPtr<xcb_query_keymap_reply_t> keymap(
+    XcbReply<xcb_query_keymap_reply_t> keymap(
         xcb_query_keymap_reply(postConnection, xcb_query_keymap(postConnection), nullptr));
     if (!keymap) return fail(tapError(InputTapErrorCode::unavailable, "The X server did not say which keys are down"));
     const std::uint8_t wanted = ModifierMap::linuxModifiers(flags);
@@ -645,7 +640,7 @@ std::optional<std::uint8_t> X11InputTap::Impl::spareFor(xcb_keysym_t keysym) {
     const xcb_setup_t* setup = xcb_get_setup(postConnection);
     const std::uint8_t first = std::max<std::uint8_t>(setup->min_keycode, kXKeycodeOffset);
     const auto count = static_cast<std::uint8_t>(setup->max_keycode - first + 1);
-    XcbPtr<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+    XcbReply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
         postConnection, xcb_get_keyboard_mapping(postConnection, first, count), nullptr));
     if (!mapping) return std::nullopt;
     const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
@@ -769,7 +764,7 @@ std::vector<InterestAnswer> X11InputTap::Impl::applyInterest(std::uint64_t tapId
         if (item.kind == InterestItem::Kind::wholeKeyboard) {
             wantKeyboard = true;
             if (!keyboardGrabbed) {
-                XcbPtr<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
+                XcbReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
                     tapConnection,
                     xcb_grab_keyboard(tapConnection, 1, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
                                       XCB_GRAB_MODE_ASYNC),
@@ -848,7 +843,7 @@ void X11InputTap::Impl::pump() {
 }
 
 void X11InputTap::Impl::admit(xcb_generic_event_t* event) {
-    Incoming incoming{XcbPtr<xcb_generic_event_t>(event), std::nullopt, false, false, nullptr, std::nullopt};
+    Incoming incoming{XcbReply<xcb_generic_event_t>(event), std::nullopt, false, false, nullptr, std::nullopt};
     const std::uint8_t type = event->response_type & 0x7F;
     if (xkbFirstEvent && type == xkbFirstEvent) {
         const std::uint8_t xkbType = reinterpret_cast<const std::uint8_t*>(event)[1];
@@ -963,7 +958,7 @@ X11InputTap::Impl::Incoming* X11InputTap::Impl::findCore(std::uint8_t type, std:
     if (Incoming* found = search()) return found;
     // The server sends a grabbed event right after its raw twin, in the same pass: once a round trip has come back,
     // everything that pass wrote has been read.
-    XcbPtr<xcb_get_input_focus_reply_t> sync(
+    XcbReply<xcb_get_input_focus_reply_t> sync(
         xcb_get_input_focus_reply(tapConnection, xcb_get_input_focus(tapConnection), nullptr));
     while (xcb_generic_event_t* e = xcb_poll_for_queued_event(tapConnection)) admit(e);
     return search();
@@ -1006,7 +1001,7 @@ InputEvent X11InputTap::Impl::keyEvent(std::uint8_t keycode, bool press, bool is
 }
 
 Point X11InputTap::Impl::queryPointer() {
-    XcbPtr<xcb_query_pointer_reply_t> reply(
+    XcbReply<xcb_query_pointer_reply_t> reply(
         xcb_query_pointer_reply(tapConnection, xcb_query_pointer(tapConnection, root), nullptr));
     if (reply) pointer = Point{static_cast<double>(reply->root_x), static_cast<double>(reply->root_y)};
     return pointer;

@@ -17,13 +17,6 @@ namespace {
 
 constexpr const char* kDomain = "CVNX11Permissions";
 
-template <class T>
-struct FreeReply {
-    void operator()(T* p) const { std::free(p); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeReply<T>>;
-
 }  // namespace
 
 X11Permissions::X11Permissions(const Environment& environment, std::filesystem::path inputDevices)
@@ -46,7 +39,7 @@ bool X11Permissions::hasExtension(const char* name) {
     XcbConnection* x = connection();
     if (!x) return false;
     auto cookie = xcb_query_extension(x->raw(), static_cast<std::uint16_t>(std::strlen(name)), name);
-    Reply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(x->raw(), cookie, nullptr));
+    XcbReply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(x->raw(), cookie, nullptr));
     return reply && reply->present;
 }
 
@@ -54,7 +47,7 @@ bool X11Permissions::hasXInput2() {
     if (!hasExtension("XInputExtension")) return false;
     xcb_connection_t* c = connection_->raw();
     xcb_generic_error_t* error = nullptr;
-    Reply<xcb_input_xi_query_version_reply_t> reply(
+    XcbReply<xcb_input_xi_query_version_reply_t> reply(
         xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), &error));
     std::free(error);
     return reply && reply->major_version >= 2;

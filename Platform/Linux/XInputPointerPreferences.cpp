@@ -13,13 +13,6 @@ namespace cvn::linux_backend {
 
 namespace {
 
-template <class T>
-struct FreeReply {
-    void operator()(T* p) const { std::free(p); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeReply<T>>;
-
 Failure<Error> failure(PointerPreferencesErrorCode code, std::string description) {
     return fail(XInputPointerPreferences::kErrorDomain, static_cast<std::int64_t>(code), std::move(description));
 }
@@ -39,7 +32,7 @@ std::optional<std::vector<std::uint8_t>> readFlags(XcbConnection& x, std::uint16
     if (!property) return std::nullopt;
     xcb_connection_t* c = x.raw();
     xcb_generic_error_t* error = nullptr;
-    Reply<xcb_input_xi_get_property_reply_t> reply(xcb_input_xi_get_property_reply(
+    XcbReply<xcb_input_xi_get_property_reply_t> reply(xcb_input_xi_get_property_reply(
         c, xcb_input_xi_get_property(c, device, 0, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), &error));
     std::free(error);  // a device unplugged meanwhile: nothing to read
     if (!reply || reply->type != XCB_ATOM_INTEGER || reply->format != 8) return std::nullopt;
@@ -132,7 +125,7 @@ XInputPointerPreferences::~XInputPointerPreferences() = default;
 Status XInputPointerPreferences::setUp() {
     xcb_connection_t* c = connection_->raw();
     xcb_generic_error_t* error = nullptr;
-    Reply<xcb_input_xi_query_version_reply_t> version(
+    XcbReply<xcb_input_xi_query_version_reply_t> version(
         xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), &error));
     std::free(error);
     if (!version || version->major_version < 2)
@@ -175,7 +168,7 @@ Status XInputPointerPreferences::setUp() {
 Result<std::vector<PointerDevice>> XInputPointerPreferences::devices() {
     xcb_connection_t* c = connection_->raw();
     xcb_generic_error_t* error = nullptr;
-    Reply<xcb_input_xi_query_device_reply_t> reply(
+    XcbReply<xcb_input_xi_query_device_reply_t> reply(
         xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), &error));
     if (!reply) {
         int code = error ? error->error_code : 0;
@@ -232,7 +225,7 @@ Status XInputPointerPreferences::writeProfile(const PointerProfile& profile) {
 
 bool XInputPointerPreferences::ownerAlive() {
     xcb_connection_t* c = connection_->raw();
-    Reply<xcb_get_selection_owner_reply_t> reply(
+    XcbReply<xcb_get_selection_owner_reply_t> reply(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, connection_->atom(kOwnerSelection)), nullptr));
     // Unanswered counts as alive: better to leave profiles kept than to undo a running instance's override.
     return !reply || reply->owner != XCB_WINDOW_NONE;
@@ -245,7 +238,7 @@ Status XInputPointerPreferences::takeOwnership() {
                            "Taking the pointer profiles' selection");
         !set)
         return set;
-    Reply<xcb_get_selection_owner_reply_t> reply(
+    XcbReply<xcb_get_selection_owner_reply_t> reply(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
     if (!reply || reply->owner != ownerWindow_)
         return failure(PointerPreferencesErrorCode::xRequestFailed, "The pointer profiles' selection was not taken.");
@@ -255,7 +248,7 @@ Status XInputPointerPreferences::takeOwnership() {
 void XInputPointerPreferences::releaseOwnership() {
     xcb_connection_t* c = connection_->raw();
     XAtom selection = connection_->atom(kOwnerSelection);
-    Reply<xcb_get_selection_owner_reply_t> reply(
+    XcbReply<xcb_get_selection_owner_reply_t> reply(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
     if (reply && reply->owner == ownerWindow_)
         (void)check(c, xcb_set_selection_owner_checked(c, XCB_WINDOW_NONE, selection, XCB_CURRENT_TIME),

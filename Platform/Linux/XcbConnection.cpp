@@ -11,13 +11,6 @@ namespace cvn::linux_backend {
 
 namespace {
 constexpr const char* kDomain = "CVNX11";
-
-template <class T>
-struct FreeReply {
-    void operator()(T* p) const { std::free(p); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeReply<T>>;
 }  // namespace
 
 Result<std::unique_ptr<XcbConnection>> XcbConnection::open(const Environment& environment) {
@@ -45,7 +38,7 @@ XWindow XcbConnection::root() const { return screen_->root; }
 XAtom XcbConnection::atom(std::string_view name) {
     if (auto it = atoms_.find(name); it != atoms_.end()) return it->second;
     auto cookie = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data());
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection_, cookie, nullptr));
+    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection_, cookie, nullptr));
     XAtom value = reply ? reply->atom : static_cast<XAtom>(XCB_ATOM_NONE);
     if (value != XCB_ATOM_NONE) atoms_.emplace(std::string(name), value);
     return value;
@@ -57,7 +50,7 @@ std::optional<std::vector<std::uint32_t>> XcbConnection::property32(XWindow wind
     if (!property || !expected) return std::nullopt;
     auto cookie = xcb_get_property(connection_, 0, window, property, expected, 0, 1u << 20);
     xcb_generic_error_t* error = nullptr;
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, &error));
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, &error));
     std::free(error);
     if (!reply || reply->type != expected || reply->format != 32) return std::nullopt;
     auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
@@ -70,7 +63,7 @@ std::optional<std::string> XcbConnection::property8(XWindow window, std::string_
     if (!property || !expected) return std::nullopt;
     auto cookie = xcb_get_property(connection_, 0, window, property, expected, 0, 1u << 20);
     xcb_generic_error_t* error = nullptr;
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, &error));
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, &error));
     std::free(error);
     if (!reply || reply->type != expected || reply->format != 8) return std::nullopt;
     auto* data = static_cast<const char*>(xcb_get_property_value(reply.get()));

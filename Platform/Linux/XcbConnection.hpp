@@ -3,6 +3,7 @@
 // (EWMH and ICCCM). Not thread-safe: each backend thread owns its own connection.
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,13 @@ class Environment;
 }
 
 namespace cvn::linux_backend {
+
+// An XCB reply (or any buffer XCB hands over), freed with free().
+struct XcbFree {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using XcbReply = std::unique_ptr<T, XcbFree>;
 
 using XWindow = std::uint32_t;
 using XAtom = std::uint32_t;
