@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/TestSupport.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/Guarded.hpp"
 #include "CVNKit/Foundation/ManualExecutor.hpp"
@@ -50,15 +51,7 @@ constexpr Key kP{35, KEY_P + 8, "p"};
 constexpr Key kY{16, KEY_Y + 8, "y"};
 constexpr Key kX{7, KEY_X + 8, "x"};  // the marker: never bound
 
-template <class F>
-bool eventually(F condition, std::chrono::milliseconds deadline = 5000ms) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(2ms);
-    }
-    return condition();
-}
+using test::eventually;
 
 KeyboardPost keyPost(std::uint16_t keyCode, bool down, std::uint64_t flags, std::int64_t tag) {
     KeyboardPost post;

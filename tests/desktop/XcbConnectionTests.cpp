@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/TestSupport.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
 
 namespace cvn::linux_backend {
@@ -15,16 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Polls a condition with a real deadline.
-template <class F>
-bool eventually(F condition, std::chrono::milliseconds deadline = 5000ms) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return condition();
-}
+using test::eventually;
 
 // A plain top-level window of this test's own, with the hints a real application sets.
 XWindow makeWindow(XcbConnection& x, const std::string& title, std::string_view wmClass) {

@@ -1,8 +1,10 @@
 #pragma once
 // Helpers shared by the test programs.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace cvn::test {
 
@@ -20,5 +22,16 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Polls a condition another thread or process makes true, up to a real deadline; the condition's last answer.
+template <class F>
+bool eventually(F condition, std::chrono::milliseconds deadline = std::chrono::milliseconds(5000)) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return condition();
+}
 
 }  // namespace cvn::test
