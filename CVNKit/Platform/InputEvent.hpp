@@ -80,6 +80,22 @@ inline constexpr std::int64_t right = 1;
 inline constexpr std::int64_t middle = 2;
 }  // namespace MouseButtonNumber
 
+// The button a mouse event is about: left and right by their types, other buttons by the number given.
+constexpr std::int64_t buttonNumberOf(InputEventType type, std::int64_t buttonNumber) {
+    switch (type) {
+        case InputEventType::leftMouseDown:
+        case InputEventType::leftMouseUp:
+        case InputEventType::leftMouseDragged:
+            return MouseButtonNumber::left;
+        case InputEventType::rightMouseDown:
+        case InputEventType::rightMouseUp:
+        case InputEventType::rightMouseDragged:
+            return MouseButtonNumber::right;
+        default:
+            return buttonNumber;
+    }
+}
+
 // Phases of a continuous device's scroll gesture and of the glide after it; both none on a stepped wheel.
 enum class ScrollPhase : std::int64_t { none = 0, began = 1, changed = 2, ended = 4, cancelled = 8, mayBegin = 128 };
 enum class MomentumPhase : std::int64_t { none = 0, began = 1, continued = 2, ended = 3 };

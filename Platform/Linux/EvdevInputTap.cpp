@@ -28,21 +28,6 @@ bool isButtonType(InputEventType type) {
            type == InputEventType::otherMouseDown || type == InputEventType::otherMouseUp;
 }
 
-std::int64_t buttonOfPost(const MousePost& post) {
-    switch (post.type) {
-        case InputEventType::leftMouseDown:
-        case InputEventType::leftMouseUp:
-        case InputEventType::leftMouseDragged:
-            return MouseButtonNumber::left;
-        case InputEventType::rightMouseDown:
-        case InputEventType::rightMouseUp:
-        case InputEventType::rightMouseDragged:
-            return MouseButtonNumber::right;
-        default:
-            return post.buttonNumber;
-    }
-}
-
 bool pressesCapsLock(const std::vector<input_event>& records) {
     for (const input_event& e : records)
         if (e.type == EV_KEY && e.code == KEY_CAPSLOCK && e.value == 1) return true;
@@ -382,7 +367,7 @@ struct EvdevInputTap::Core {
         e.type = post.type;
         e.location = post.location;
         e.flags = post.flags;
-        e.buttonNumber = buttonOfPost(post);
+        e.buttonNumber = buttonNumberOf(post.type, post.buttonNumber);
         e.sourceUserData = post.tag;
         out.origin.posted = true;
         // The output is a relative pointer: the event goes out as the way from where the pointer is taken to be.
@@ -539,7 +524,7 @@ Status EvdevInputTap::postKeyboard(const KeyboardPost& post) {
 
 Status EvdevInputTap::postMouse(const MousePost& post) {
     if (!isMouseEventType(post.type)) return fail(tapError(InputTapErrorCode::invalidEvent, "Not a mouse event type"));
-    if (isButtonType(post.type) && !evdevForButtonNumber(buttonOfPost(post)))
+    if (isButtonType(post.type) && !evdevForButtonNumber(buttonNumberOf(post.type, post.buttonNumber)))
         return fail(tapError(InputTapErrorCode::invalidEvent, "No button has this number here"));
     if (queue_.isCurrent() && core_->routing) {
         core_->localPosts.push_back(core_->mousePost(post));

@@ -88,22 +88,6 @@ bool isButtonUp(InputEventType type) {
            type == InputEventType::otherMouseUp;
 }
 
-// The button an event is about: left and right by type, others by number.
-std::int64_t buttonOf(const InputEvent& event) {
-    switch (event.type) {
-        case InputEventType::leftMouseDown:
-        case InputEventType::leftMouseUp:
-        case InputEventType::leftMouseDragged:
-            return MouseButtonNumber::left;
-        case InputEventType::rightMouseDown:
-        case InputEventType::rightMouseUp:
-        case InputEventType::rightMouseDragged:
-            return MouseButtonNumber::right;
-        default:
-            return event.buttonNumber;
-    }
-}
-
 void fillContinuous(InputEvent& event, double pointsY, double pointsX) {
     event.isContinuous = true;
     event.pointDeltaY = pointsY;
@@ -213,7 +197,7 @@ Status SimulatedInput::postMouse(const MousePost& post) {
     event.location = post.location;
     event.flags = post.flags;
     event.buttonNumber = post.buttonNumber;
-    event.buttonNumber = buttonOf(event);
+    event.buttonNumber = buttonNumberOf(event.type, event.buttonNumber);
     event.sourceUserData = post.tag;
     if (isButtonDown(post.type)) item.motion = Motion::press;
     if (isButtonUp(post.type)) item.motion = Motion::release;
@@ -555,7 +539,7 @@ bool SimulatedInput::swallowableOnX11(State& s, const InputEvent& event, Motion 
     if (isMouseEventType(event.type)) {
         if (s.mouseHeldBy) return true;
         if (!isButtonDown(event.type)) return false;
-        std::int64_t button = buttonOf(event);
+        std::int64_t button = buttonNumberOf(event.type, event.buttonNumber);
         bool grabbed = taken([&](const InterestItem& i) {
             return i.kind == InterestItem::Kind::mouseButton && i.buttonNumber == button && modifiersFit(i);
         });
@@ -568,7 +552,7 @@ bool SimulatedInput::swallowableOnX11(State& s, const InputEvent& event, Motion 
 void SimulatedInput::endHolds(State& s, const InputEvent& event, Motion motion) const {
     if (motion != Motion::release) return;
     if (isKeyboardEventType(event.type) && s.keyboardHeldBy == event.keyCode) s.keyboardHeldBy.reset();
-    if (isButtonUp(event.type) && s.mouseHeldBy == buttonOf(event)) s.mouseHeldBy.reset();
+    if (isButtonUp(event.type) && s.mouseHeldBy == buttonNumberOf(event.type, event.buttonNumber)) s.mouseHeldBy.reset();
 }
 
 std::vector<InputEvent> SimulatedInput::systemEvents() const {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "XSessionSupport.hpp"
 #include "support/TestSupport.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/Guarded.hpp"
@@ -108,15 +109,7 @@ public:
             auto list = x.clientList();
             return std::find(list.begin(), list.end(), window_) != list.end();
         }));
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window_;
-        event.type = x.atom("_NET_ACTIVE_WINDOW");
-        event.data.data32[0] = 2;
-        xcb_send_event(x.raw(), 0, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&event));
-        xcb_flush(x.raw());
+        test::requestActivation(x, window_);
         ASSERT_TRUE(eventually([&] { return x.activeWindow() == window_; }));
         xdotool("mousemove --window " + std::to_string(window_) + " 50 50");
         // Keys reach it: the marker comes through.

@@ -20,6 +20,7 @@
 #include "Platform/Linux/X11Workspace.hpp"
 #include "Platform/Linux/XInputPointerPreferences.hpp"
 #include "Platform/Linux/XcbConnection.hpp"
+#include "XSessionSupport.hpp"
 #include "support/TestSupport.hpp"
 
 namespace cvn {
@@ -66,15 +67,7 @@ XWindow makeWindow(XcbConnection& x, std::string_view wmClass, std::optional<std
 }
 
 void activate(XcbConnection& x, XWindow w) {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = w;
-    event.type = x.atom("_NET_ACTIVE_WINDOW");
-    event.data.data32[0] = 2;  // from a pager: honoured at once
-    xcb_send_event(x.raw(), 0, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&event));
-    xcb_flush(x.raw());
+    test::requestActivation(x, w);
 }
 
 bool listed(XcbConnection& x, std::initializer_list<XWindow> windows) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "XSessionSupport.hpp"
 #include "support/TestSupport.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
 
@@ -36,16 +37,7 @@ XWindow makeWindow(XcbConnection& x, const std::string& title, std::string_view 
 }
 
 void activate(XcbConnection& x, XWindow w) {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = w;
-    event.type = x.atom("_NET_ACTIVE_WINDOW");
-    event.data.data32[0] = 2;  // from a pager: honoured at once
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(x.raw(), 0, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&event));
-    xcb_flush(x.raw());
+    test::requestActivation(x, w);
 }
 
 TEST(XcbConnection, ReadsTheWindowManagersListsAndAWindowsHints) {

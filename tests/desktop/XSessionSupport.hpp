@@ -1,0 +1,24 @@
+#pragma once
+// Helpers of the tests that run inside tests/desktop/x-session.
+
+#include <xcb/xcb.h>
+
+#include "Platform/Linux/XcbConnection.hpp"
+
+namespace cvn::test {
+
+// Asks the window manager to focus a window as a pager would, which it honours at once.
+inline void requestActivation(linux_backend::XcbConnection& x, linux_backend::XWindow window) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = x.atom("_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 2;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x.raw(), 0, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(x.raw());
+}
+
+}  // namespace cvn::test
