@@ -44,28 +44,30 @@ XAtom XcbConnection::atom(std::string_view name) {
     return value;
 }
 
-std::optional<std::vector<std::uint32_t>> XcbConnection::property32(XWindow window, std::string_view name,
-                                                                    std::string_view type) {
+XcbReply<xcb_get_property_reply_t> XcbConnection::fetchProperty(XWindow window, std::string_view name,
+                                                                 std::string_view type, std::uint8_t format) {
     XAtom property = atom(name), expected = atom(type);
-    if (!property || !expected) return std::nullopt;
+    if (!property || !expected) return nullptr;
     auto cookie = xcb_get_property(connection_, 0, window, property, expected, 0, 1u << 20);
     xcb_generic_error_t* error = nullptr;
     XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, &error));
     std::free(error);
-    if (!reply || reply->type != expected || reply->format != 32) return std::nullopt;
+    if (!reply || reply->type != expected || reply->format != format) return nullptr;
+    return reply;
+}
+
+std::optional<std::vector<std::uint32_t>> XcbConnection::property32(XWindow window, std::string_view name,
+                                                                    std::string_view type) {
+    auto reply = fetchProperty(window, name, type, 32);
+    if (!reply) return std::nullopt;
     auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     int count = xcb_get_property_value_length(reply.get()) / 4;
     return std::vector<std::uint32_t>(data, data + count);
 }
 
 std::optional<std::string> XcbConnection::property8(XWindow window, std::string_view name, std::string_view type) {
-    XAtom property = atom(name), expected = atom(type);
-    if (!property || !expected) return std::nullopt;
-    auto cookie = xcb_get_property(connection_, 0, window, property, expected, 0, 1u << 20);
-    xcb_generic_error_t* error = nullptr;
-    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, &error));
-    std::free(error);
-    if (!reply || reply->type != expected || reply->format != 8) return std::nullopt;
+    auto reply = fetchProperty(window, name, type, 8);
+    if (!reply) return std::nullopt;
     auto* data = static_cast<const char*>(xcb_get_property_value(reply.get()));
     return std::string(data, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }

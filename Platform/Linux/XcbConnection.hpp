@@ -16,6 +16,7 @@
 
 struct xcb_connection_t;
 struct xcb_screen_t;
+struct xcb_get_property_reply_t;
 
 namespace cvn {
 class Environment;
@@ -63,6 +64,9 @@ public:
 
 private:
     XcbConnection(xcb_connection_t* connection, xcb_screen_t* screen) : connection_(connection), screen_(screen) {}
+    // The property's reply when it exists with that type and item size.
+    XcbReply<xcb_get_property_reply_t> fetchProperty(XWindow window, std::string_view name, std::string_view type,
+                                                     std::uint8_t format);
 
     xcb_connection_t* connection_;
     xcb_screen_t* screen_;
