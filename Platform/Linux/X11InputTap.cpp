@@ -250,6 +250,7 @@ struct X11InputTap::Impl {
     void handleXkb(Incoming& incoming);
     void refreshDevices();
     Incoming* findCore(std::uint8_t type, std::uint8_t detail, xcb_timestamp_t time);
+    bool mayBeGrabbed(std::uint8_t type, std::uint8_t detail) const;
     std::optional<X11PostLedger::Mark> markOf(std::uint16_t sourceId, X11PostLedger::Kind kind, std::uint32_t detail);
     InputEvent keyEvent(std::uint8_t keycode, bool press, bool isAutoRepeat, const std::optional<X11PostLedger::Mark>& mark);
     std::uint64_t currentFlags() const;
@@ -277,6 +278,8 @@ struct X11InputTap::Impl {
     Status typeText(const std::string& text, std::uint64_t flags, std::int64_t tag);
     std::optional<std::uint8_t> spareFor(xcb_keysym_t keysym);
     void restoreSpares(bool all);
+    // Puts back the spares of the moment once they have been held long enough (under postMutex).
+    void scheduleRestore();
     Duration monotonicNow() const { return SystemClock::shared().now(ClockKind::monotonic); }
 
     const std::string locale;
@@ -687,14 +690,7 @@ Status X11InputTap::Impl::typeText(const std::string& text, std::uint64_t flags,
         }
         return {};
     });
-    if (!spares.empty() && !restoreScheduled) {
-        restoreScheduled = true;
-        (void)queue->postAfter(kSpareKeyHold, ClockKind::monotonic, [this] {
-            std::lock_guard lock(postMutex);
-            restoreScheduled = false;
-            restoreSpares(false);
-        });
-    }
+    scheduleRestore();
     return status;
 }
 
@@ -714,14 +710,17 @@ void X11InputTap::Impl::restoreSpares(bool all) {
         }
         it = spares.erase(it);
     }
-    if (!all && !spares.empty() && !restoreScheduled) {
-        restoreScheduled = true;
-        (void)queue->postAfter(kSpareKeyHold, ClockKind::monotonic, [this] {
-            std::lock_guard lock(postMutex);
-            restoreScheduled = false;
-            restoreSpares(false);
-        });
-    }
+    if (!all) scheduleRestore();
+}
+
+void X11InputTap::Impl::scheduleRestore() {
+    if (spares.empty() || restoreScheduled) return;
+    restoreScheduled = true;
+    (void)queue->postAfter(kSpareKeyHold, ClockKind::monotonic, [this] {
+        std::lock_guard lock(postMutex);
+        restoreScheduled = false;
+        restoreSpares(false);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -956,12 +955,23 @@ X11InputTap::Impl::Incoming* X11InputTap::Impl::findCore(std::uint8_t type, std:
         return nullptr;
     };
     if (Incoming* found = search()) return found;
+    if (!mayBeGrabbed(type, detail)) return nullptr;
     // The server sends a grabbed event right after its raw twin, in the same pass: once a round trip has come back,
     // everything that pass wrote has been read.
     XcbReply<xcb_get_input_focus_reply_t> sync(
         xcb_get_input_focus_reply(tapConnection, xcb_get_input_focus(tapConnection), nullptr));
     while (xcb_generic_event_t* e = xcb_poll_for_queued_event(tapConnection)) admit(e);
     return search();
+}
+
+// Core key and button events reach the tap only through its own grabs: an event no grab can have taken has no
+// twin to wait for, which spares the round trip for nearly every key and click of the session.
+bool X11InputTap::Impl::mayBeGrabbed(std::uint8_t type, std::uint8_t detail) const {
+    const bool key = type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE;
+    if (key ? keyboardGrabbed || keyboardGrabKey : !grabbedButtons.empty()) return true;  // a grab in force
+    const XGrab::Kind kind = key ? XGrab::Kind::key : XGrab::Kind::button;
+    auto held = heldGrabs.lower_bound(XGrab{kind, detail, 0});
+    return held != heldGrabs.end() && held->first.kind == kind && held->first.detail == detail;
 }
 
 std::optional<X11PostLedger::Mark> X11InputTap::Impl::markOf(std::uint16_t sourceId, X11PostLedger::Kind kind,
