@@ -16,13 +16,16 @@
 #include "CVNKit/Foundation/Date.hpp"
 #include "CVNKit/Foundation/Guarded.hpp"
 #include "CVNKit/Input/ContextMatchFunction.hpp"
+#include "CVNKit/Models/TaggedUnion.hpp"
 #include "CVNKit/Models/SnippetItem.hpp"
 #include "CVNKit/Models/TriggerRule.hpp"
 
 namespace cvn {
 
 // A hit of the detector.
-class KeySequenceMatch {
+class KeySequenceMatch : public TaggedUnion<KeySequenceMatch> {
+    friend class TaggedUnion<KeySequenceMatch>;
+
 public:
     struct Rule {
         TriggerRule rule;
@@ -36,16 +39,6 @@ public:
 
     static KeySequenceMatch rule(TriggerRule rule) { return KeySequenceMatch(Rule{std::move(rule)}); }
     static KeySequenceMatch snippet(SnippetItem snippet) { return KeySequenceMatch(Snippet{std::move(snippet)}); }
-
-    const Value& value() const { return value_; }
-    template <class Case>
-    bool is() const {
-        return std::holds_alternative<Case>(value_);
-    }
-    template <class Case>
-    const Case* as() const {
-        return std::get_if<Case>(&value_);
-    }
 
     // User-perceived characters of the snippet's trigger or the rule's sequence (0 for a rule of another kind):
     // how many backspaces erase what was typed.

@@ -18,7 +18,9 @@ namespace cvn {
 
 class MacroRecorder {
 public:
-    class Phase {
+    class Phase : public TaggedUnion<Phase> {
+        friend class TaggedUnion<Phase>;
+
     public:
         struct Idle {
             bool operator==(const Idle&) const = default;
@@ -48,16 +50,6 @@ public:
         static Phase recordingAction(TriggerKind trigger) { return RecordingAction{std::move(trigger)}; }
         static Phase ready(TriggerKind trigger, ActionKind action) {
             return Ready{std::move(trigger), std::move(action)};
-        }
-
-        const Value& value() const { return value_; }
-        template <class Case>
-        bool is() const {
-            return std::holds_alternative<Case>(value_);
-        }
-        template <class Case>
-        const Case* as() const {
-            return std::get_if<Case>(&value_);
         }
 
         bool operator==(const Phase&) const = default;

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CVNKit/Models/CVNConfiguration.hpp"
@@ -234,19 +233,8 @@ TEST(CVNConfiguration, StarterListsAreBuiltOnceWithFixedIds) {
     for (int i = 0; i < 20; ++i) codes.insert(readDocument("{}").companionDeckConfig.accessToken);
     EXPECT_GT(codes.size(), 1u);
 
-    std::vector<const std::vector<TriggerRule>*> seenRules(8);
-    std::vector<const std::vector<SnippetItem>*> seenSnippets(8);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < seenRules.size(); ++i)
-        threads.emplace_back([&, i] {
-            seenRules[i] = &CVNConfiguration::starterRules();
-            seenSnippets[i] = &CVNConfiguration::starterSnippets();
-        });
-    for (auto& t : threads) t.join();
-    for (std::size_t i = 0; i < seenRules.size(); ++i) {
-        EXPECT_EQ(seenRules[i], &rules);
-        EXPECT_EQ(seenSnippets[i], &snippets);
-    }
+    test::expectSameObjectOnEveryThread(rules, &CVNConfiguration::starterRules);
+    test::expectSameObjectOnEveryThread(snippets, &CVNConfiguration::starterSnippets);
 }
 
 TEST(CVNConfiguration, FreshDocument) {

@@ -6,7 +6,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "CVNKit/Models/ContextualBarConfig.hpp"
@@ -110,12 +109,7 @@ TEST(ContextualBarConfig, DefaultProfilesAreBuiltOnceWithFixedIds) {
     EXPECT_EQ(&ContextualBarConfig::defaultProfiles(), &profiles);
     EXPECT_EQ(readText<ContextualBarConfig>(R"({"profiles":null})")->profiles, profiles);
 
-    std::vector<const std::vector<AppBarProfile>*> seen(8);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back([&seen, i] { seen[i] = &ContextualBarConfig::defaultProfiles(); });
-    for (auto& t : threads) t.join();
-    for (const auto* list : seen) EXPECT_EQ(list, &profiles);
+    test::expectSameObjectOnEveryThread(profiles, &ContextualBarConfig::defaultProfiles);
 }
 
 TEST(ContextualBarConfig, LocalizedTitleHasNoEnglishFallback) {

@@ -5,7 +5,6 @@
 #include <limits>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CVNKit/Models/FloatingMenuConfig.hpp"
@@ -84,12 +83,7 @@ TEST(FloatingMenuConfig, DefaultSectorsAreBuiltOnceWithFixedIds) {
     EXPECT_EQ(&FloatingMenuConfig::defaultRadialSectors(), &sectors);
     EXPECT_EQ(FloatingMenuConfig{}.radialSectors, sectors);
 
-    std::vector<const std::vector<RadialSector>*> seen(8);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back([&seen, i] { seen[i] = &FloatingMenuConfig::defaultRadialSectors(); });
-    for (auto& t : threads) t.join();
-    for (const auto* list : seen) EXPECT_EQ(list, &sectors);
+    test::expectSameObjectOnEveryThread(sectors, &FloatingMenuConfig::defaultRadialSectors);
 }
 
 TEST(FloatingMenuConfig, SectorsAndSectionAreStrict) {

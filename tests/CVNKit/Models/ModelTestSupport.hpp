@@ -7,6 +7,8 @@
 
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "CVNKit/Foundation/JsonCoding.hpp"
 
@@ -44,6 +46,16 @@ void expectReadFailure(std::string_view text, DecodingErrorKind kind, std::strin
     ASSERT_FALSE(result.ok()) << "read unexpectedly: " << text;
     EXPECT_EQ(result.error().kind, kind) << result.error().message() << " for " << text;
     EXPECT_EQ(renderCodingPath(result.error().path), path) << result.error().message() << " for " << text;
+}
+
+// Calls `get` on several threads at once; each must be handed the very object `expected`.
+template <class T, class Get>
+void expectSameObjectOnEveryThread(const T& expected, Get get) {
+    std::vector<const T*> seen(8);
+    std::vector<std::thread> threads;
+    for (auto& slot : seen) threads.emplace_back([&slot, &get] { slot = &get(); });
+    for (auto& thread : threads) thread.join();
+    for (const T* each : seen) EXPECT_EQ(each, &expected);
 }
 
 }  // namespace cvn::test

@@ -2,7 +2,6 @@
 
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CVNKit/Models/CompanionDeckConfig.hpp"
@@ -69,13 +68,7 @@ TEST(LinearMouseConfig, DefaultProfilesAreBuiltOnceWithFixedIds) {
     EXPECT_EQ(LinearMouseConfig{}.perAppProfiles, profiles);
     EXPECT_EQ(readText<LinearMouseConfig>(R"({"perAppProfiles":null})")->perAppProfiles, profiles);
 
-    // First use from many threads at once still yields one list.
-    std::vector<const std::vector<PerAppPointerProfile>*> seen(8);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back([&seen, i] { seen[i] = &LinearMouseConfig::defaultProfiles(); });
-    for (auto& t : threads) t.join();
-    for (const auto* list : seen) EXPECT_EQ(list, &profiles);
+    test::expectSameObjectOnEveryThread(profiles, &LinearMouseConfig::defaultProfiles);
 }
 
 TEST(LinearMouseConfig, ProfilesAreStrictTheSectionTolerant) {
