@@ -122,9 +122,18 @@ public:
         ::close(fd_);
     }
 
+    // One system call for the whole batch, not one per record: every event the tap passes comes through here.
+    // uinput stamps the events itself, so the records' own times do not matter.
     bool write(const std::vector<input_event>& records) override {
-        for (const input_event& e : records)
-            if (libevdev_uinput_write_event(device_, e.type, e.code, e.value) != 0) return false;
+        const auto* bytes = reinterpret_cast<const char*>(records.data());
+        std::size_t left = records.size() * sizeof(input_event);
+        while (left > 0) {
+            const ssize_t written = ::write(fd_, bytes, left);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return false;
+            bytes += written;
+            left -= static_cast<std::size_t>(written);
+        }
         return true;
     }
 
