@@ -501,10 +501,15 @@ bool EvdevInputTap::tapEnabled(std::uint64_t id) const {
     return state_.withLock([&](const State& s) { return s.tap && s.tap->id == id && s.tap->enabled; });
 }
 
-Status EvdevInputTap::enqueuePost(std::function<void(Core&)> deliver) {
+Status EvdevInputTap::enqueuePost(std::function<TranslatedEvent(Core&)> make) {
+    // Made by the callback: kept for right after the event being handled.
+    if (queue_.isCurrent() && core_->routing) {
+        core_->localPosts.push_back(make(*core_));
+        return {};
+    }
     bool ready = state_.withLock([](const State& s) { return s.outputReady; });
     if (!ready) return fail(tapError(InputTapErrorCode::unavailable, "There is no output device to post through"));
-    queue_.post([this, deliver = std::move(deliver)] { deliver(*core_); });
+    queue_.post([this, make = std::move(make)] { core_->deliver({make(*core_)}); });
     return {};
 }
 
@@ -515,30 +520,18 @@ Status EvdevInputTap::postKeyboard(const KeyboardPost& post) {
     } else if (!evdevForVirtualKey(post.keyCode)) {
         return fail(tapError(InputTapErrorCode::invalidEvent, "No key has this key code here"));
     }
-    if (queue_.isCurrent() && core_->routing) {
-        core_->localPosts.push_back(core_->keyboardPost(post));
-        return {};
-    }
-    return enqueuePost([post](Core& core) { core.deliver({core.keyboardPost(post)}); });
+    return enqueuePost([post](Core& core) { return core.keyboardPost(post); });
 }
 
 Status EvdevInputTap::postMouse(const MousePost& post) {
     if (!isMouseEventType(post.type)) return fail(tapError(InputTapErrorCode::invalidEvent, "Not a mouse event type"));
     if (isButtonType(post.type) && !evdevForButtonNumber(buttonNumberOf(post.type, post.buttonNumber)))
         return fail(tapError(InputTapErrorCode::invalidEvent, "No button has this number here"));
-    if (queue_.isCurrent() && core_->routing) {
-        core_->localPosts.push_back(core_->mousePost(post));
-        return {};
-    }
-    return enqueuePost([post](Core& core) { core.deliver({core.mousePost(post)}); });
+    return enqueuePost([post](Core& core) { return core.mousePost(post); });
 }
 
 Status EvdevInputTap::postScroll(const ScrollPost& post) {
-    if (queue_.isCurrent() && core_->routing) {
-        core_->localPosts.push_back(core_->scrollPost(post));
-        return {};
-    }
-    return enqueuePost([post](Core& core) { core.deliver({core.scrollPost(post)}); });
+    return enqueuePost([post](Core& core) { return core.scrollPost(post); });
 }
 
 void EvdevInputTap::resynchronise() {

@@ -30,6 +30,8 @@
 
 namespace cvn::linux_backend {
 
+struct TranslatedEvent;
+
 struct EvdevInputTapOptions {
     std::shared_ptr<const EvdevKeymap> keymap;  // null: events carry no text and text cannot be posted
     Point pointer;                              // where the pointer is taken to start
@@ -80,7 +82,8 @@ private:
     void removeTap(std::uint64_t id);
     void setTapEnabled(std::uint64_t id, bool enabled);
     bool tapEnabled(std::uint64_t id) const;
-    Status enqueuePost(std::function<void(Core&)> convert);
+    // The post as an event, made on the tap thread; one the callback makes goes through right after its event.
+    Status enqueuePost(std::function<TranslatedEvent(Core&)> make);
 
     const EvdevInputTapOptions options_;
     Guarded<State> state_;

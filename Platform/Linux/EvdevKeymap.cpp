@@ -96,6 +96,7 @@ std::shared_ptr<const EvdevKeymap> EvdevKeymap::compile(const XkbNames& names, c
                          orNull(names.options)};
     keymap->keymap_ = xkb_keymap_new_from_names(keymap->context_, &rmlvo, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (!keymap->keymap_) return nullptr;
+    keymap->capsLockIndex_ = xkb_keymap_mod_get_index(keymap->keymap_, XKB_MOD_NAME_CAPS);
     if (!locale.empty())
         keymap->compose_ =
             xkb_compose_table_new_from_locale(keymap->context_, locale.c_str(), XKB_COMPOSE_COMPILE_NO_FLAGS);
@@ -184,17 +185,10 @@ EvdevKeyboardState::~EvdevKeyboardState() {
     if (state_) xkb_state_unref(state_);
 }
 
-void EvdevKeyboardState::reset() {
-    if (!keymap_) return;
-    xkb_state_unref(state_);
-    state_ = xkb_state_new(keymap_->keymap_);
-    if (compose_) xkb_compose_state_reset(compose_);
-}
-
 std::string EvdevKeyboardState::textOf(std::uint16_t evdevCode, bool capsLockOn, bool compose) {
     if (!state_ || !view_) return {};
     const xkb_keycode_t key = evdevCode + kXkbOffset;
-    const xkb_mod_index_t lockIndex = xkb_keymap_mod_get_index(keymap_->keymap_, XKB_MOD_NAME_CAPS);
+    const xkb_mod_index_t lockIndex = keymap_->capsLockIndex_;
     xkb_mod_mask_t locked = xkb_state_serialize_mods(state_, XKB_STATE_MODS_LOCKED);
     if (lockIndex != XKB_MOD_INVALID) {
         if (capsLockOn)

@@ -74,6 +74,7 @@ private:
     xkb_context* context_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
     xkb_compose_table* compose_ = nullptr;
+    std::uint32_t capsLockIndex_ = 0xffffffff;          // the caps lock modifier's index, looked up once
     std::vector<std::pair<char32_t, Stroke>> strokes_;  // sorted by character
 };
 
@@ -89,8 +90,6 @@ public:
     std::string press(std::uint16_t evdevCode, bool capsLockOn);
     std::string repeat(std::uint16_t evdevCode, bool capsLockOn);
     std::string release(std::uint16_t evdevCode, bool capsLockOn);
-    // Forgets held keys and a compose sequence under way (after events were lost).
-    void reset();
 
 private:
     std::string textOf(std::uint16_t evdevCode, bool capsLockOn, bool compose);

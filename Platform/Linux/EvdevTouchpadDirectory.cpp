@@ -7,27 +7,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <ctime>
 #include <optional>
 #include <system_error>
 #include <utility>
 
+#include "Platform/Linux/LibevdevDevices.hpp"
+
 namespace cvn::linux_backend {
 
 namespace {
-
-// The number of an "event<N>" node.
-std::optional<unsigned> eventNumber(const std::string& name) {
-    constexpr std::string_view prefix = "event";
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-    unsigned n = 0;
-    const char* first = name.data() + prefix.size();
-    const char* last = name.data() + name.size();
-    auto [end, error] = std::from_chars(first, last, n);
-    if (error != std::errc() || end != last) return std::nullopt;
-    return n;
-}
 
 std::string text(const char* s) {
     return s ? std::string(s) : std::string();
@@ -159,17 +148,7 @@ EvdevTouchpadDirectory::~EvdevTouchpadDirectory() {
 }
 
 std::vector<std::string> EvdevTouchpadDirectory::nodes() {
-    std::vector<std::pair<unsigned, std::string>> found;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (auto n = eventNumber(name)) found.emplace_back(*n, it->path().string());
-    }
-    std::ranges::sort(found);
-    std::vector<std::string> paths;
-    paths.reserve(found.size());
-    for (auto& [n, path] : found) paths.push_back(std::move(path));
-    return paths;
+    return listEventNodes(folder_);
 }
 
 bool EvdevTouchpadDirectory::accessible() {

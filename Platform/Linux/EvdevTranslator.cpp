@@ -90,8 +90,8 @@ EvdevTranslator::FeedResult EvdevTranslator::feed(EvdevDeviceId id, const input_
 }
 
 std::vector<TranslatedEvent> EvdevTranslator::finishFrame(DeviceState& device) {
-    std::vector<input_event> frame = std::move(device.frame);
-    device.frame.clear();
+    // The frame's buffer is emptied, not given away, so the next frame reuses it.
+    std::vector<input_event>& frame = device.frame;
 
     TranslatedEvent raw;
     raw.tappable = false;
@@ -139,6 +139,7 @@ std::vector<TranslatedEvent> EvdevTranslator::finishFrame(DeviceState& device) {
         }
         raw.origin.records.push_back(e);
     }
+    frame.clear();
 
     std::vector<TranslatedEvent> out;
     if (!raw.origin.records.empty()) {

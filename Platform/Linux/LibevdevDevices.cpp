@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <system_error>
 
@@ -20,11 +21,6 @@ Error evdevError(std::int64_t code, std::string description) {
 
 std::string errnoText(int error) {
     return std::strerror(error);
-}
-
-bool isEventNodeName(const std::string& name) {
-    return name.rfind("event", 0) == 0 && name.size() > 5 &&
-           std::all_of(name.begin() + 5, name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 class LibevdevDevice final : public EvdevDevice {
@@ -126,9 +122,18 @@ public:
         ::close(fd_);
     }
 
+    // One system call for the whole batch, not one per record: every event the tap passes comes through here.
+    // uinput stamps the events itself, so the records' own times do not matter.
     bool write(const std::vector<input_event>& records) override {
-        for (const input_event& e : records)
-            if (libevdev_uinput_write_event(device_, e.type, e.code, e.value) != 0) return false;
+        const auto* bytes = reinterpret_cast<const char*>(records.data());
+        std::size_t left = records.size() * sizeof(input_event);
+        while (left > 0) {
+            const ssize_t written = ::write(fd_, bytes, left);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return false;
+            bytes += written;
+            left -= static_cast<std::size_t>(written);
+        }
         return true;
     }
 
@@ -174,7 +179,7 @@ public:
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
                 if (event->len > 0) {
                     std::string name(event->name);
-                    if (isEventNodeName(name)) {
+                    if (eventNodeNumber(name)) {
                         std::string path = (folder_ / name).string();
                         if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
                     }
@@ -192,16 +197,34 @@ private:
 
 }  // namespace
 
+std::optional<unsigned> eventNodeNumber(std::string_view name) {
+    constexpr std::string_view prefix = "event";
+    if (name.size() <= prefix.size() || !name.starts_with(prefix)) return std::nullopt;
+    unsigned n = 0;
+    const char* first = name.data() + prefix.size();
+    const char* last = name.data() + name.size();
+    auto [end, error] = std::from_chars(first, last, n);
+    if (error != std::errc() || end != last) return std::nullopt;
+    return n;
+}
+
+std::vector<std::string> listEventNodes(const std::filesystem::path& folder) {
+    std::vector<std::pair<unsigned, std::string>> found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (auto n = eventNodeNumber(it->path().filename().string())) found.emplace_back(*n, it->path().string());
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> paths;
+    paths.reserve(found.size());
+    for (auto& [n, path] : found) paths.push_back(std::move(path));
+    return paths;
+}
+
 LibevdevDeviceFolder::LibevdevDeviceFolder(std::filesystem::path folder, std::filesystem::path uinput)
     : folder_(std::move(folder)), uinput_(std::move(uinput)) {}
 
 std::vector<std::string> LibevdevDeviceFolder::list() {
-    std::vector<std::string> paths;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_, error))
-        if (isEventNodeName(entry.path().filename().string())) paths.push_back(entry.path().string());
-    std::sort(paths.begin(), paths.end());
-    return paths;
+    return listEventNodes(folder_);
 }
 
 Result<std::unique_ptr<EvdevDevice>> LibevdevDeviceFolder::open(const std::string& path) {
@@ -261,11 +284,9 @@ Result<std::unique_ptr<EvdevFolderWatch>> LibevdevDeviceFolder::watch() {
 
 EvdevAccess LibevdevDeviceFolder::probe() const {
     EvdevAccess access;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
-        if (!isEventNodeName(entry.path().filename().string())) continue;
+    for (const std::string& node : listEventNodes(folder_)) {
         ++access.deviceCount;
-        int fd = ::open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
             ++access.readableCount;
             ::close(fd);

@@ -4,10 +4,19 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "Platform/Linux/EvdevDevices.hpp"
 
 namespace cvn::linux_backend {
+
+// The number of an event node's name ("event<N>"); none for any other name.
+std::optional<unsigned> eventNodeNumber(std::string_view name);
+// The event nodes of an input folder, in numeric order; none when the folder cannot be read.
+std::vector<std::string> listEventNodes(const std::filesystem::path& folder);
 
 // What the session lets this program do with input devices, for choosing the backend.
 struct EvdevAccess {

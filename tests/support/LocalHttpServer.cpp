@@ -134,7 +134,6 @@ void LocalHttpServer::Impl::exchange(Stream& stream) {
         while (!error) stream.read_some(asio::buffer(buffer), error);
         return;
     }
-    if (response.delay.count() > 0) std::this_thread::sleep_for(response.delay);
     std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason + "\r\n";
     bool hasLength = false;
     for (const auto& [name, value] : response.headers) {

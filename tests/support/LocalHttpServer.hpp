@@ -28,7 +28,6 @@ struct CannedResponse {
     std::string body;
     // Never answer (the connection stays open until the server stops).
     bool hang = false;
-    std::chrono::milliseconds delay{0};
 
     static CannedResponse hanging() {
         CannedResponse r;

@@ -5,6 +5,7 @@
 #include <future>
 
 #include "support/LocalHttpServer.hpp"
+#include "support/TestSupport.hpp"
 
 namespace cvn::linux_backend {
 namespace {
@@ -151,8 +152,7 @@ TEST(CurlHttpClient, CancelDeliversCancelledOnceAndDestructionEndsWhatIsInFlight
             if (calls->fetch_add(1) == 0) promise->set_value(std::move(r));
         });
         // Wait until the server has the request, then cancel.
-        auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (server.requests().empty() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        test::eventually([&] { return !server.requests().empty(); }, 10s);
         call->cancel();
         auto future = promise->get_future();
         ASSERT_EQ(future.wait_for(10s), std::future_status::ready);

@@ -18,16 +18,13 @@
 #include <vector>
 
 #include "Platform/Linux/EvdevDevices.hpp"
+#include "Platform/Linux/EvdevTranslator.hpp"
 #include "support/ThreadProbe.hpp"
 
 namespace cvn::linux_backend::test {
 
 inline input_event ev(std::uint16_t type, std::uint16_t code, std::int32_t value) {
-    input_event e{};
-    e.type = type;
-    e.code = code;
-    e.value = value;
-    return e;
+    return evdevRecord(type, code, value);
 }
 inline input_event key(std::uint16_t code, std::int32_t value) {
     return ev(EV_KEY, code, value);

@@ -10,6 +10,7 @@
 #include "CVNKit/Models/ModifierFlags.hpp"
 #include "EvdevFixtures.hpp"
 #include "Platform/Linux/EvdevInputTap.hpp"
+#include "support/TestSupport.hpp"
 
 namespace cvn::linux_backend {
 namespace {
@@ -18,14 +19,10 @@ using test::key;
 using test::rel;
 using test::syn;
 
-// Polls a condition another thread makes true, up to the real deadline.
-bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + cvn::test::kRealTimeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+// Polls a condition the tap thread makes true, up to the real deadline of the thread tests.
+template <class F>
+bool eventually(F condition) {
+    return cvn::test::eventually(condition, cvn::test::kRealTimeout);
 }
 
 // The key motions of the records, in order: (code, value).

@@ -346,8 +346,7 @@ TEST(EvdevMultitouchLifetime, LettingGoOfEverythingWhileFramesFlowIsSafeInAnyOrd
         std::thread player([line, s]() mutable {
             for (int i = 0; i < 200; ++i) line->play(s.x(i % 1000).report(1ms).take());
         });
-        const auto deadline = std::chrono::steady_clock::now() + cvn::test::kRealTimeout;
-        while (framesSeen.load() == before && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        cvn::test::eventually([&] { return framesSeen.load() != before; }, cvn::test::kRealTimeout);
         EXPECT_GT(framesSeen.load(), before);
         switch (order) {
             case 0:
