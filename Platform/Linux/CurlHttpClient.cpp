@@ -221,7 +221,12 @@ bool CurlHttpClient::Engine::start(const std::shared_ptr<Transfer>& t) {
     // Without this, curl adds "Expect: 100-continue" to larger bodies.
     t->headerList = curl_slist_append(t->headerList, "Expect:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
-    return curl_multi_add_handle(multi, e) == CURLM_OK;
+    if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+        // Never leave the caller waiting for a transfer that did not start.
+        deliver(t, fail(HttpError{HttpErrorKind::other, "Cannot start the transfer."}));
+        return false;
+    }
+    return true;
 }
 
 void CurlHttpClient::Engine::run() {
