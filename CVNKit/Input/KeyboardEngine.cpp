@@ -49,9 +49,10 @@ struct KeyboardEngine::Core {
         std::uint64_t id = 0;
     };
     struct LongPress {
+        TriggerRule rule;
         TaskHandle task;
-        bool didFire = false;
         std::uint64_t id = 0;
+        bool didFire = false;
     };
     struct State {
         std::unordered_map<std::uint16_t, Duration> lastTapTime;  // monotonic time of a double-tap chord's first press
@@ -60,6 +61,7 @@ struct KeyboardEngine::Core {
         bool isRecordingShortcut = false;
         std::uint64_t nextId = 1;  // tells a task its own entry from a newer one on the same key
     };
+    using DueHandler = void (Core::*)(std::uint16_t keyCode, std::uint64_t id);
 
     Core(Executor& e, TriggerHandler handler) : executor(e), onTrigger(std::move(handler)) {}
 
@@ -68,38 +70,56 @@ struct KeyboardEngine::Core {
         if (onTrigger) onTrigger(rule);
     }
 
+    // Stores `entry` for the key under a fresh id, in place of (and cancelling) an older one, then starts the task
+    // that calls `handler` at `due`. A key up or a newer press that took the entry meanwhile keeps the task off.
+    template <class Entry>
+    static void schedule(const std::shared_ptr<Core>& core, std::unordered_map<std::uint16_t, Entry> State::*entries,
+                         std::uint16_t keyCode, Entry entry, Duration due, DueHandler handler);
     // Delayed work: sleeps until `due` on the monotonic clock, then asks the engine, if it is still there.
-    static Task<> singlePressTask(std::weak_ptr<Core> weakCore, Duration due, std::uint16_t keyCode, std::uint64_t id);
-    static Task<> longPressTask(std::weak_ptr<Core> weakCore, Duration due, std::uint16_t keyCode, std::uint64_t id,
-                                TriggerRule rule);
+    static Task<> whenDue(std::weak_ptr<Core> weakCore, Duration due, std::uint16_t keyCode, std::uint64_t id,
+                          DueHandler handler);
     void singlePressDue(std::uint16_t keyCode, std::uint64_t id);
-    void longPressDue(std::uint16_t keyCode, std::uint64_t id, const TriggerRule& rule);
+    void longPressDue(std::uint16_t keyCode, std::uint64_t id);
 
     Executor& executor;
     const TriggerHandler onTrigger;
     Guarded<State> state;
 };
 
-Task<> KeyboardEngine::Core::singlePressTask(std::weak_ptr<Core> weakCore, Duration due, std::uint16_t keyCode,
-                                             std::uint64_t id) {
-    Duration wait = Duration::zero();
-    if (auto core = weakCore.lock()) wait = due - core->now();
-    bool slept = co_await sleepFor(wait, ClockKind::monotonic);
-    if (!slept) co_return;
-    auto core = weakCore.lock();
-    if (!core) co_return;
-    core->singlePressDue(keyCode, id);
+template <class Entry>
+void KeyboardEngine::Core::schedule(const std::shared_ptr<Core>& core,
+                                    std::unordered_map<std::uint16_t, Entry> State::*entries, std::uint16_t keyCode,
+                                    Entry entry, Duration due, DueHandler handler) {
+    auto [id, replaced] = core->state.withLock([&](State& s) {
+        auto& map = s.*entries;
+        entry.id = s.nextId++;
+        const std::uint64_t entryId = entry.id;
+        TaskHandle old;
+        if (auto found = map.find(keyCode); found != map.end()) old = found->second.task;
+        map[keyCode] = std::move(entry);
+        return std::pair(entryId, old);
+    });
+    replaced.cancel();
+    TaskHandle task = spawn(core->executor, &Core::whenDue, std::weak_ptr<Core>(core), due, keyCode, id, handler);
+    bool stored = core->state.withLock([&, entryId = id](State& s) {
+        auto& map = s.*entries;
+        auto found = map.find(keyCode);
+        if (found == map.end() || found->second.id != entryId) return false;
+        found->second.task = task;
+        return true;
+    });
+    if (!stored) task.cancel();
 }
 
-Task<> KeyboardEngine::Core::longPressTask(std::weak_ptr<Core> weakCore, Duration due, std::uint16_t keyCode,
-                                           std::uint64_t id, TriggerRule rule) {
+Task<> KeyboardEngine::Core::whenDue(std::weak_ptr<Core> weakCore, Duration due, std::uint16_t keyCode,
+                                     std::uint64_t id, DueHandler handler) {
     Duration wait = Duration::zero();
     if (auto core = weakCore.lock()) wait = due - core->now();
     bool slept = co_await sleepFor(wait, ClockKind::monotonic);
     if (!slept) co_return;
     auto core = weakCore.lock();
     if (!core) co_return;
-    core->longPressDue(keyCode, id, rule);
+    ((*core).*handler)(keyCode, id);
 }
 
 void KeyboardEngine::Core::singlePressDue(std::uint16_t keyCode, std::uint64_t id) {
@@ -116,8 +136,8 @@ void KeyboardEngine::Core::singlePressDue(std::uint16_t keyCode, std::uint64_t i
     if (taken && !recording) fire(taken->rule);
 }
 
-void KeyboardEngine::Core::longPressDue(std::uint16_t keyCode, std::uint64_t id, const TriggerRule& rule) {
-    bool shouldFire = false;
+void KeyboardEngine::Core::longPressDue(std::uint16_t keyCode, std::uint64_t id) {
+    std::optional<TriggerRule> rule;
     TaskHandle pendingSingle;
     state.withLock([&](State& s) {
         auto entry = s.activeLongPress.find(keyCode);
@@ -128,10 +148,10 @@ void KeyboardEngine::Core::longPressDue(std::uint16_t keyCode, std::uint64_t id,
             pendingSingle = pending->second.task;
             s.pendingSingleTap.erase(pending);
         }
-        shouldFire = true;
+        rule = entry->second.rule;
     });
     pendingSingle.cancel();
-    if (shouldFire) fire(rule);
+    if (rule) fire(*rule);
 }
 
 KeyboardEngine::KeyboardEngine(Executor& executor, TriggerHandler onTrigger)
@@ -164,16 +184,16 @@ bool KeyboardEngine::handleKeyEvent(InputEventType type, std::uint16_t keyCode, 
     // first must neither leave the press timing nor let it fire later. Its key up is swallowed exactly when the
     // long press fired (its key down was swallowed too).
     if (type == InputEventType::keyUp) {
-        auto press = core.state.withLock([&](Core::State& s) -> std::optional<Core::LongPress> {
+        auto press = core.state.withLock([&](Core::State& s) -> std::optional<std::pair<TaskHandle, bool>> {
             auto entry = s.activeLongPress.find(keyCode);
             if (entry == s.activeLongPress.end()) return std::nullopt;
-            Core::LongPress taken = std::move(entry->second);
+            std::pair taken(entry->second.task, entry->second.didFire);
             s.activeLongPress.erase(entry);
             return taken;
         });
         if (!press) return false;
-        press->task.cancel();
-        return press->didFire;
+        press->first.cancel();
+        return press->second;
     }
 
     if (core.state.withLock([](const Core::State& s) { return s.isRecordingShortcut; })) return false;
@@ -196,27 +216,10 @@ bool KeyboardEngine::handleKeyEvent(InputEventType type, std::uint16_t keyCode, 
     }
 
     const Duration now = core.now();
-    std::weak_ptr<Core> weakCore = core_;
 
     if (longPress) {
-        auto [id, replaced] = core.state.withLock([&](Core::State& s) {
-            std::uint64_t entryId = s.nextId++;
-            TaskHandle old;
-            if (auto entry = s.activeLongPress.find(keyCode); entry != s.activeLongPress.end())
-                old = entry->second.task;
-            s.activeLongPress[keyCode] = Core::LongPress{TaskHandle(), false, entryId};
-            return std::pair(entryId, old);
-        });
-        replaced.cancel();
-        TaskHandle task =
-            spawn(core.executor, &Core::longPressTask, weakCore, now + kLongPressDuration, keyCode, id, *longPress);
-        bool stored = core.state.withLock([&, entryId = id](Core::State& s) {
-            auto entry = s.activeLongPress.find(keyCode);
-            if (entry == s.activeLongPress.end() || entry->second.id != entryId) return false;
-            entry->second.task = task;
-            return true;
-        });
-        if (!stored) task.cancel();
+        Core::schedule(core_, &Core::State::activeLongPress, keyCode, Core::LongPress{.rule = *longPress},
+                       now + kLongPressDuration, &Core::longPressDue);
     }
 
     if (!doubleTap) {
@@ -248,23 +251,8 @@ bool KeyboardEngine::handleKeyEvent(InputEventType type, std::uint16_t keyCode, 
     }
 
     if (single) {
-        auto [id, replaced] = core.state.withLock([&](Core::State& s) {
-            std::uint64_t entryId = s.nextId++;
-            TaskHandle old;
-            if (auto entry = s.pendingSingleTap.find(keyCode); entry != s.pendingSingleTap.end())
-                old = entry->second.task;
-            s.pendingSingleTap[keyCode] = Core::PendingTap{*single, TaskHandle(), entryId};
-            return std::pair(entryId, old);
-        });
-        replaced.cancel();
-        TaskHandle task = spawn(core.executor, &Core::singlePressTask, weakCore, now + kSinglePressDelay, keyCode, id);
-        bool stored = core.state.withLock([&, entryId = id](Core::State& s) {
-            auto entry = s.pendingSingleTap.find(keyCode);
-            if (entry == s.pendingSingleTap.end() || entry->second.id != entryId) return false;
-            entry->second.task = task;
-            return true;
-        });
-        if (!stored) task.cancel();
+        Core::schedule(core_, &Core::State::pendingSingleTap, keyCode, Core::PendingTap{.rule = *single},
+                       now + kSinglePressDelay, &Core::singlePressDue);
     }
     // The first press of a double-tap chord is swallowed, with or without a single-press rule waiting.
     return true;
