@@ -45,12 +45,12 @@ std::vector<InterestItem> interest(const RuleSet& rules) {
 struct KeyboardEngine::Core {
     struct PendingTap {
         TriggerRule rule;
-        TaskHandle task;
+        TaskHandle task{};
         std::uint64_t id = 0;
     };
     struct LongPress {
         TriggerRule rule;
-        TaskHandle task;
+        TaskHandle task{};
         std::uint64_t id = 0;
         bool didFire = false;
     };
