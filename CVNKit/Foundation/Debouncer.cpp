@@ -24,6 +24,18 @@ struct Debouncer::State {
             return std::move(p.job);
         });
     }
+
+    // The pending job, whichever request set it; its timer is cancelled and can no longer run it.
+    Job takeAny() {
+        Cancellable timer;
+        Job job = pending.withLock([&](Pending& p) {
+            ++p.generation;
+            timer = std::exchange(p.timer, {});
+            return std::move(p.job);
+        });
+        timer.cancel();
+        return job;
+    }
 };
 
 Debouncer::Debouncer(Executor& executor, Duration delay, ClockKind kind)
@@ -55,25 +67,10 @@ void Debouncer::schedule(Job job) {
     if (!current) timer.cancel();
 }
 
-bool Debouncer::cancel() {
-    Cancellable timer;
-    Job dropped = state_->pending.withLock([&](State::Pending& p) {
-        ++p.generation;
-        timer = std::exchange(p.timer, {});
-        return std::move(p.job);
-    });
-    timer.cancel();
-    return static_cast<bool>(dropped);
-}
+bool Debouncer::cancel() { return static_cast<bool>(state_->takeAny()); }
 
 bool Debouncer::flush() {
-    Cancellable timer;
-    Job job = state_->pending.withLock([&](State::Pending& p) {
-        ++p.generation;
-        timer = std::exchange(p.timer, {});
-        return std::move(p.job);
-    });
-    timer.cancel();
+    Job job = state_->takeAny();
     if (!job) return false;
     job();
     return true;

@@ -9,18 +9,21 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include <algorithm>
 #include <cctype>
 #include <mutex>
 #include <thread>
 
+#include "support/TestSupport.hpp"
+
 namespace cvn::test {
 
 struct LocalHttpServer::Impl {
     bool tls = false;
     std::optional<asio::ssl::context> sslContext;
-    std::filesystem::path certificateFolder;
+    std::optional<TemporaryFolder> certificateFolder;
     std::string certificateFile;
     asio::io_context io;
     asio::ip::tcp::acceptor acceptor{io};
@@ -168,10 +171,9 @@ void LocalHttpServer::Impl::makeCertificate() {
     }
     X509_sign(cert, key, EVP_sha256());
 
-    char pattern[] = "/tmp/cvn-tls-XXXXXX";
-    certificateFolder = mkdtemp(pattern);
-    certificateFile = (certificateFolder / "cert.pem").string();
-    std::string keyFile = (certificateFolder / "key.pem").string();
+    certificateFolder.emplace();
+    certificateFile = (*certificateFolder / "cert.pem").string();
+    std::string keyFile = (*certificateFolder / "key.pem").string();
     FILE* f = std::fopen(certificateFile.c_str(), "w");
     PEM_write_X509(f, cert);
     std::fclose(f);
@@ -215,10 +217,6 @@ LocalHttpServer::~LocalHttpServer() {
         workers.swap(impl_->workers);
     }
     for (auto& worker : workers) worker.join();
-    if (!impl_->certificateFolder.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(impl_->certificateFolder, ignored);
-    }
 }
 
 std::uint16_t LocalHttpServer::port() const { return impl_->acceptor.local_endpoint().port(); }

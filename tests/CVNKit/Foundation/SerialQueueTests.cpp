@@ -239,10 +239,7 @@ TEST(SerialQueueTearDown, DestroyingTheOwnerInsideItsOwnJobDoesNotDeadlock) {
     ASSERT_TRUE(destroyed.wait());
     ASSERT_TRUE(after.waitForCount(1));
     // The job after the tear-down was dropped, not run, and its closure released.
-    for (auto deadline = std::chrono::steady_clock::now() + kRealTimeout;
-         !watch.expired() && std::chrono::steady_clock::now() < deadline;)
-        std::this_thread::yield();
-    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(test::eventually([&] { return watch.expired(); }, kRealTimeout));
     EXPECT_EQ(after.values(), (std::vector<std::string>{"job went on"}));
 }
 
