@@ -96,17 +96,13 @@ SmartPresetPack developerPro() {
               TriggerKind::trackpadGesture(TrackpadGestureType::threeFingerSwipeRight), apps(editors),
               ActionKind::sendShortcut(chord(30, "]", 9)));
     return {
-        id,
-        "Developer Pro",
-        "Caps Lock Hyper Key, Terminal quick toggle, Xcode/VS Code tab switching, and JSON formatter.",
-        "chevron.left.forwardslash.chevron.right",
-        "#6366F1",
-        rules.take(),
-        true,
-        std::nullopt,
-        std::nullopt,
-        std::nullopt,
-        std::nullopt,
+        .id = id,
+        .title = "Developer Pro",
+        .subtitle = "Caps Lock Hyper Key, Terminal quick toggle, Xcode/VS Code tab switching, and JSON formatter.",
+        .sfSymbol = "chevron.left.forwardslash.chevron.right",
+        .accentHex = "#6366F1",
+        .rules = rules.take(),
+        .enableHyperKey = true,
     };
 }
 
@@ -127,18 +123,14 @@ SmartPresetPack browserTabMaster() {
     rules.add("Reopen Closed Tab (3F Swipe Up)", TriggerKind::trackpadGesture(TrackpadGestureType::threeFingerSwipeUp),
               apps(threeBrowsers), ActionKind::sendShortcut(chord(17, "T", 9)));
     return {
-        id,
-        "Browser Tab Master",
-        "TipTap tab switching, 3-finger swipe down to close tab, and 3-finger tap to reopen closed tab in "
-        "Safari/Chrome/Arc.",
-        "safari.fill",
-        "#06B6D4",
-        rules.take(),
-        std::nullopt,
-        std::nullopt,
-        std::nullopt,
-        std::nullopt,
-        std::nullopt,
+        .id = id,
+        .title = "Browser Tab Master",
+        .subtitle =
+            "TipTap tab switching, 3-finger swipe down to close tab, and 3-finger tap to reopen closed tab in "
+            "Safari/Chrome/Arc.",
+        .sfSymbol = "safari.fill",
+        .accentHex = "#06B6D4",
+        .rules = rules.take(),
     };
 }
 
@@ -154,18 +146,16 @@ SmartPresetPack magicMousePro() {
               TriggerKind::mouseButton(MouseButtonType::button4, CVNModifierFlags()), AppContext::global(),
               ActionKind::systemCommand(SystemCommand::missionControl));
     return {
-        id,
-        "Magic Mouse & External Mouse Pro",
-        "Independent classic mouse scroll + smooth scrolling, Magic Mouse 3-finger click, and side button "
-        "back/forward.",
-        "computermouse.fill",
-        "#10B981",
-        rules.take(),
-        std::nullopt,
-        true,
-        true,
-        std::nullopt,
-        std::nullopt,
+        .id = id,
+        .title = "Magic Mouse & External Mouse Pro",
+        .subtitle =
+            "Independent classic mouse scroll + smooth scrolling, Magic Mouse 3-finger click, and side button "
+            "back/forward.",
+        .sfSymbol = "computermouse.fill",
+        .accentHex = "#10B981",
+        .rules = rules.take(),
+        .reverseMouseScroll = true,
+        .enableSmoothScroll = true,
     };
 }
 
@@ -179,17 +169,13 @@ SmartPresetPack ultrawideWindowPro() {
     rules.add("Snap Right Third (\u2303\u23253)", TriggerKind::keyboardShortcut(chord(20, "3", 6)),
               AppContext::global(), ActionKind::snapWindow(SnapLayout::rightThird));
     return {
-        id,
-        "Ultrawide Window Pro",
-        "3-column custom snap zones plus keyboard shortcuts for Left/Center/Right thirds and Center 70%.",
-        "rectangle.split.3x1.fill",
-        "#8B5CF6",
-        rules.take(),
-        std::nullopt,
-        std::nullopt,
-        std::nullopt,
-        std::nullopt,
-        buildZones(CustomSnapZonePreset::threeColumns, std::nullopt),
+        .id = id,
+        .title = "Ultrawide Window Pro",
+        .subtitle = "3-column custom snap zones plus keyboard shortcuts for Left/Center/Right thirds and Center 70%.",
+        .sfSymbol = "rectangle.split.3x1.fill",
+        .accentHex = "#8B5CF6",
+        .rules = rules.take(),
+        .customSnapZones = buildZones(CustomSnapZonePreset::threeColumns, std::nullopt),
     };
 }
 
@@ -201,17 +187,14 @@ SmartPresetPack designerRadialPack() {
     rules.add("4-Finger Tap \u2192 Show Radial Menu", TriggerKind::trackpadGesture(TrackpadGestureType::fourFingerTap),
               AppContext::global(), ActionKind::systemCommand(SystemCommand::showRadialMenu));
     return {
-        id,
-        "Designer Radial Pack",
-        "Enables Cursor Radial Menu with OCR Capture, Dark Mode, Clipboard History, and Circle drawing shortcut.",
-        "circle.grid.cross.fill",
-        "#F59E0B",
-        rules.take(),
-        std::nullopt,
-        std::nullopt,
-        std::nullopt,
-        true,
-        std::nullopt,
+        .id = id,
+        .title = "Designer Radial Pack",
+        .subtitle =
+            "Enables Cursor Radial Menu with OCR Capture, Dark Mode, Clipboard History, and Circle drawing shortcut.",
+        .sfSymbol = "circle.grid.cross.fill",
+        .accentHex = "#F59E0B",
+        .rules = rules.take(),
+        .enableRadialMenu = true,
     };
 }
 
@@ -225,18 +208,14 @@ SmartPresetPack figmaDesignStudio() {
     rules.add("Toggle Focus Dimmer (\u2303\u2325D)", TriggerKind::keyboardShortcut(chord(2, "D", 6)),
               AppContext::global(), ActionKind::systemCommand(SystemCommand::toggleFocusDimmer));
     return {
-        id,
-        "Figma & Design Studio",
-        "Quick Figma Export, Always-on-Top Screen Reference pinning, and OCR/Color capture shortcuts for UI "
-        "designers.",
-        "paintbrush.pointed.fill",
-        "#EC4899",
-        rules.take(),
-        std::nullopt,
-        std::nullopt,
-        std::nullopt,
-        std::nullopt,
-        std::nullopt,
+        .id = id,
+        .title = "Figma & Design Studio",
+        .subtitle =
+            "Quick Figma Export, Always-on-Top Screen Reference pinning, and OCR/Color capture shortcuts for UI "
+            "designers.",
+        .sfSymbol = "paintbrush.pointed.fill",
+        .accentHex = "#EC4899",
+        .rules = rules.take(),
     };
 }
 
@@ -252,18 +231,14 @@ SmartPresetPack videoEditorPro() {
     rules.add("Tile Editor & Preview (\u2303\u2325T)", TriggerKind::keyboardShortcut(chord(17, "T", 6)),
               AppContext::global(), ActionKind::systemCommand(SystemCommand::tileCurrentDisplay));
     return {
-        id,
-        "Video Editor Pro",
-        "Timeline blade cut, marker drop, and shuttle rewind/forward for Final Cut Pro, Premiere Pro, and DaVinci "
-        "Resolve.",
-        "film.stack.fill",
-        "#EF4444",
-        rules.take(),
-        std::nullopt,
-        std::nullopt,
-        std::nullopt,
-        std::nullopt,
-        std::nullopt,
+        .id = id,
+        .title = "Video Editor Pro",
+        .subtitle =
+            "Timeline blade cut, marker drop, and shuttle rewind/forward for Final Cut Pro, Premiere Pro, and DaVinci "
+            "Resolve.",
+        .sfSymbol = "film.stack.fill",
+        .accentHex = "#EF4444",
+        .rules = rules.take(),
     };
 }
 
@@ -277,17 +252,13 @@ SmartPresetPack presenterStreamerPack() {
     rules.add("Pin Presenter Notes (\u2303\u2325N)", TriggerKind::keyboardShortcut(chord(45, "N", 6)),
               AppContext::global(), ActionKind::systemCommand(SystemCommand::pinScreenReference));
     return {
-        id,
-        "Presenter & Streamer Pack",
-        "Cinematic Focus Dimmer, instant mic mute in Zoom/Teams, reference pinning, and Show Desktop shortcuts.",
-        "sparkles.tv.fill",
-        "#14B8A6",
-        rules.take(),
-        std::nullopt,
-        std::nullopt,
-        std::nullopt,
-        std::nullopt,
-        std::nullopt,
+        .id = id,
+        .title = "Presenter & Streamer Pack",
+        .subtitle =
+            "Cinematic Focus Dimmer, instant mic mute in Zoom/Teams, reference pinning, and Show Desktop shortcuts.",
+        .sfSymbol = "sparkles.tv.fill",
+        .accentHex = "#14B8A6",
+        .rules = rules.take(),
     };
 }
 

@@ -15,7 +15,7 @@
 
 namespace cvn {
 
-// A plain value; aggregate initialisation takes the eleven fields in declaration order.
+// A plain value; the packs set their fields by name, so a switch left out stays unset.
 struct SmartPresetPack {
     std::string id;  // written into presetTag of its rules and into activeSmartPresetIDs
     std::string title;
@@ -24,12 +24,12 @@ struct SmartPresetPack {
     std::string accentHex;  // "#RRGGBB"
     std::vector<TriggerRule> rules;
     // Each switch, when set, is the value its setting takes when the pack is applied.
-    std::optional<bool> enableHyperKey;      // hyperKeyConfig.isEnabled
-    std::optional<bool> reverseMouseScroll;  // scrollConfig.reverseExternalMouseScroll
-    std::optional<bool> enableSmoothScroll;  // scrollConfig.smoothMouseScrolling
-    std::optional<bool> enableRadialMenu;    // floatingMenuConfig.radialMenuEnabled
+    std::optional<bool> enableHyperKey{};      // hyperKeyConfig.isEnabled
+    std::optional<bool> reverseMouseScroll{};  // scrollConfig.reverseExternalMouseScroll
+    std::optional<bool> enableSmoothScroll{};  // scrollConfig.smoothMouseScrolling
+    std::optional<bool> enableRadialMenu{};    // floatingMenuConfig.radialMenuEnabled
     // Installed only into a document that has no zones of its own.
-    std::optional<std::vector<CustomSnapZone>> customSnapZones;
+    std::optional<std::vector<CustomSnapZone>> customSnapZones{};
 
     // The Turkish texts are looked up by id, not stored: a pack whose id has none, or English,
     // gives the English field.
