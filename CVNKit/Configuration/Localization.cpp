@@ -1,6 +1,5 @@
 #include "CVNKit/Configuration/Localization.hpp"
 
-#include <atomic>
 #include <utility>
 
 #include "CVNKit/Models/UserPreferences.hpp"
@@ -64,19 +63,8 @@ std::string L10n::string(std::string_view key, AppLanguage language) {
     return StringTables::builtIn().string(key, language);
 }
 
-struct LanguageManager::ObserverSlot {
-    ObserverSlot(std::uint64_t id, Observer observer) : id(id), observer(std::move(observer)) {}
-
-    const std::uint64_t id;
-    const Observer observer;
-    // Cleared on removal, so a notification already under way skips it.
-    std::atomic<bool> active{true};
-};
-
 LanguageManager::LanguageManager(AppLanguage language, StringTables tables)
-    : tables_(std::move(tables)), state_(State{.language = language, .lastObserverID = 0, .observers = {}}) {}
-
-LanguageManager::~LanguageManager() = default;
+    : tables_(std::move(tables)), language_(language) {}
 
 LanguageManager& LanguageManager::shared() {
     // Never destroyed: views and engines may still read it while the process exits.
@@ -85,44 +73,22 @@ LanguageManager& LanguageManager::shared() {
 }
 
 AppLanguage LanguageManager::language() const {
-    return state_.withLock([](const State& state) { return state.language; });
+    return language_.withLock([](AppLanguage current) { return current; });
 }
 
 void LanguageManager::setLanguage(AppLanguage language) {
-    auto toNotify = state_.withLock([language](State& state) {
-        std::vector<std::shared_ptr<ObserverSlot>> observers;
-        if (state.language == language) return observers;
-        state.language = language;
-        observers = state.observers;
-        return observers;
+    const bool changed = language_.withLock([language](AppLanguage& current) {
+        if (current == language) return false;
+        current = language;
+        return true;
     });
-    for (const auto& slot : toNotify) {
-        if (slot->active.load(std::memory_order_acquire)) slot->observer(language);
-    }
+    if (changed) observers_.notify(language);
 }
 
 std::string LanguageManager::t(std::string_view key) const { return tables_.string(key, language()); }
 
-LanguageObserverToken LanguageManager::addObserver(Observer observer) {
-    if (!observer) return {};
-    return state_.withLock([&observer](State& state) {
-        const std::uint64_t id = ++state.lastObserverID;
-        state.observers.push_back(std::make_shared<ObserverSlot>(id, std::move(observer)));
-        return LanguageObserverToken{id};
-    });
-}
+LanguageObserverToken LanguageManager::addObserver(Observer observer) { return observers_.add(std::move(observer)); }
 
-bool LanguageManager::removeObserver(LanguageObserverToken token) {
-    if (!token) return false;
-    return state_.withLock([token](State& state) {
-        for (auto it = state.observers.begin(); it != state.observers.end(); ++it) {
-            if ((*it)->id != token.id) continue;
-            (*it)->active.store(false, std::memory_order_release);
-            state.observers.erase(it);
-            return true;
-        }
-        return false;
-    });
-}
+bool LanguageManager::removeObserver(LanguageObserverToken token) { return observers_.remove(token); }
 
 }  // namespace cvn

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CVNKit/Foundation/Guarded.hpp"
+#include "CVNKit/Foundation/Observers.hpp"
 #include "CVNKit/Models/AppLanguage.hpp"
 
 namespace cvn {
@@ -78,12 +79,7 @@ std::string string(std::string_view key, AppLanguage language);
 }  // namespace L10n
 
 // Identifies one registered observer of a LanguageManager; a default token identifies none.
-struct LanguageObserverToken {
-    std::uint64_t id = 0;
-
-    explicit operator bool() const { return id != 0; }
-    bool operator==(const LanguageObserverToken&) const = default;
-};
+using LanguageObserverToken = ObserverToken;
 
 // The current interface language and the lookup in it. Views register an observer and draw their
 // texts again when it is called. Meant for the main thread; reading the language and adding or
@@ -95,7 +91,6 @@ public:
     using Observer = std::function<void(AppLanguage)>;
 
     explicit LanguageManager(AppLanguage language, StringTables tables = StringTables::builtIn());
-    ~LanguageManager();
     LanguageManager(const LanguageManager&) = delete;
     LanguageManager& operator=(const LanguageManager&) = delete;
 
@@ -119,15 +114,9 @@ public:
     const StringTables& tables() const { return tables_; }
 
 private:
-    struct ObserverSlot;
-    struct State {
-        AppLanguage language;
-        std::uint64_t lastObserverID = 0;
-        std::vector<std::shared_ptr<ObserverSlot>> observers;
-    };
-
     const StringTables tables_;
-    Guarded<State> state_;
+    Guarded<AppLanguage> language_;
+    ObserverList<AppLanguage> observers_;
 };
 
 }  // namespace cvn
