@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <charconv>
 #include <ctime>
-#include <set>
 #include <system_error>
+#include <type_traits>
 #include <unordered_set>
 
 #include "CVNKit/Configuration/Localization.hpp"
@@ -173,6 +173,22 @@ std::vector<std::filesystem::path> BackupPruning::toDelete(std::vector<Entry> en
     for (std::size_t i = keep; i < keyed.size(); ++i) doomed.push_back(keyed[i].entry.path);
     return doomed;
 }
+
+namespace {
+
+// The incoming items whose key neither the existing ones nor an earlier incoming one has, moved
+// out of `incoming` in their order.
+template <class Item, class KeyOf>
+std::vector<Item> itemsWithNewKeys(const std::vector<Item>& existing, std::vector<Item>& incoming, KeyOf keyOf) {
+    std::unordered_set<std::decay_t<std::invoke_result_t<KeyOf, const Item&>>> taken;
+    for (const Item& item : existing) taken.insert(keyOf(item));
+    std::vector<Item> fresh;
+    for (Item& item : incoming)
+        if (taken.insert(keyOf(item)).second) fresh.push_back(std::move(item));
+    return fresh;
+}
+
+}  // namespace
 
 // ---- The store -------------------------------------------------------------------------------
 
@@ -379,35 +395,19 @@ Result<PresetImportResult> PresetStore::importPreset(const std::filesystem::path
     if (mergeRules) {
         // The first of several items that share a new id (trigger) is taken: duplicates would
         // make later edits by id reach the wrong one.
-        std::unordered_set<Uuid> ruleIDs;
-        for (const auto& rule : configuration_.rules) ruleIDs.insert(rule.id);
-        std::vector<TriggerRule> rules;
-        for (auto& rule : incoming.rules)
-            if (ruleIDs.insert(rule.id).second) rules.push_back(std::move(rule));
+        auto rules = itemsWithNewKeys(configuration_.rules, incoming.rules, [](const TriggerRule& r) { return r.id; });
+        auto snippets = itemsWithNewKeys(configuration_.snippets, incoming.snippets,
+                                         [](const SnippetItem& s) { return s.trigger; });  // exact, case-sensitive
+        auto workspaces = itemsWithNewKeys(configuration_.workspaceSnapshots, incoming.workspaceSnapshots,
+                                           [](const WorkspaceSnapshot& w) { return w.id; });
         result.rulesDisabled = PresetImportPolicy::disableRulesRunningCode(rules);
         result.rulesImported = rules.size();
-        if (!rules.empty())
-            modify([&](CVNConfiguration& c) { std::move(rules.begin(), rules.end(), std::back_inserter(c.rules)); });
-
-        std::set<std::string, std::less<>> triggers;  // exact, case-sensitive
-        for (const auto& snippet : configuration_.snippets) triggers.insert(snippet.trigger);
-        std::vector<SnippetItem> snippets;
-        for (auto& snippet : incoming.snippets)
-            if (triggers.insert(snippet.trigger).second) snippets.push_back(std::move(snippet));
         result.snippetsImported = snippets.size();
-        if (!snippets.empty())
-            modify([&](CVNConfiguration& c) {
-                std::move(snippets.begin(), snippets.end(), std::back_inserter(c.snippets));
-            });
-
-        std::unordered_set<Uuid> workspaceIDs;
-        for (const auto& workspace : configuration_.workspaceSnapshots) workspaceIDs.insert(workspace.id);
-        std::vector<WorkspaceSnapshot> workspaces;
-        for (auto& workspace : incoming.workspaceSnapshots)
-            if (workspaceIDs.insert(workspace.id).second) workspaces.push_back(std::move(workspace));
         result.workspacesImported = workspaces.size();
-        if (!workspaces.empty())
+        if (!rules.empty() || !snippets.empty() || !workspaces.empty())
             modify([&](CVNConfiguration& c) {
+                std::move(rules.begin(), rules.end(), std::back_inserter(c.rules));
+                std::move(snippets.begin(), snippets.end(), std::back_inserter(c.snippets));
                 std::move(workspaces.begin(), workspaces.end(), std::back_inserter(c.workspaceSnapshots));
             });
     } else {
