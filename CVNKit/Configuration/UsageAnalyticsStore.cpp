@@ -20,31 +20,42 @@ double estimatedSecondsSaved(AnalyticsEventCategory category) {
     return 0;
 }
 
+namespace {
+// Calls visit(date, day key) for the seven days ending with today's, oldest first; a day the
+// calendar cannot reach is left out.
+template <class Visit>
+void forEachOfLast7Days(Date now, const LocalCalendar& calendar, Visit visit) {
+    for (int offset = -6; offset <= 0; ++offset)
+        if (auto date = calendar.addingDays(now, offset)) visit(*date, calendar.dayKey(*date));
+}
+
+std::int64_t countOn(const std::map<std::string, std::int64_t>& counts, const std::string& key) {
+    auto it = counts.find(key);
+    return it == counts.end() ? 0 : it->second;
+}
+}  // namespace
+
 std::string UsageAnalyticsSnapshot::dayKey(Date date, const LocalCalendar& calendar) { return calendar.dayKey(date); }
 
 std::int64_t UsageAnalyticsSnapshot::todayCount(Date now, const LocalCalendar& calendar) const {
-    auto it = dailyCounts.find(dayKey(now, calendar));
-    return it == dailyCounts.end() ? 0 : it->second;
+    return countOn(dailyCounts, dayKey(now, calendar));
 }
 
 std::vector<DailyAnalyticsPoint> UsageAnalyticsSnapshot::last7DaysSeries(Date now, AppLanguage language,
                                                                          const LocalCalendar& calendar) const {
     std::vector<DailyAnalyticsPoint> series;
     const char* locale = language == AppLanguage::tr ? "tr_TR" : "en_US";
-    for (int offset = -6; offset <= 0; ++offset) {
-        auto date = calendar.addingDays(now, offset);
-        if (!date) continue;
-        std::string key = dayKey(*date, calendar);
-        auto it = dailyCounts.find(key);
-        series.push_back({key, unicode::graphemePrefix(calendar.weekdayAbbreviation(*date, locale), 3),
-                          it == dailyCounts.end() ? 0 : it->second});
-    }
+    forEachOfLast7Days(now, calendar, [&](Date date, std::string key) {
+        std::int64_t count = countOn(dailyCounts, key);
+        series.push_back({std::move(key), unicode::graphemePrefix(calendar.weekdayAbbreviation(date, locale), 3), count});
+    });
     return series;
 }
 
 std::int64_t UsageAnalyticsSnapshot::weekTotal(Date now, const LocalCalendar& calendar) const {
+    // The series without its weekday labels.
     std::int64_t total = 0;
-    for (const auto& point : last7DaysSeries(now, AppLanguage::en, calendar)) total += point.count;
+    forEachOfLast7Days(now, calendar, [&](Date, const std::string& key) { total += countOn(dailyCounts, key); });
     return total;
 }
 
@@ -110,11 +121,9 @@ void UsageAnalyticsStore::setSnapshot(UsageAnalyticsSnapshot snapshot) {
 
 void UsageAnalyticsStore::record(AnalyticsEventCategory category, std::int64_t count, Date now) {
     if (count <= 0) return;
-    UsageAnalyticsSnapshot next = snapshot_;
-    next.totalActions += count;
-    next.dailyCounts[UsageAnalyticsSnapshot::dayKey(now, calendar_)] += count;
-    next.categoryCounts[std::string(rawValue(category))] += count;
-    snapshot_ = std::move(next);
+    snapshot_.totalActions += count;
+    snapshot_.dailyCounts[UsageAnalyticsSnapshot::dayKey(now, calendar_)] += count;
+    snapshot_.categoryCounts[std::string(rawValue(category))] += count;
     pruneOldDays(kKeptDays);
     observers_.notify();
     scheduleSave();
@@ -122,7 +131,6 @@ void UsageAnalyticsStore::record(AnalyticsEventCategory category, std::int64_t c
 
 void UsageAnalyticsStore::pruneOldDays(int keepingLatest) {
     auto& days = snapshot_.dailyCounts;
-    if (static_cast<int>(days.size()) <= keepingLatest) return;
     // Day keys sort as dates: the map's order is oldest first.
     while (static_cast<int>(days.size()) > keepingLatest) days.erase(days.begin());
 }
