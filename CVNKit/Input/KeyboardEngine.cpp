@@ -12,19 +12,20 @@ namespace cvn {
 
 namespace KeyboardMatcher {
 
-std::vector<TriggerRule> matchRules(std::uint16_t keyCode, CVNModifierFlags modifiers, const RuleSet& rules,
-                                    const ContextSnapshot& context) {
-    std::vector<TriggerRule> appSpecific;
-    std::vector<TriggerRule> global;
+std::vector<const TriggerRule*> matchRules(std::uint16_t keyCode, CVNModifierFlags modifiers, const RuleSet& rules,
+                                          const ContextSnapshot& context) {
+    std::vector<const TriggerRule*> appSpecific;
+    std::vector<const TriggerRule*> global;
     for (std::size_t i = 0; i < rules.size(); ++i) {
         const TriggerRule& rule = rules[i];
         if (!rule.isEnabled) continue;
         const auto* shortcut = rule.trigger.as<TriggerKind::KeyboardShortcut>();
         if (!shortcut || shortcut->shortcut.keyCode != keyCode || shortcut->shortcut.modifiers != modifiers) continue;
         if (!rules.contextMatches(i, context)) continue;
-        (rule.context.scope == AppContext::Scope::specificApps ? appSpecific : global).push_back(rule);
+        (rule.context.scope == AppContext::Scope::specificApps ? appSpecific : global).push_back(&rule);
     }
-    return appSpecific.empty() ? global : appSpecific;
+    if (appSpecific.empty()) return global;
+    return appSpecific;
 }
 
 std::vector<InterestItem> interest(const RuleSet& rules) {
@@ -196,23 +197,24 @@ bool KeyboardEngine::handleKeyEvent(InputEventType type, std::uint16_t keyCode, 
         return press->second;
     }
 
+    // Only a key down fires or is swallowed: a flags-changed event needs no matching.
+    if (type != InputEventType::keyDown) return false;
     if (core.state.withLock([](const Core::State& s) { return s.isRecordingShortcut; })) return false;
 
-    const std::vector<TriggerRule> matched = KeyboardMatcher::matchRules(keyCode, modifiers, rules, context);
+    const std::vector<const TriggerRule*> matched = KeyboardMatcher::matchRules(keyCode, modifiers, rules, context);
     if (matched.empty()) return false;
-    if (type != InputEventType::keyDown) return false;
     if (isAutoRepeat) return true;
 
     // The first rule of each press mode; later ones of the same mode on the chord are ignored.
     const TriggerRule* single = nullptr;
     const TriggerRule* doubleTap = nullptr;
     const TriggerRule* longPress = nullptr;
-    for (const TriggerRule& rule : matched) {
-        const auto& spec = rule.trigger.as<TriggerKind::KeyboardShortcut>()->shortcut;
+    for (const TriggerRule* rule : matched) {
+        const auto& spec = rule->trigger.as<TriggerKind::KeyboardShortcut>()->shortcut;
         const TriggerRule** slot = spec.pressMode == KeyPressMode::singlePress ? &single
                                    : spec.pressMode == KeyPressMode::doubleTap ? &doubleTap
                                                                                : &longPress;
-        if (!*slot) *slot = &rule;
+        if (!*slot) *slot = rule;
     }
 
     const Duration now = core.now();

@@ -24,9 +24,9 @@ namespace cvn {
 namespace KeyboardMatcher {
 
 // The enabled keyboard-shortcut rules on exactly this key and these modifiers whose context applies, in list
-// order: the app-specific ones if there are any, else the global ones.
-std::vector<TriggerRule> matchRules(std::uint16_t keyCode, CVNModifierFlags modifiers, const RuleSet& rules,
-                                    const ContextSnapshot& context);
+// order: the app-specific ones if there are any, else the global ones. They point into `rules`.
+std::vector<const TriggerRule*> matchRules(std::uint16_t keyCode, CVNModifierFlags modifiers, const RuleSet& rules,
+                                          const ContextSnapshot& context);
 
 // The chords of the enabled keyboard-shortcut rules, once each in list order: what the tap may need to swallow.
 std::vector<InterestItem> interest(const RuleSet& rules);
