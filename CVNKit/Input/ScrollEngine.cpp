@@ -140,11 +140,9 @@ TapVerdict ScrollEngine::handleScrollEvent(InputEvent& event) {
     }
 
     if (config.smoothMouseScrolling && capabilities_.postPixelScrolls && event.canSwallow) {
-        const Duration now = core_->executor.clock().now(ClockKind::monotonic);
         core_->state.withLock([&](State& s) {
             s.pendingPixelsY += config.smoothScrollStepPixels * vertical;
             s.pendingPixelsX += config.smoothScrollStepPixels * horizontal;
-            s.lastTickTime = now;
         });
         return TapVerdict::swallow;
     }

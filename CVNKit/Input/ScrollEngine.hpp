@@ -88,7 +88,6 @@ private:
         ScrollConfig config;
         double pendingPixelsY = 0;
         double pendingPixelsX = 0;
-        Duration lastTickTime{};  // monotonic time of the latest notch taken for the glide
     };
     struct Core {
         Core(Executor& e, InputTap& t) : executor(e), tap(t) {}
