@@ -21,12 +21,18 @@ std::string toUtf8(const icu::UnicodeString& text) {
     return out;
 }
 
-std::unique_ptr<icu::BreakIterator> characterIterator(const icu::UnicodeString& text) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !it) return nullptr;
-    it->setText(text);
-    return it;
+// One iterator per thread, made on first use: these helpers run per keystroke on the input tap thread. The
+// iterator refers to `text` until the next call on the same thread.
+icu::BreakIterator* characterIterator(const icu::UnicodeString& text) {
+    thread_local const std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_FAILURE(status) ? nullptr : std::move(made);
+    }();
+    if (!iterator) return nullptr;
+    iterator->setText(text);
+    return iterator.get();
 }
 
 // NFD of the case-folded text: canonical equivalents and case variants compare equal.
