@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "CVNKit/Actions/CustomSnapZonePreset.hpp"
+#include "CVNKit/Models/CustomSnapZonePreset.hpp"
 
 namespace cvn {
 

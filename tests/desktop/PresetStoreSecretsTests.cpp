@@ -10,7 +10,7 @@
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "CVNKit/Foundation/Files.hpp"
 #include "CVNKit/Foundation/ManualExecutor.hpp"
-#include "Platform/Linux/SecretServiceCredentialStore.hpp"
+#include "Platform/Linux/Session/SecretServiceCredentialStore.hpp"
 #include "SecretSessionSupport.hpp"
 
 namespace cvn {

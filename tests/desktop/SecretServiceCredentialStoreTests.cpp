@@ -7,8 +7,8 @@
 #include <libsecret/secret.h>
 
 #include "CVNKit/Foundation/Environment.hpp"
-#include "Platform/Linux/SecretServiceCredentialStore.hpp"
-#include "Platform/Linux/SessionCredentialStore.hpp"
+#include "Platform/Linux/Session/SecretServiceCredentialStore.hpp"
+#include "Platform/Linux/Session/SessionCredentialStore.hpp"
 #include "SecretSessionSupport.hpp"
 
 namespace cvn::linux_backend {

@@ -1,6 +1,6 @@
 // Runs inside tests/desktop/x-session: a private Xvfb with openbox holding no key chords. The user is played by
 // xdotool; what the focused application receives is seen by a plain window of the test's own.
-#include "Platform/Linux/X11InputTap.hpp"
+#include "Platform/Linux/X11/X11InputTap.hpp"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
@@ -24,8 +24,8 @@
 #include "CVNKit/Foundation/VirtualClock.hpp"
 #include "CVNKit/Input/CGEventTapManager.hpp"
 #include "CVNKit/Input/InputTestSupport.hpp"
-#include "Platform/Linux/InputBackendSelection.hpp"
-#include "Platform/Linux/XcbConnection.hpp"
+#include "Platform/Linux/Common/InputBackendSelection.hpp"
+#include "Platform/Linux/X11/XcbConnection.hpp"
 
 namespace cvn::linux_backend {
 namespace {

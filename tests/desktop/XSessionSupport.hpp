@@ -3,7 +3,7 @@
 
 #include <xcb/xcb.h>
 
-#include "Platform/Linux/XcbConnection.hpp"
+#include "Platform/Linux/X11/XcbConnection.hpp"
 
 namespace cvn::test {
 

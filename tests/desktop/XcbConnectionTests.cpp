@@ -1,5 +1,5 @@
 // Runs inside tests/desktop/x-session: a private Xvfb with openbox.
-#include "Platform/Linux/XcbConnection.hpp"
+#include "Platform/Linux/X11/XcbConnection.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,0 +1,113 @@
+#pragma once
+// Workspace notifications of an X session. An application counts as activated when a window of another
+// application becomes _NET_ACTIVE_WINDOW, and as launched when its first window appears in _NET_CLIENT_LIST
+// (it counts as running until its last window leaves the list). Wake comes from logind's sleep signal where a
+// system bus answers, and in any case from the gap between the continuous and the monotonic clock; the two
+// sources' reports of one wake make one notification. What runs and what is in front when watching starts are
+// neither launches nor activations, and nothing in front (the desktop) leaves the last application as it was.
+// The X connection lives on a worker thread of its own; observers run on the main executor, as with every other
+// backend of this port.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CVNKit/Foundation/Environment.hpp"
+#include "CVNKit/Foundation/Error.hpp"
+#include "CVNKit/Foundation/Executor.hpp"
+#include "CVNKit/Foundation/Guarded.hpp"
+#include "CVNKit/Foundation/Observers.hpp"
+#include "CVNKit/Platform/Workspace.hpp"
+#include "Platform/Linux/Session/DesktopEntries.hpp"
+#include "Platform/Linux/Session/LogindSleepWatcher.hpp"
+#include "Platform/Linux/Session/SuspendWatcher.hpp"
+
+namespace cvn {
+class SerialQueue;
+}
+
+namespace cvn::linux_backend {
+
+class XcbConnection;
+
+class X11Workspace final : public Workspace {
+public:
+    struct Options {
+        std::filesystem::path procRoot = "/proc";
+        Duration suspendPollInterval = SuspendWatcher::kDefaultInterval;
+        // A window whose application no desktop entry names makes the index reload, at most this often, so an
+        // application installed while the program runs is still found.
+        Duration entryReloadInterval = std::chrono::seconds(30);
+        bool listenToLogind = true;
+    };
+    // Reports of a wake this close together (continuous time) are one wake.
+    static constexpr Duration kWakeMergeWindow = std::chrono::seconds(10);
+
+    // Starts watching at once. Without an X display (or when its connection cannot be set up) wake still works,
+    // and `displayStatus()` says why launches and activations are not seen. The main executor must outlive
+    // what is posted to it.
+    static std::unique_ptr<X11Workspace> start(Executor& mainExecutor, const Environment& environment, Options options);
+    static std::unique_ptr<X11Workspace> start(Executor& mainExecutor, const Environment& environment) {
+        return start(mainExecutor, environment, Options{});
+    }
+    ~X11Workspace() override;
+    X11Workspace(const X11Workspace&) = delete;
+    X11Workspace& operator=(const X11Workspace&) = delete;
+
+    ObserverToken addNotificationObserver(WorkspaceNotificationKind kind, NotificationHandler handler) override;
+    bool removeNotificationObserver(ObserverToken token) override;
+
+    // Whether the X session is watched; the failure says why not (no display, a lost connection).
+    Status displayStatus() const;
+    // Whether logind's sleep signal is heard (a system bus answered).
+    bool hearsSleepSignal() const;
+
+private:
+    X11Workspace(Executor& mainExecutor, const Environment& environment, Options options);
+
+    // Everything below runs on the worker.
+    Status connect(const Environment& environment);
+    void reloadEntries();
+    void readEvents();
+    void clientListChanged();
+    void activeWindowChanged();
+    struct Window {
+        std::optional<ApplicationIdentity> identity;
+        std::string appKey;  // groups a window with its application's other windows
+    };
+    Window describe(std::uint32_t window);
+    void post(WorkspaceNotification notification);
+    // From either wake source, on its own thread.
+    void woke();
+    void fail(Error error);
+
+    using List = ObserverList<WorkspaceNotification>;
+    Executor& mainExecutor_;
+    Options options_;
+    std::string language_;
+    std::shared_ptr<List> observers_ = std::make_shared<List>();  // shared with posted deliveries
+    Guarded<Status> displayStatus_;
+    Guarded<std::optional<Duration>> lastWake_;  // continuous time of the last wake posted
+    SuspendWatcher suspendWatcher_;
+    std::unique_ptr<LogindSleepWatcher> sleepSignal_;
+
+    // Worker state: touched only by jobs of `worker_`.
+    struct WorkerState {
+        std::unique_ptr<XcbConnection> connection;
+        Cancellable watch;
+        MapEnvironment entryFolders;  // XDG_DATA_HOME and XDG_DATA_DIRS as at start, for reloading
+        DesktopEntryIndex entries;
+        std::optional<Duration> entriesLoadedAt;  // monotonic
+        std::map<std::uint32_t, Window> windows;  // the client list as last seen
+        std::optional<std::string> activeAppKey;
+    };
+    WorkerState worker;
+    std::unique_ptr<SerialQueue> worker_;
+};
+
+}  // namespace cvn::linux_backend

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "CVNKit/Foundation/ManualExecutor.hpp"
+#include "Platform/Linux/X11/X11Workspace.hpp"
+#include "support/TestSupport.hpp"
+
+namespace cvn::linux_backend {
+namespace {
+
+using namespace std::chrono_literals;
+
+// No display here: wake must still come through, and the missing display is said, not hidden.
+struct X11WorkspaceWithoutDisplay : ::testing::Test {
+    test::TemporaryFolder data;
+    ManualExecutor main;
+    MapEnvironment env{{"XDG_DATA_DIRS", "/nonexistent/corvane"},
+                       {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/corvane/system_bus_socket"}};
+    std::unique_ptr<X11Workspace> workspace;
+    std::vector<WorkspaceNotification> heard;
+
+    void SetUp() override {
+        env.set("XDG_DATA_HOME", data.path().string());
+        workspace = X11Workspace::start(main, env);
+    }
+    ObserverToken observe(WorkspaceNotificationKind kind) {
+        return workspace->addNotificationObserver(kind, [this](const WorkspaceNotification& n) { heard.push_back(n); });
+    }
+};
+
+TEST_F(X11WorkspaceWithoutDisplay, ASuspendFiresOneWakeOnTheMainExecutor) {
+    ObserverToken token = observe(WorkspaceNotificationKind::systemWoke);
+    ObserverToken launches = observe(WorkspaceNotificationKind::applicationLaunched);
+    ASSERT_TRUE(token);
+    ASSERT_TRUE(launches);
+    main.advance(1min);
+    EXPECT_TRUE(heard.empty()) << "ordinary time is no sleep";
+
+    main.suspend(20min);
+    main.advance(SuspendWatcher::kDefaultInterval);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], (WorkspaceNotification{WorkspaceNotificationKind::systemWoke, std::nullopt}));
+    main.advance(1min);
+    EXPECT_EQ(heard.size(), 1u);
+
+    EXPECT_TRUE(workspace->removeNotificationObserver(token));
+    EXPECT_FALSE(workspace->removeNotificationObserver(token));
+    main.suspend(1h);
+    main.advance(1min);
+    EXPECT_EQ(heard.size(), 1u) << "a removed observer hears nothing";
+}
+
+TEST_F(X11WorkspaceWithoutDisplay, SaysWhyLaunchesAndActivationsAreNotSeen) {
+    Status status = workspace->displayStatus();
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().domain, "CVNX11");
+    EXPECT_FALSE(workspace->hearsSleepSignal()) << "no system bus either";
+    EXPECT_FALSE(workspace->addNotificationObserver(WorkspaceNotificationKind::applicationActivated, {}));
+}
+
+TEST_F(X11WorkspaceWithoutDisplay, TheWatcherStopsWithTheWorkspace) {
+    observe(WorkspaceNotificationKind::systemWoke);
+    main.suspend(20min);
+    main.advance(SuspendWatcher::kDefaultInterval - 1ms);
+    workspace.reset();
+    main.advance(1min);
+    main.runUntilIdle();
+    EXPECT_TRUE(heard.empty()) << "the watcher stops with its workspace";
+    EXPECT_EQ(main.activeTimerCount(), 0u);
+}
+
+}  // namespace
+}  // namespace cvn::linux_backend
