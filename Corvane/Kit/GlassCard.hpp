@@ -1,0 +1,79 @@
+#pragma once
+// The card every page is built from, the key-cap badge and the logo.
+
+#include <QMargins>
+#include <QWidget>
+
+#include "Corvane/Kit/CVNTheme.hpp"
+
+class QVBoxLayout;
+
+namespace cvn {
+
+class KitLabel;
+
+// Content padded inside a smooth-cornered surface with a hairline (or, highlighted, a gradient) outline
+// and a soft shadow. The shadow is drawn inside the widget's own margins (see shadowMargins).
+class GlassCard : public QWidget {
+    Q_OBJECT
+
+public:
+    GlassCard(double padding, double cornerRadius, bool highlightBorder, QWidget* parent = nullptr);
+
+    // The card takes the content and lays it out inside the padding.
+    void setContent(QWidget* content);
+    QWidget* content() const { return content_; }
+
+    // Room around the surface for the shadow (blur 10, 4 down).
+    static QMargins shadowMargins();
+    // The surface in the widget's coordinates.
+    QRectF surfaceRect() const;
+
+    bool highlightBorder() const { return highlight_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double cornerRadius_;
+    bool highlight_;
+    QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
+};
+
+// A short label drawn as a key cap; the accent look is indigo throughout.
+class KeycapBadge : public QWidget {
+    Q_OBJECT
+
+public:
+    KeycapBadge(const QString& text, bool accent, QWidget* parent = nullptr);
+
+    bool accent() const { return accent_; }
+    QString text() const;
+    QColor fillColor() const;
+    QColor strokeColor() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool accent_;
+    KitLabel* label_;
+};
+
+// The logo: the "BrandLogo" image when the program ships one, else the hand-drawing symbol in the
+// brand gradient, in a square of the given side.
+class CVNLogoView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CVNLogoView(double size, QWidget* parent = nullptr);
+
+    // Where the program's image assets are looked up (a Qt resource path).
+    static constexpr const char* logoResource = ":/images/BrandLogo.png";
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace cvn

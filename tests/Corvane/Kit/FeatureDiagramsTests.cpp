@@ -1,0 +1,204 @@
+#include "Corvane/Kit/FeatureDiagrams.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QHBoxLayout>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "Corvane/Kit/GlassCard.hpp"
+#include "Corvane/Kit/KitLabel.hpp"
+#include "Corvane/Kit/KitTestSupport.hpp"
+#include "Corvane/QtTestSupport.hpp"
+
+namespace cvn {
+namespace {
+
+class FeatureDiagramsTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::qtApp(); }
+};
+
+using Make = std::function<QWidget*(LanguageManager&)>;
+
+struct Diagram {
+    const char* name;
+    Make make;
+};
+
+const std::vector<Diagram>& diagrams() {
+    static const std::vector<Diagram> all = {
+        {"ScrollDirectionDiagram", [](LanguageManager& l) { return new ScrollDirectionDiagram(l); }},
+        {"HyperKeyDiagram", [](LanguageManager& l) { return new HyperKeyDiagram(l); }},
+        {"WindowSnapDiagram", [](LanguageManager&) { return new WindowSnapDiagram; }},
+        {"ClipboardFlowDiagram", [](LanguageManager& l) { return new ClipboardFlowDiagram(l); }},
+        {"FloatingMenusDiagram", [](LanguageManager& l) { return new FloatingMenusDiagram(l); }},
+        {"AutomationFlowDiagram", [](LanguageManager& l) { return new AutomationFlowDiagram(l); }},
+        {"EdgeSlidersDiagram", [](LanguageManager& l) { return new EdgeSlidersDiagram(l); }},
+        {"SelectionBarDiagram", [](LanguageManager& l) { return new SelectionBarDiagram(l); }},
+        {"AutoTilingDiagram", [](LanguageManager& l) { return new AutoTilingDiagram(l); }},
+        {"LinearMouseDiagram", [](LanguageManager&) { return new LinearMouseDiagram; }},
+    };
+    return all;
+}
+
+std::multiset<QString> labelTexts(const QWidget& widget) {
+    std::multiset<QString> texts;
+    for (const KitLabel* label : widget.findChildren<KitLabel*>()) texts.insert(label->text());
+    return texts;
+}
+
+TEST_F(FeatureDiagramsTest, FixedDiagramsKeepTheirSizeWhateverRoomTheyGet) {
+    LanguageManager manager(AppLanguage::en);
+    const std::pair<const char*, QSize> fixed[] = {{"WindowSnapDiagram", {148, 74}},
+                                                    {"EdgeSlidersDiagram", {170, 64}},
+                                                    {"LinearMouseDiagram", {140, 60}},
+                                                    {"AutoTilingDiagram", {144, 66}}};
+    for (const auto& [name, size] : fixed) {
+        for (const Diagram& d : diagrams()) {
+            if (std::string(d.name) != name) continue;
+            QWidget page;
+            auto* layout = new QHBoxLayout(&page);
+            QWidget* diagram = d.make(manager);
+            layout->addWidget(diagram);
+            page.resize(900, 400);
+            test::picture(page);
+            EXPECT_EQ(diagram->size(), size) << name;
+            EXPECT_EQ(diagram->sizeHint(), size) << name;
+        }
+    }
+}
+
+TEST_F(FeatureDiagramsTest, OthersTakeTheSizeOfTheirContent) {
+    LanguageManager manager(AppLanguage::en);
+    for (const Diagram& d : diagrams()) {
+        std::unique_ptr<QWidget> diagram(d.make(manager));
+        test::picture(*diagram);
+        EXPECT_EQ(diagram->size(), diagram->sizeHint()) << d.name;
+        EXPECT_GT(diagram->width(), 20) << d.name;
+        EXPECT_GT(diagram->height(), 10) << d.name;
+    }
+}
+
+TEST_F(FeatureDiagramsTest, WindowSnapTilesShareTheInnerArea) {
+    WindowSnapDiagram diagram;
+    test::picture(diagram);
+    EXPECT_EQ(diagram.halfTile()->size(), QSize(66, 62));
+    EXPECT_EQ(diagram.quarterTile(0)->size(), QSize(66, 29));
+    EXPECT_EQ(diagram.quarterTile(1)->size(), QSize(66, 29));
+    EXPECT_EQ(diagram.quarterTile(1)->pos(), QPoint(76, 39));
+}
+
+TEST_F(FeatureDiagramsTest, AutoTilingParts) {
+    LanguageManager manager(AppLanguage::en);
+    AutoTilingDiagram diagram(manager);
+    test::picture(diagram);
+    EXPECT_EQ(labelTexts(diagram), (std::multiset<QString>{"Master", "Stack", "Stack"}));
+}
+
+TEST_F(FeatureDiagramsTest, SwitchingTheLanguageChangesOnlyTheLocalisedWords) {
+    LanguageManager manager(AppLanguage::en);
+    struct Case {
+        int index;
+        std::multiset<QString> english, turkish;
+    };
+    const Case cases[] = {
+        {0, {"Trackpad", "Natural ↕", "Mouse", "Classic ⇅ + Smooth"}, {"Trackpad", "Doğal ↕", "Mouse", "Klasik ⇅ + Akıcı"}},
+        {3, {"⌘C", "SQLite FTS5", "Password Shield", "⌥ + Space"}, {"⌘C", "SQLite FTS5", "Şifre Kalkanı", "⌥ + Space"}},
+        {4, {"Notch", "Hover top-center", "⌥⇧R"}, {"Notch", "Üst ortaya gel", "⌥⇧R"}},
+        {5,
+         {"Trigger", "App / Wi-Fi / Pil", "Condition", "If / Else", "Action", "Script / HUD"},
+         {"Olay", "App / Wi-Fi / Pil", "Koşul", "If / Else", "Aksiyon", "Script / HUD"}},
+        {6, {"↕", "↕", "Left Edge ☀", "Right Edge 🔊"}, {"↕", "↕", "Sol Kenar ☀", "Sağ Kenar 🔊"}},
+        {7, {"Selected text…"}, {"Seçili metin…"}},
+        {8, {"Master", "Stack", "Stack"}, {"Ana", "Yığın", "Yığın"}},
+        {9, {"1:1 Linear"}, {"1:1 Linear"}},
+    };
+    for (const Case& c : cases) {
+        manager.setLanguage(AppLanguage::en);
+        std::unique_ptr<QWidget> diagram(diagrams()[c.index].make(manager));
+        std::multiset<QString> english = labelTexts(*diagram);
+        EXPECT_EQ(english, c.english) << diagrams()[c.index].name;
+        manager.setLanguage(AppLanguage::tr);
+        EXPECT_EQ(labelTexts(*diagram), c.turkish) << diagrams()[c.index].name;
+    }
+}
+
+TEST_F(FeatureDiagramsTest, HyperKeyHintAndOnlyTheFirstKeycapAccented) {
+    LanguageManager manager(AppLanguage::en);
+    HyperKeyDiagram hyper(manager);
+    const auto caps = hyper.findChildren<KeycapBadge*>();
+    ASSERT_EQ(caps.size(), 2);
+    for (const KeycapBadge* cap : caps) EXPECT_EQ(cap->accent(), cap->text() == "Caps Lock") << cap->text().toStdString();
+    EXPECT_TRUE(labelTexts(hyper).count("Quick tap = Esc"));
+
+    ClipboardFlowDiagram clipboard(manager);
+    for (const KeycapBadge* cap : clipboard.findChildren<KeycapBadge*>())
+        EXPECT_EQ(cap->accent(), cap->text() == "⌥ + Space") << cap->text().toStdString();
+}
+
+TEST_F(FeatureDiagramsTest, MissingKeysShowThemselvesAndSizesHold) {
+    LanguageManager manager(AppLanguage::en, StringTables(StringDictionary{}, StringDictionary{}));
+    AutoTilingDiagram tiling(manager);
+    test::picture(tiling);
+    EXPECT_EQ(labelTexts(tiling), (std::multiset<QString>{"diag.master", "diag.stack", "diag.stack"}));
+    EXPECT_EQ(tiling.size(), QSize(144, 66));
+}
+
+TEST_F(FeatureDiagramsTest, LinearLineLiesOverTheCurve) {
+    LinearMouseDiagram diagram;
+    const QImage image = test::picture(diagram);
+    // (16, 48) lies on the line from (10, 50) to (130, 10), where the curve starts too.
+    const QColor onLine = image.pixelColor(16, 48);
+    EXPECT_LE(test::colourDistance(onLine, CVNTheme::cyan()), 40);
+}
+
+// Every diagram in both languages and schemes, inside a guide card, as the pages show them.
+TEST_F(FeatureDiagramsTest, PicturesAndGoldenImages) {
+    for (AppLanguage language : {AppLanguage::en, AppLanguage::tr}) {
+        for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            LanguageManager manager(language);
+            const std::string suffix = std::string(language == AppLanguage::en ? "en" : "tr") + "-" +
+                                       (scheme == ColorScheme::dark ? "dark" : "light");
+            for (const Diagram& d : diagrams()) {
+                auto* diagram = d.make(manager);
+                test::Host host(diagram, scheme);
+                test::saveArtefact(host, "kit", std::string(d.name) + "-" + suffix);
+                if (language == AppLanguage::en) {
+                    const std::string verdict = test::compareWithGolden(test::picture(*diagram), std::string(d.name) + "-" + suffix);
+                    EXPECT_EQ(verdict, "") << d.name;
+                }
+            }
+            auto* card = new SectionGuideCard(QString::fromStdString(manager.t("snap.title")),
+                                              QString::fromStdString(manager.t("desc.snapGuide")), "macwindow.on.rectangle",
+                                              CVNTheme::indigo(), [] { return new WindowSnapDiagram; });
+            test::Host cardHost(card, scheme);
+            cardHost.resize(640, cardHost.heightForWidth(640));
+            test::saveArtefact(cardHost, "kit", "SectionGuideCard-" + suffix);
+            bool on = true;
+            auto* rows = new QWidget;
+            auto* layout = new QVBoxLayout(rows);
+            layout->addWidget(new FeatureToggleRow(QString::fromStdString(manager.t("snap.title")),
+                                                   QString::fromStdString(manager.t("desc.snapGuide")),
+                                                   std::string("macwindow.on.rectangle"), CVNTheme::indigo(),
+                                                   {[&] { return on; }, [&](bool v) { on = v; }}));
+            layout->addWidget(new FeatureToggleRow("Off row", "No symbol, switched off", std::nullopt, CVNTheme::cyan(),
+                                                   {[] { return false; }, [](bool) {}}));
+            auto* badges = new QHBoxLayout;
+            badges->addWidget(new KeycapBadge("⌘C", false));
+            badges->addWidget(new KeycapBadge("⌥ + Space", true));
+            badges->addWidget(new CVNLogoView(40));
+            badges->addStretch(1);
+            layout->addLayout(badges);
+            auto* glass = new GlassCard(16, 14, false);
+            glass->setContent(rows);
+            test::Host rowHost(glass, scheme);
+            rowHost.resize(520, rowHost.sizeHint().height());
+            test::saveArtefact(rowHost, "kit", "ToggleRowsAndBadges-" + suffix);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace cvn

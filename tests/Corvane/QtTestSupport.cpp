@@ -1,0 +1,88 @@
+#include "QtTestSupport.hpp"
+
+#include <QDir>
+#include <QFont>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+
+// fontconfig keeps its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace cvn::test {
+
+namespace {
+
+// Ends the application after the last test, before static destruction, as a program's main would.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { app.reset(); }
+    std::unique_ptr<QApplication> app;
+};
+
+QtEnvironment* environment() {
+    static QtEnvironment* env = static_cast<QtEnvironment*>(::testing::AddGlobalTestEnvironment(new QtEnvironment));
+    return env;
+}
+
+}  // namespace
+
+QApplication& qtApp() {
+    static int argc = 1;
+    static char name[] = "corvane-tests";
+    static char* argv[] = {name, nullptr};
+    QtEnvironment* env = environment();
+    if (!env->app) {
+        env->app = std::make_unique<QApplication>(argc, argv);
+        QApplication::setFont(QFont("DejaVu Sans"));
+    }
+    return *env->app;
+}
+
+QImage picture(QWidget& widget) {
+    widget.adjustSize();
+    widget.ensurePolished();
+    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+std::string saveArtefact(QWidget& widget, const std::string& group, const std::string& name) {
+    const char* dir = CVN_ARTEFACT_DIR;
+    const QString folder = QString::fromUtf8(dir) + "/" + QString::fromStdString(group);
+    QDir().mkpath(folder);
+    const QString path = folder + "/" + QString::fromStdString(name) + ".png";
+    picture(widget).save(path);
+    return path.toStdString();
+}
+
+std::string compareWithGolden(const QImage& image, const std::string& name) {
+    const char* dir = CVN_GOLDEN_DIR;
+    const QString path = QString::fromUtf8(dir) + "/" + QString::fromStdString(name) + ".png";
+    const char* update = std::getenv("CVN_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        QDir().mkpath(QString::fromUtf8(dir));
+        return image.save(path) ? std::string{} : "could not write " + path.toStdString();
+    }
+    QImage golden(path);
+    if (golden.isNull()) return "no golden image at " + path.toStdString();
+    golden = golden.convertToFormat(QImage::Format_ARGB32);
+    if (golden.size() != image.size()) {
+        return "size " + std::to_string(image.width()) + "x" + std::to_string(image.height()) + ", golden " +
+               std::to_string(golden.width()) + "x" + std::to_string(golden.height());
+    }
+    long differing = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb a = image.pixel(x, y), b = golden.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            if (d > 48) ++differing;
+        }
+    }
+    const long total = static_cast<long>(image.width()) * image.height();
+    if (differing * 100 > total) {
+        return std::to_string(differing) + " of " + std::to_string(total) + " pixels differ from " + path.toStdString();
+    }
+    return {};
+}
+
+}  // namespace cvn::test
