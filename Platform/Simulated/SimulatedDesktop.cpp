@@ -358,7 +358,7 @@ SimulatedDesktop::SimulatedDesktop(Executor& mainExecutor, SimulatedTapMode inpu
         s.screens.push_back(
             {s.nextScreenNumber++, "SIM-SCREEN-1", Rect{{0, 0}, {1440, 900}}, Rect{{0, 0}, {1440, 875}}});
     });
-    input_.setSystemSink([this](const InputEvent& event) { typed(event); });
+    input_.setSystemSink([this](const InputEvent& event) { reachedSystem(event); });
 }
 
 SimulatedDesktop::~SimulatedDesktop() {
@@ -912,7 +912,18 @@ void SimulatedDesktop::setDarkAppearance(bool dark) {
     state_->withLock([&](State& s) { s.dark = dark; });
 }
 
-void SimulatedDesktop::typed(const InputEvent& event) {
+void SimulatedDesktop::reachedSystem(const InputEvent& event) {
+    if (event.type == InputEventType::leftMouseDown || event.type == InputEventType::rightMouseDown) {
+        // A click brings the window under it, and its application, to the front.
+        update([&](State& s, Outbox& out) {
+            auto window = windowAtLocked(s, event.location);
+            if (!window) return;
+            std::uint64_t id = static_cast<const ElementIdentity*>(window.identity())->value;
+            raiseLocked(s, id);  // the clicked window, then (already on top) its application
+            activateLocked(s, out, s.node(id)->pid, ActivationOptions::frontWindowOnly);
+        });
+        return;
+    }
     if (event.type != InputEventType::keyDown || event.text.empty()) return;
     if (event.flags & (EventFlags::command | EventFlags::control)) return;  // chords type nothing
     unsigned char first = static_cast<unsigned char>(event.text.front());
@@ -1044,7 +1055,8 @@ Status SimulatedDesktop::unhide(ProcessId pid) {
 }
 
 Status SimulatedDesktop::activate(ProcessId pid, ActivationOptions options) {
-    return applicationRequest("activate", pid, options == ActivationOptions::allWindows ? "allWindows" : "",
+    return applicationRequest("activate", pid,
+                              options == ActivationOptions::allWindows ? "allWindows" : "frontWindowOnly",
                               [&](State& s, Outbox& out) { activateLocked(s, out, pid, options); });
 }
 

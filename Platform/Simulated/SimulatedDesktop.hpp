@@ -7,9 +7,9 @@
 //
 // One model, so the ports agree: moving a window changes what is found under the pointer; activating an
 // application makes it frontmost and posts the activation notification; hiding it makes it not frontmost (the next
-// visible application comes forward); closing a window posts its destroyed notification; keys that reach the system
-// type into the focused text field. Without the Accessibility permission (permissions()), Accessibility reads and
-// writes fail.
+// visible application comes forward); closing a window posts its destroyed notification; a click that reaches the
+// system brings the window under it forward, and keys that reach it type into the focused text field. Without the
+// Accessibility permission (permissions()), Accessibility reads and writes fail.
 //
 // The desktop starts with the Accessibility and Input Monitoring permissions granted, one 1440×900 screen, no
 // applications and the light appearance. Window frames are in event space (origin at the top left of the primary
@@ -190,7 +190,8 @@ private:
     auto update(F change);
     void deliver(Outbox& outbox);
     bool accessibilityTrusted() const;
-    void typed(const InputEvent& event);
+    // Input after the tap, on the tap thread: clicks bring windows forward, keys type into the focused field.
+    void reachedSystem(const InputEvent& event);
     AccessibilityElement appElement(ProcessId pid) const;
     AccessibilityElement nodeElement(std::uint64_t node) const;
 
