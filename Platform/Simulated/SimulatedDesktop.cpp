@@ -709,7 +709,11 @@ RunningApplication SimulatedDesktop::describeLocked(const State& s, const App& a
 
 std::uint32_t SimulatedDesktop::addScreen(DisplayScreen screen) {
     return update([&](State& s, Outbox& out) {
-        if (!screen.number) screen.number = s.nextScreenNumber;
+        auto taken = [&](std::uint32_t n) {
+            return std::any_of(s.screens.begin(), s.screens.end(),
+                               [&](const auto& other) { return other.number == n; });
+        };
+        if (!screen.number || taken(*screen.number)) screen.number = s.nextScreenNumber;
         s.nextScreenNumber = std::max(s.nextScreenNumber, *screen.number + 1);
         out.displays.push_back({.number = screen.number, .beginning = true});
         out.displays.push_back({.number = screen.number, .added = true});

@@ -103,7 +103,7 @@ public:
     const Clock& clock() const { return executor_.clock(); }
 
     // The story: screens. Each change is reported to reconfiguration observers (a beginning, then what happened).
-    // Screens without a number get the next free one.
+    // A screen without a number, or with one already in use, gets the next free one; the number is returned.
     std::uint32_t addScreen(DisplayScreen screen);
     bool removeScreen(std::uint32_t number);
     bool setScreenFrames(std::uint32_t number, Rect frame, Rect visibleFrame);

@@ -235,6 +235,19 @@ TEST(SimulatedDesktopAccessibility, Stories) {
              EXPECT_EQ(gone.error().code, static_cast<std::int64_t>(AccessibilityErrorCode::invalidElement));
              EXPECT_TRUE(s.ax.attribute(s.ax.applicationElement(s.notes), AXNames::windows)->elements()->empty());
          }},
+        {"an application's enhanced interface switch exists only where the application has one",
+         [](Story& s) {
+             ProcessId browser =
+                 s.desktop.launch({.identity = {"org.example.Browser", "Browser"}, .enhancedUserInterface = true});
+             auto app = s.ax.applicationElement(browser);
+             EXPECT_EQ(s.ax.attribute(app, AXNames::enhancedUserInterface)->boolean(), true);
+             EXPECT_EQ(s.ax.isAttributeSettable(app, AXNames::enhancedUserInterface).valueOr(false), true);
+             ASSERT_TRUE(s.ax.setAttribute(app, AXNames::enhancedUserInterface, V::ofBool(false)));
+             EXPECT_EQ(s.ax.attribute(app, AXNames::enhancedUserInterface)->boolean(), false);
+             EXPECT_FALSE(s.ax.attribute(s.ax.applicationElement(s.notes), AXNames::enhancedUserInterface));
+             EXPECT_EQ(*s.ax.processIdentifier(s.mailWindow), s.mail);
+             EXPECT_FALSE(s.ax.attribute(s.ax.applicationElement(4242), AXNames::windows));  // no such process
+         }},
         {"an application that does not answer fails every call on its elements",
          [](Story& s) {
              s.desktop.setResponding(s.mail, false);
@@ -395,6 +408,7 @@ TEST(SimulatedDesktopDisplays, Stories) {
              s.desktop.addScreen({std::nullopt, "LAPTOP", {{0, 0}, {1512, 982}}, {{0, 0}, {1512, 950}}});
              EXPECT_EQ(displays.primaryScreenHeight(), 982);
              EXPECT_EQ(displays.screens()[1].number, 8u);  // the next free number
+             EXPECT_EQ(s.desktop.addScreen({7, "TWIN", {{1512, 0}, {800, 600}}, {{1512, 0}, {800, 600}}}), 9u);
          }},
     });
 }
