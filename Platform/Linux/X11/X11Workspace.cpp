@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CVNKit/Foundation/SerialQueue.hpp"
+#include "Platform/Linux/Session/XdgAutostartLoginItems.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
 
 namespace cvn::linux_backend {
@@ -65,6 +66,70 @@ ObserverToken X11Workspace::addNotificationObserver(WorkspaceNotificationKind ki
 
 bool X11Workspace::removeNotificationObserver(ObserverToken token) {
     return observers_->remove(token);
+}
+
+// The operations below are not built on X11 yet; each says so instead of pretending.
+namespace {
+Status notBuiltYet(const char* what) {
+    return fail(kWorkspaceErrorDomain, static_cast<std::int64_t>(WorkspaceErrorCode::unavailable),
+                std::string(what) + " is not available on this desktop yet.");
+}
+}  // namespace
+
+WorkspaceCapabilities X11Workspace::capabilities() const {
+    return {.runningApplications = false,
+            .controlApplications = false,
+            .launchApplications = false,
+            .openURLs = false,
+            .appearance = false};
+}
+
+std::optional<RunningApplication> X11Workspace::frontmostApplication() {
+    return std::nullopt;
+}
+
+std::vector<RunningApplication> X11Workspace::runningApplications() {
+    return {};
+}
+
+Status X11Workspace::unhide(ProcessId) {
+    return notBuiltYet("Showing an application");
+}
+
+Status X11Workspace::activate(ProcessId, ActivationOptions) {
+    return notBuiltYet("Bringing an application forward");
+}
+
+Status X11Workspace::hide(ProcessId) {
+    return notBuiltYet("Hiding an application");
+}
+
+Status X11Workspace::terminate(ProcessId) {
+    return notBuiltYet("Quitting an application");
+}
+
+std::optional<InstalledApplication> X11Workspace::applicationForIdentifier(std::string_view) {
+    return std::nullopt;
+}
+
+Status X11Workspace::launchApplication(const InstalledApplication&, LaunchOptions) {
+    return notBuiltYet("Launching an application");
+}
+
+Status X11Workspace::openURL(std::string_view) {
+    return notBuiltYet("Opening a URL");
+}
+
+std::optional<bool> X11Workspace::isDarkAppearance() {
+    return std::nullopt;
+}
+
+Status X11Workspace::toggleDarkAppearance() {
+    return notBuiltYet("Switching the appearance");
+}
+
+cvn::ApplicationIdentity X11Workspace::ownIdentity() const {
+    return {XdgAutostartLoginItems::kDesktopEntryId, "Corvane"};
 }
 
 Status X11Workspace::displayStatus() const {

@@ -7,6 +7,10 @@
 // neither launches nor activations, and nothing in front (the desktop) leaves the last application as it was.
 // The X connection lives on a worker thread of its own; observers run on the main executor, as with every other
 // backend of this port.
+//
+// So far only the notifications and the program's own identity: listing, controlling and launching applications,
+// opening URLs and the appearance are not built on X11 yet. Their capabilities are false, their queries answer
+// nothing and their requests fail with unavailable.
 
 #include <cstdint>
 #include <filesystem>
@@ -61,6 +65,22 @@ public:
 
     ObserverToken addNotificationObserver(WorkspaceNotificationKind kind, NotificationHandler handler) override;
     bool removeNotificationObserver(ObserverToken token) override;
+
+    WorkspaceCapabilities capabilities() const override;
+    // Not built on X11 yet: nothing, empty, or unavailable (see above).
+    std::optional<RunningApplication> frontmostApplication() override;
+    std::vector<RunningApplication> runningApplications() override;
+    Status unhide(ProcessId pid) override;
+    Status activate(ProcessId pid, ActivationOptions options) override;
+    Status hide(ProcessId pid) override;
+    Status terminate(ProcessId pid) override;
+    std::optional<InstalledApplication> applicationForIdentifier(std::string_view bundleIdentifier) override;
+    Status launchApplication(const InstalledApplication& application, LaunchOptions options) override;
+    Status openURL(std::string_view url) override;
+    std::optional<bool> isDarkAppearance() override;
+    Status toggleDarkAppearance() override;
+    // The program's desktop entry.
+    cvn::ApplicationIdentity ownIdentity() const override;
 
     // Whether the X session is watched; the failure says why not (no display, a lost connection).
     Status displayStatus() const;
