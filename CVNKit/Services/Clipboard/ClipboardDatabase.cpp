@@ -66,35 +66,31 @@ constexpr const char* kInsert =
     "INSERT INTO clips (id, kind, textContent, rtfData, imagePath, colorHex, filePathsJSON, sourceBundleID, "
     "sourceAppName, createdAt, isPinned, tagsJSON, contentHash)\n"
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);";
-constexpr const char* kRetention =
-    "DELETE FROM clips\n"
-    "WHERE isPinned = 0\n"
-    "  AND id NOT IN (\n"
-    "    SELECT id FROM clips WHERE isPinned = 0 ORDER BY createdAt DESC LIMIT ?\n"
-    "  );";
+// The unpinned rows older than the newest ones the limit keeps.
+#define CVN_ROWS_BEYOND_THE_LIMIT                                                   \
+    "WHERE isPinned = 0\n"                                                          \
+    "  AND id NOT IN (\n"                                                           \
+    "    SELECT id FROM clips WHERE isPinned = 0 ORDER BY createdAt DESC LIMIT ?\n" \
+    "  );"
+constexpr const char* kRetention = "DELETE FROM clips\n" CVN_ROWS_BEYOND_THE_LIMIT;
 // The image files of the rows the retention statement is about to remove.
-constexpr const char* kRetentionImages =
-    "SELECT imagePath FROM clips\n"
-    "WHERE isPinned = 0 AND imagePath IS NOT NULL\n"
-    "  AND id NOT IN (\n"
-    "    SELECT id FROM clips WHERE isPinned = 0 ORDER BY createdAt DESC LIMIT ?\n"
-    "  );";
+constexpr const char* kRetentionImages = "SELECT imagePath FROM clips\n" CVN_ROWS_BEYOND_THE_LIMIT;
+#undef CVN_ROWS_BEYOND_THE_LIMIT
 constexpr const char* kSetPinned = "UPDATE clips SET isPinned = ? WHERE id = ?;";
 constexpr const char* kDeleteOne = "DELETE FROM clips WHERE id = ?;";
 constexpr const char* kImageOfId = "SELECT imagePath FROM clips WHERE id = ? AND imagePath IS NOT NULL;";
 constexpr const char* kClearUnpinned = "DELETE FROM clips WHERE isPinned = 0;";
 constexpr const char* kUnpinnedImages = "SELECT imagePath FROM clips WHERE isPinned = 0 AND imagePath IS NOT NULL;";
 constexpr const char* kImageInUse = "SELECT 1 FROM clips WHERE imagePath = ? LIMIT 1;";
-constexpr const char* kListHead =
-    "SELECT c.id, c.kind, c.textContent, c.rtfData, c.imagePath, c.colorHex, c.filePathsJSON,\n"
-    "       c.sourceBundleID, c.sourceAppName, c.createdAt, c.isPinned, c.tagsJSON, c.contentHash\n"
-    "FROM clips c\n";
-constexpr const char* kSearchHead =
-    "SELECT c.id, c.kind, c.textContent, c.rtfData, c.imagePath, c.colorHex, c.filePathsJSON,\n"
-    "       c.sourceBundleID, c.sourceAppName, c.createdAt, c.isPinned, c.tagsJSON, c.contentHash\n"
+#define CVN_LIST_HEAD                                                                                \
+    "SELECT c.id, c.kind, c.textContent, c.rtfData, c.imagePath, c.colorHex, c.filePathsJSON,\n"     \
+    "       c.sourceBundleID, c.sourceAppName, c.createdAt, c.isPinned, c.tagsJSON, c.contentHash\n" \
     "FROM clips c\n"
+constexpr const char* kListHead = CVN_LIST_HEAD;
+constexpr const char* kSearchHead = CVN_LIST_HEAD
     "JOIN clips_fts f ON c.rowid = f.rowid\n"
     "WHERE clips_fts MATCH ? ";
+#undef CVN_LIST_HEAD
 constexpr const char* kTail =
     "\nORDER BY c.isPinned DESC, c.createdAt DESC\n"
     "LIMIT ?;";

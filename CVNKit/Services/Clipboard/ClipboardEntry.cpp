@@ -4,36 +4,32 @@
 
 namespace cvn {
 
-std::string_view displayName(ClipboardItemKind kind) {
-    switch (kind) {
-        case ClipboardItemKind::text:
-            return "Text";
-        case ClipboardItemKind::rtf:
-            return "Rich Text";
-        case ClipboardItemKind::image:
-            return "Image";
-        case ClipboardItemKind::color:
-            return "Color";
-        case ClipboardItemKind::files:
-            return "Files";
-    }
-    return {};
-}
+namespace {
+struct KindText {
+    std::string_view name, symbol;
+};
+// In declaration order.
+constexpr std::array<KindText, 5> kKindTexts = {{
+    {"Text", "doc.plaintext"},
+    {"Rich Text", "doc.richtext"},
+    {"Image", "photo"},
+    {"Color", "paintpalette"},
+    {"Files", "folder"},
+}};
+static_assert(kKindTexts.size() == RawValues<ClipboardItemKind>::table.size());
 
+const KindText& kindText(ClipboardItemKind kind) {
+    static constexpr KindText kNone{};
+    const std::size_t index = caseIndex(kind);
+    return index < kKindTexts.size() ? kKindTexts[index] : kNone;
+}
+}  // namespace
+
+std::string_view displayName(ClipboardItemKind kind) {
+    return kindText(kind).name;
+}
 std::string_view symbolName(ClipboardItemKind kind) {
-    switch (kind) {
-        case ClipboardItemKind::text:
-            return "doc.plaintext";
-        case ClipboardItemKind::rtf:
-            return "doc.richtext";
-        case ClipboardItemKind::image:
-            return "photo";
-        case ClipboardItemKind::color:
-            return "paintpalette";
-        case ClipboardItemKind::files:
-            return "folder";
-    }
-    return {};
+    return kindText(kind).symbol;
 }
 
 ClipboardEntry::ClipboardEntry(Uuid id, ClipboardItemKind kind, std::string textContent,
