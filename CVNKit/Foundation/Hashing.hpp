@@ -1,11 +1,12 @@
 #pragma once
-// Hash combination for value types hashed over their fields in declaration order.
+// Hash combination for value types hashed over their fields in declaration order, and SHA-256 digests.
 
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cvn {
@@ -41,5 +42,8 @@ std::size_t hashValues(const Ts&... values) {
     hashCombine(seed, values...);
     return seed;
 }
+
+// The SHA-256 digest of the bytes as 64 lower-case hexadecimal digits.
+std::string sha256Hex(std::string_view bytes);
 
 }  // namespace cvn

@@ -3,8 +3,11 @@
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace cvn::unicode {
@@ -127,6 +130,48 @@ bool caseInsensitiveEqual(std::string_view a, std::string_view b) { return folde
 bool caseInsensitiveContains(std::string_view haystack, std::string_view needle) {
     if (needle.empty()) return true;
     return foldedForm(haystack).indexOf(foldedForm(needle)) >= 0;
+}
+
+std::string trimmedWhiteSpace(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::int32_t begin = 0;
+    while (begin < length) {
+        std::int32_t next = begin;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        begin = next;
+    }
+    std::int32_t end = length;
+    while (end > begin) {
+        std::int32_t previous = end;
+        UChar32 c = 0;
+        U8_PREV(bytes, begin, previous, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        end = previous;
+    }
+    return std::string(text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
+}
+
+std::vector<std::string> whiteSpaceSeparatedWords(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::vector<std::string> words;
+    std::int32_t wordStart = 0;
+    std::int32_t i = 0;
+    while (i < length) {
+        std::int32_t next = i;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if (c >= 0 && u_isUWhiteSpace(c)) {
+            if (i > wordStart) words.emplace_back(text.substr(wordStart, i - wordStart));
+            wordStart = next;
+        }
+        i = next;
+    }
+    if (length > wordStart) words.emplace_back(text.substr(wordStart));
+    return words;
 }
 
 std::string lowercased(std::string_view text) { return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot())); }

@@ -25,6 +25,11 @@ bool caseInsensitiveEqual(std::string_view a, std::string_view b);
 // Whether `needle` occurs in `haystack`, ignoring case (case folding, canonical normalisation).
 bool caseInsensitiveContains(std::string_view haystack, std::string_view needle);
 
+// Unicode white space (line breaks included) removed from both ends. Invalid bytes count as text.
+std::string trimmedWhiteSpace(std::string_view text);
+// The runs of text between Unicode white space, in order, without empty ones.
+std::vector<std::string> whiteSpaceSeparatedWords(std::string_view text);
+
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
 

@@ -69,5 +69,27 @@ TEST(Unicode, CaseMappingAndInvalidInput) {
     EXPECT_EQ(unicode::graphemeCount(std::string("a\xff", 2)), 2u);
 }
 
+TEST(Unicode, WhiteSpaceTrimAndWordsUseUnicodeWhiteSpace) {
+    struct Case {
+        std::string text;
+        std::string trimmed;
+        std::vector<std::string> words;
+    };
+    std::vector<Case> cases = {
+        {"", "", {}},
+        {" \t\n ", "", {}},
+        {"  ab c\"\n", "ab c\"", {"ab", "c\""}},
+        // No-break space, line separator and ideographic space count as white space.
+        {"\u00a0x\u2028y\u3000", "x\u2028y", {"x", "y"}},
+        {"a\t\tb", "a\t\tb", {"a", "b"}},
+        // Invalid bytes are text, not separators.
+        {"\xff \xfe", "\xff \xfe", {"\xff", "\xfe"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(unicode::trimmedWhiteSpace(c.text), c.trimmed) << c.text;
+        EXPECT_EQ(unicode::whiteSpaceSeparatedWords(c.text), c.words) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace cvn
