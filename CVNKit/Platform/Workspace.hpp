@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "CVNKit/Foundation/Observers.hpp"
 
@@ -38,6 +39,13 @@ public:
     [[nodiscard]] virtual ObserverToken addNotificationObserver(WorkspaceNotificationKind kind,
                                                                 NotificationHandler handler) = 0;
     virtual bool removeNotificationObserver(ObserverToken token) = 0;
+    // The same registration, removed when the result goes; like every port, the workspace outlives its users.
+    [[nodiscard]] ScopedObserver addScopedNotificationObserver(WorkspaceNotificationKind kind,
+                                                               NotificationHandler handler) {
+        ObserverToken token = addNotificationObserver(kind, std::move(handler));
+        if (!token) return {};
+        return ScopedObserver([this, token] { removeNotificationObserver(token); });
+    }
 };
 
 }  // namespace cvn
