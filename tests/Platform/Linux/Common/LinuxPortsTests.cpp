@@ -10,12 +10,13 @@
 namespace cvn::linux_backend {
 namespace {
 
-// No display, no session bus, no system bus: every port is still there and says why it cannot serve.
+// No display, no session bus, no system bus: every port is still there and says why it cannot serve. (No session
+// bus is named at all, so GLib runs on the sleep watcher's thread only: its own locks are invisible to
+// ThreadSanitizer.)
 struct LinuxPortsWithoutDesktop : ::testing::Test {
     test::TemporaryFolder home;
     ManualExecutor main;
     MapEnvironment env{{"XDG_DATA_DIRS", "/nonexistent/corvane"},
-                       {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane/bus"},
                        {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/corvane/system_bus_socket"}};
 
     void SetUp() override { env.set("HOME", home.path().string()); }
