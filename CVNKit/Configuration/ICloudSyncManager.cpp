@@ -4,6 +4,7 @@
 
 #include "CVNKit/Configuration/ConfigurationSecrets.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
+#include "CVNKit/Foundation/AppFolders.hpp"
 #include "CVNKit/Foundation/Files.hpp"
 #include "CVNKit/Foundation/JsonCoding.hpp"
 
@@ -22,10 +23,10 @@ Failure<Error> unavailable() { return fail(kICloudSyncErrorDomain, kICloudUnavai
 ICloudSyncManager::ICloudSyncManager(std::optional<std::filesystem::path> cloudDirectory,
                                      const Environment& environment, const Clock& clock)
     : requireParentCheck_(!cloudDirectory), clock_(clock) {
-    cloudDirectory_ = cloudDirectory ? std::move(*cloudDirectory)
-                                     : environment.home() / "Library" / "Mobile Documents" / "com~apple~CloudDocs" /
-                                           "Corvane";
-    syncFile_ = cloudDirectory_ / "Corvane-Sync.cvnpreset";
+    AppFolders folders(environment);
+    if (cloudDirectory) folders = folders.withSyncedFolder(std::move(*cloudDirectory));
+    cloudDirectory_ = folders.syncedFolder();
+    syncFile_ = folders.syncFile();
 }
 
 bool ICloudSyncManager::isCloudAvailable() const {

@@ -110,6 +110,10 @@ public:
     [[nodiscard]] LanguageObserverToken addObserver(Observer observer);
     // False when the token names no registered observer (already removed, or never added).
     bool removeObserver(LanguageObserverToken token);
+    // The same registration, removed when the result goes (the manager may go first).
+    [[nodiscard]] ScopedObserver addScopedObserver(Observer observer) {
+        return observers_.addScoped(std::move(observer));
+    }
 
     const StringTables& tables() const { return tables_; }
 

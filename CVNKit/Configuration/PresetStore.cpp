@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "CVNKit/Configuration/Localization.hpp"
+#include "CVNKit/Foundation/AppFolders.hpp"
 #include "CVNKit/Foundation/Files.hpp"
 
 namespace cvn {
@@ -188,6 +189,12 @@ std::vector<Item> itemsWithNewKeys(const std::vector<Item>& existing, std::vecto
     return fresh;
 }
 
+// The program's folders, or the same layout under the folder the store was given.
+AppFolders storeFolders(const Environment& environment, const PresetStoreOptions& options) {
+    AppFolders folders(environment);
+    return options.baseDirectory ? folders.withDataFolder(*options.baseDirectory) : folders;
+}
+
 }  // namespace
 
 // ---- The store -------------------------------------------------------------------------------
@@ -196,9 +203,9 @@ PresetStore::PresetStore(Executor& mainExecutor, CredentialStore& credentials, c
                          PresetStoreOptions options)
     : executor_(mainExecutor),
       languageManager_(options.languageManager ? *options.languageManager : LanguageManager::shared()),
-      configDirectory_(options.baseDirectory ? *options.baseDirectory : environment.dataHome() / "Corvane"),
-      configFile_(configDirectory_ / "config.json"),
-      backupsDirectory_(configDirectory_ / "Backups"),
+      configDirectory_(storeFolders(environment, options).dataFolder()),
+      configFile_(storeFolders(environment, options).configurationFile()),
+      backupsDirectory_(storeFolders(environment, options).backupsFolder()),
       configuration_(CVNConfiguration::fresh()),
       secrets_(credentials),
       pendingSave_(mainExecutor, kSaveDelay, ClockKind::continuous) {
@@ -262,6 +269,7 @@ void PresetStore::removeLeftoverTemporaryFiles() {
 }
 
 void PresetStore::setConfiguration(CVNConfiguration configuration) {
+    CVN_ASSERT_CURRENT(executor_);
     const bool changed = !(configuration == configuration_);
     configuration_ = std::move(configuration);
     afterChange();
@@ -269,6 +277,7 @@ void PresetStore::setConfiguration(CVNConfiguration configuration) {
 }
 
 void PresetStore::modify(const std::function<void(CVNConfiguration&)>& edit) {
+    CVN_ASSERT_CURRENT(executor_);
     if (!edit) return;
     edit(configuration_);
     afterChange();
@@ -289,6 +298,7 @@ void PresetStore::scheduleSave() {
 }
 
 Status PresetStore::saveNow() {
+    CVN_ASSERT_CURRENT(executor_);
     pendingSave_.cancel();
     Status result = write(configuration_);
     noteSaveResult(result);
@@ -296,6 +306,7 @@ Status PresetStore::saveNow() {
 }
 
 Status PresetStore::flushPendingSave() {
+    CVN_ASSERT_CURRENT(executor_);
     if (pendingSave_.isPending() || lastSaveError_) return saveNow();
     return {};
 }
@@ -353,6 +364,7 @@ std::string PresetStore::backupStamp() const {
 }
 
 Result<std::filesystem::path> PresetStore::createBackupSnapshot() {
+    CVN_ASSERT_CURRENT(executor_);
     auto text = encodeJsonText(configuration_, JsonTextStyle::pretty);
     if (!text) return fail(text.error().toError());
     if (Status made = createPrivateDirectories(backupsDirectory_); !made) return fail(made.error());
@@ -370,12 +382,14 @@ Result<std::filesystem::path> PresetStore::createBackupSnapshot() {
 }
 
 Status PresetStore::exportPreset(const std::filesystem::path& file) const {
+    CVN_ASSERT_CURRENT(executor_);
     auto text = encodeJsonText(configuration_, JsonTextStyle::pretty);
     if (!text) return fail(text.error().toError());
     return writeFileAtomically(file, *text);
 }
 
 Result<PresetImportResult> PresetStore::importPreset(const std::filesystem::path& file, bool mergeRules) {
+    CVN_ASSERT_CURRENT(executor_);
     auto content = readFile(file);
     if (!content) return fail(invalidPresetFileError());
     auto decoded = decodeJsonText<CVNConfiguration>(*content);
@@ -423,6 +437,7 @@ Result<PresetImportResult> PresetStore::importPreset(const std::filesystem::path
 }
 
 ConfigurationSecrets::SettleOutcome PresetStore::retrySecrets() {
+    CVN_ASSERT_CURRENT(executor_);
     CVNConfiguration document = configuration_;
     StatusSnapshot before = statusSnapshot();
     auto outcome = secrets_.settleUnknown(document);

@@ -152,11 +152,17 @@ public:
         return observers_.add(std::move(observer));
     }
     bool removeObserver(ObserverToken token) { return observers_.remove(token); }
+    [[nodiscard]] ScopedObserver addScopedObserver(std::function<void()> observer) {
+        return observers_.addScoped(std::move(observer));
+    }
     // Told when lastSaveError() or the secrets' state changes.
     [[nodiscard]] ObserverToken addStatusObserver(std::function<void()> observer) {
         return statusObservers_.add(std::move(observer));
     }
     bool removeStatusObserver(ObserverToken token) { return statusObservers_.remove(token); }
+    [[nodiscard]] ScopedObserver addScopedStatusObserver(std::function<void()> observer) {
+        return statusObservers_.addScoped(std::move(observer));
+    }
 
 private:
     struct StatusSnapshot {

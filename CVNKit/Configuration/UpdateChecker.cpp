@@ -91,6 +91,7 @@ std::string UpdateChecker::defaultFeedURLString() const {
 }
 
 void UpdateChecker::setDefaultFeedURLString(std::string url) {
+    CVN_ASSERT_CURRENT(executor_);
     bool changed = state_.withLock([&](State& s) {
         if (s.defaultFeed == url) return false;
         s.defaultFeed = std::move(url);
@@ -126,6 +127,7 @@ bool isFeedURL(std::string_view url) {
 }  // namespace
 
 void UpdateChecker::checkForUpdates(std::optional<std::string> feedURL) {
+    CVN_ASSERT_CURRENT(executor_);
     setStatus(UpdateCheckerStatus::checking());
     std::string url = feedURL ? std::move(*feedURL) : defaultFeedURLString();
     if (!isFeedURL(url)) {

@@ -114,6 +114,9 @@ public:
 
     [[nodiscard]] ObserverToken addObserver(std::function<void()> observer) { return observers_.add(std::move(observer)); }
     bool removeObserver(ObserverToken token) { return observers_.remove(token); }
+    [[nodiscard]] ScopedObserver addScopedObserver(std::function<void()> observer) {
+        return observers_.addScoped(std::move(observer));
+    }
 
     // Starts a check; the outcome is left in `status`. Checks are not coordinated: the last to end wins.
     void checkForUpdates(std::optional<std::string> feedURL = std::nullopt);

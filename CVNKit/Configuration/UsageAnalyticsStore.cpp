@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CVNKit/Foundation/AppFolders.hpp"
 #include "CVNKit/Foundation/Files.hpp"
 #include "CVNKit/Foundation/Unicode.hpp"
 
@@ -99,9 +100,9 @@ UsageAnalyticsStore::UsageAnalyticsStore(Executor& mainExecutor, std::optional<s
     if (file) {
         file_ = std::move(*file);
     } else {
-        auto folder = environment.dataHome() / "Corvane";
-        (void)createPrivateDirectories(folder);  // a failure shows at the first write
-        file_ = folder / "analytics.json";
+        AppFolders folders(environment);
+        (void)createPrivateDirectories(folders.dataFolder());  // a failure shows at the first write
+        file_ = folders.analyticsFile();
     }
     auto content = readFile(file_);
     if (!content) return;  // missing or unreadable: start empty
@@ -120,6 +121,7 @@ void UsageAnalyticsStore::setSnapshot(UsageAnalyticsSnapshot snapshot) {
 }
 
 void UsageAnalyticsStore::record(AnalyticsEventCategory category, std::int64_t count, Date now) {
+    CVN_ASSERT_CURRENT(pendingSave_.executor());
     if (count <= 0) return;
     snapshot_.totalActions += count;
     snapshot_.dailyCounts[UsageAnalyticsSnapshot::dayKey(now, calendar_)] += count;
@@ -154,12 +156,14 @@ Status UsageAnalyticsStore::write(const UsageAnalyticsSnapshot& snapshot) {
 }
 
 Status UsageAnalyticsStore::saveNow() {
+    CVN_ASSERT_CURRENT(pendingSave_.executor());
     pendingSave_.cancel();
     if (auto folder = file_.parent_path(); !folder.empty()) (void)createPrivateDirectories(folder);
     return write(snapshot_);
 }
 
 void UsageAnalyticsStore::reset() {
+    CVN_ASSERT_CURRENT(pendingSave_.executor());
     setSnapshot({});
     (void)saveNow();
 }

@@ -94,6 +94,9 @@ public:
 
     [[nodiscard]] ObserverToken addObserver(std::function<void()> observer) { return observers_.add(std::move(observer)); }
     bool removeObserver(ObserverToken token) { return observers_.remove(token); }
+    [[nodiscard]] ScopedObserver addScopedObserver(std::function<void()> observer) {
+        return observers_.addScoped(std::move(observer));
+    }
 
 private:
     void pruneOldDays(int keepingLatest);

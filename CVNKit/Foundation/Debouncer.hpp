@@ -23,6 +23,7 @@ public:
     // Runs the pending job now, on the calling thread, instead of after the delay. True when there was one.
     bool flush();
     bool isPending() const;
+    Executor& executor() const { return executor_; }
 
 private:
     struct State;

@@ -2,6 +2,8 @@
 // "Run this later here": the one way engines schedule work. Implementations: ManualExecutor (tests, virtual time),
 // SerialQueue (a named worker thread) and the program's main-thread executor.
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -87,6 +89,27 @@ public:
 
     // Whether the calling code runs on this executor now.
     virtual bool isCurrent() const = 0;
+
+    // Whether the calling thread is this executor's own: the thread its jobs run on, which for an executor driven
+    // by hand is the thread that drives it, between runs too. What a main-executor-only API asserts.
+    virtual bool ownsCallingThread() const { return isCurrent(); }
 };
 
+namespace detail {
+[[noreturn]] inline void offExecutorThread(const char* file, int line, const char* function) {
+    std::fprintf(stderr, "%s:%d: %s called off its executor's thread\n", file, line, function);
+    std::abort();
+}
+}  // namespace detail
+
 }  // namespace cvn
+
+// At the entry of an API that belongs to one executor (the main executor, mostly): in debug builds a call from
+// another thread ends the process at once, naming the call, instead of racing quietly.
+#ifdef NDEBUG
+#define CVN_ASSERT_CURRENT(executor) static_cast<void>(sizeof((executor).ownsCallingThread()))
+#else
+#define CVN_ASSERT_CURRENT(executor)                       \
+    ((executor).ownsCallingThread() ? static_cast<void>(0) \
+                                    : ::cvn::detail::offExecutorThread(__FILE__, __LINE__, __func__))
+#endif

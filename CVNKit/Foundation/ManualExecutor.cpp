@@ -89,6 +89,10 @@ Cancellable ManualExecutor::postRepeating(Duration interval, ClockKind kind, Job
 
 bool ManualExecutor::isCurrent() const { return tlsRunning == this; }
 
+bool ManualExecutor::ownsCallingThread() const {
+    return isCurrent() || driver_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
 std::optional<std::pair<Duration, ClockKind>> ManualExecutor::nextTimer(const Nows& now) {
     // Caller holds the lock. Ties go to the timer set first.
     std::optional<std::pair<Duration, ClockKind>> best;
@@ -143,6 +147,7 @@ bool ManualExecutor::runOne() {
 }
 
 std::size_t ManualExecutor::runUntilIdle() {
+    driver_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     std::size_t count = 0;
     while (runOne()) ++count;
     return count;

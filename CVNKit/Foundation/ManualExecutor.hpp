@@ -5,10 +5,12 @@
 //   runUntilIdle()  runs posted work and due timers until nothing more can run at the current time
 //   runUntil(p, t)  for work that arrives from other threads: runs what arrives until p() holds or t of real time
 //                   passes
-// Any thread may post; drive it from one thread, and not from inside its own jobs.
+// Any thread may post; drive it from one thread, and not from inside its own jobs. That thread (at first the one that
+// made it) is the executor's own for CVN_ASSERT_CURRENT.
 // Destroying it drops what is still queued: suspended tasks waiting on it are destroyed, not resumed.
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstddef>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "CVNKit/Foundation/Executor.hpp"
@@ -41,6 +44,7 @@ public:
                                             FirstFire first) override;
     const Clock& clock() const override { return *clock_; }
     bool isCurrent() const override;
+    bool ownsCallingThread() const override;
 
     VirtualClock& virtualClock() { return *clock_; }
 
@@ -76,6 +80,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable posted_;
     State state_;
+    std::atomic<std::thread::id> driver_{std::this_thread::get_id()};
 };
 
 }  // namespace cvn

@@ -64,6 +64,7 @@ Duration AutomationMonitor::periodicInterval(std::optional<std::int64_t> interva
 }
 
 void AutomationMonitor::start(RuleHandler onTriggerRule) {
+    CVN_ASSERT_CURRENT(executor_);
     struct Needs {
         bool launch = false;
         bool activate = false;
@@ -107,6 +108,7 @@ void AutomationMonitor::start(RuleHandler onTriggerRule) {
 }
 
 void AutomationMonitor::updateRules(std::vector<TriggerRule> rules, ContextSnapshot context) {
+    CVN_ASSERT_CURRENT(executor_);
     auto shared = std::make_shared<const std::vector<TriggerRule>>(std::move(rules));
     state_.withLock([&](State& s) {
         s.rules = std::move(shared);
@@ -116,6 +118,7 @@ void AutomationMonitor::updateRules(std::vector<TriggerRule> rules, ContextSnaps
 }
 
 void AutomationMonitor::notifyDisplayConfigurationChanged() {
+    CVN_ASSERT_CURRENT(executor_);
     fire(AutomationEventType::displayConfigurationChanged, std::nullopt);
 }
 

@@ -87,6 +87,9 @@ public:
         return observers_.add(std::move(observer));
     }
     bool removeObserver(ObserverToken token) { return observers_.remove(token); }
+    [[nodiscard]] ScopedObserver addScopedObserver(std::function<void()> observer) {
+        return observers_.addScoped(std::move(observer));
+    }
 
 private:
     Phase phase_;

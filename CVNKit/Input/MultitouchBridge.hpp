@@ -25,44 +25,6 @@
 
 namespace cvn {
 
-// Contact states of the multitouch library.
-enum class TouchPhase {
-    notTracking,
-    startInRange,
-    hoverInRange,
-    makeTouch,
-    touching,
-    breakTouch,
-    lingerInRange,
-    outOfRange,
-};
-
-template <>
-struct RawValues<TouchPhase> {
-    static constexpr std::string_view typeName = "TouchPhase";
-    static constexpr std::array table = {
-        std::pair{TouchPhase::notTracking, std::int64_t{0}},   std::pair{TouchPhase::startInRange, std::int64_t{1}},
-        std::pair{TouchPhase::hoverInRange, std::int64_t{2}},  std::pair{TouchPhase::makeTouch, std::int64_t{3}},
-        std::pair{TouchPhase::touching, std::int64_t{4}},      std::pair{TouchPhase::breakTouch, std::int64_t{5}},
-        std::pair{TouchPhase::lingerInRange, std::int64_t{6}}, std::pair{TouchPhase::outOfRange, std::int64_t{7}},
-    };
-};
-
-constexpr bool isTouchingSurface(TouchPhase phase) {
-    return phase == TouchPhase::makeTouch || phase == TouchPhase::touching;
-}
-
-enum class TouchDeviceKind { trackpad, magicMouse };
-
-template <>
-struct RawValues<TouchDeviceKind> {
-    static constexpr std::string_view typeName = "TouchDeviceKind";
-    static constexpr std::array table = {
-        std::pair{TouchDeviceKind::trackpad, std::string_view("trackpad")},
-        std::pair{TouchDeviceKind::magicMouse, std::string_view("magicMouse")},
-    };
-};
-
 // One finger in one frame. Positions are normalised 0...1 with the origin at the bottom left (y grows upwards);
 // velocity, size and angle are the library's values, copied without interpretation.
 struct TouchContact {
@@ -90,10 +52,6 @@ struct TouchFrame {
 
 // Reading the library's records and devices.
 namespace MultitouchRecords {
-
-inline constexpr std::int32_t kMaxContacts = 16;
-// Family numbers of the touch mice.
-inline constexpr std::int32_t kMagicMouseFamilies[] = {112, 113};
 
 // The touching contacts of `count` packed records. A null pointer, or a count outside 1...kMaxContacts, gives none
 // (an oversized frame is not cut short); records in states other than makeTouch and touching are left out.

@@ -9,11 +9,16 @@
 // Frames arrive as packed contact records of a fixed stride (kContactRecordStride bytes each, little-endian; see
 // MultitouchBridge for the fields read). The callback carries no context pointer, like the platform's own.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "CVNKit/Foundation/RawValues.hpp"
 
 namespace cvn {
 
@@ -30,6 +35,52 @@ inline constexpr std::size_t velocityY = 44;
 inline constexpr std::size_t size = 48;
 inline constexpr std::size_t angle = 56;
 }  // namespace ContactRecordField
+
+// Contact states of the multitouch library.
+enum class TouchPhase {
+    notTracking,
+    startInRange,
+    hoverInRange,
+    makeTouch,
+    touching,
+    breakTouch,
+    lingerInRange,
+    outOfRange,
+};
+
+template <>
+struct RawValues<TouchPhase> {
+    static constexpr std::string_view typeName = "TouchPhase";
+    static constexpr std::array table = {
+        std::pair{TouchPhase::notTracking, std::int64_t{0}},   std::pair{TouchPhase::startInRange, std::int64_t{1}},
+        std::pair{TouchPhase::hoverInRange, std::int64_t{2}},  std::pair{TouchPhase::makeTouch, std::int64_t{3}},
+        std::pair{TouchPhase::touching, std::int64_t{4}},      std::pair{TouchPhase::breakTouch, std::int64_t{5}},
+        std::pair{TouchPhase::lingerInRange, std::int64_t{6}}, std::pair{TouchPhase::outOfRange, std::int64_t{7}},
+    };
+};
+
+constexpr bool isTouchingSurface(TouchPhase phase) {
+    return phase == TouchPhase::makeTouch || phase == TouchPhase::touching;
+}
+
+enum class TouchDeviceKind { trackpad, magicMouse };
+
+template <>
+struct RawValues<TouchDeviceKind> {
+    static constexpr std::string_view typeName = "TouchDeviceKind";
+    static constexpr std::array table = {
+        std::pair{TouchDeviceKind::trackpad, std::string_view("trackpad")},
+        std::pair{TouchDeviceKind::magicMouse, std::string_view("magicMouse")},
+    };
+};
+
+namespace MultitouchRecords {
+
+inline constexpr std::int32_t kMaxContacts = 16;
+// Family numbers of the touch mice.
+inline constexpr std::int32_t kMagicMouseFamilies[] = {112, 113};
+
+}  // namespace MultitouchRecords
 
 // An opaque device of the library. A handle keeps its device valid for as long as the handle lives; frames name
 // their device by its address.

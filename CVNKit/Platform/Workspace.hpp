@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CVNKit/Foundation/Error.hpp"
@@ -144,6 +145,14 @@ public:
         for (auto& app : runningApplications())
             if (app.identity.bundleIdentifier == bundleIdentifier) found.push_back(std::move(app));
         return found;
+    }
+
+    // The same registration, removed when the result goes; like every port, the workspace outlives its users.
+    [[nodiscard]] ScopedObserver addScopedNotificationObserver(WorkspaceNotificationKind kind,
+                                                               NotificationHandler handler) {
+        ObserverToken token = addNotificationObserver(kind, std::move(handler));
+        if (!token) return {};
+        return ScopedObserver([this, token] { removeNotificationObserver(token); });
     }
 };
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "CVNKit/Input/MultitouchBridge.hpp"
+#include "CVNKit/Platform/MultitouchDevices.hpp"
 
 namespace cvn::linux_backend {
 

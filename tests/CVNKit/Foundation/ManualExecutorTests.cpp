@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -192,6 +193,40 @@ TEST_F(ManualExecutorTest, IsCurrentOnlyInsideItsJobs) {
     EXPECT_FALSE(executor.isCurrent());
     executor.runUntilIdle();
     EXPECT_TRUE(inside);
+}
+
+// The thread that drives it is its own between runs too, so main-executor-only calls made by the test hold.
+TEST(ManualExecutorThreads, TheDrivingThreadOwnsIt) {
+    ManualExecutor executor;
+    EXPECT_TRUE(executor.ownsCallingThread()) << "the thread that made it";
+    bool elsewhere = true, afterDriving = false;
+    std::thread([&] {
+        elsewhere = executor.ownsCallingThread();
+        executor.runUntilIdle();
+        afterDriving = executor.ownsCallingThread();
+    }).join();
+    EXPECT_FALSE(elsewhere);
+    EXPECT_TRUE(afterDriving);
+    EXPECT_FALSE(executor.ownsCallingThread()) << "another thread drives it now";
+
+    bool inside = false;
+    executor.post([&] { inside = executor.ownsCallingThread(); });
+    executor.runUntilIdle();
+    EXPECT_TRUE(inside);
+    EXPECT_TRUE(executor.ownsCallingThread());
+}
+
+TEST(ExecutorAssertion, ACallOffTheExecutorsThreadEndsTheProcessInDebugBuilds) {
+    auto executor = std::make_unique<std::optional<ManualExecutor>>();
+    std::thread([&] { executor->emplace(); }).join();  // made and owned by a thread that is gone
+#ifdef NDEBUG
+    CVN_ASSERT_CURRENT(**executor);  // compiled out
+    GTEST_SKIP() << "the assertion exists in debug builds only";
+#else
+    EXPECT_DEATH(CVN_ASSERT_CURRENT(**executor), "called off its executor's thread");
+    (*executor)->runUntilIdle();
+    CVN_ASSERT_CURRENT(**executor);  // driven here now: holds
+#endif
 }
 
 TEST(ManualExecutorThreads, PostsFromSeveralThreadsRunInFifoOrderPerPoster) {

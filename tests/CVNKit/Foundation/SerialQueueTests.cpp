@@ -29,6 +29,12 @@ std::string currentThreadName() {
     return name;
 }
 
+TEST(SerialQueue, OnlyItsOwnThreadOwnsIt) {
+    SerialQueue queue("com.corvane.owner");
+    EXPECT_FALSE(queue.ownsCallingThread());
+    EXPECT_TRUE(queue.sync([&] { return queue.ownsCallingThread(); }));
+}
+
 TEST(SerialQueue, RunsJobsOnANamedThreadOfItsOwn) {
     SerialQueue queue("com.corvane.smoothscroll");
     EXPECT_EQ(queue.label(), "com.corvane.smoothscroll");

@@ -49,5 +49,23 @@ TEST(SimulatedWorkspace, DeliversEachKindToItsObserversOnTheMainExecutor) {
     EXPECT_EQ(everything.size(), 4u);
 }
 
+TEST(SimulatedWorkspace, AScopedObserverStopsHearingWhenItGoes) {
+    ManualExecutor executor;
+    sim::SimulatedWorkspace workspace(executor);
+    int wakes = 0;
+    {
+        ScopedObserver scoped = workspace.addScopedNotificationObserver(WorkspaceNotificationKind::systemWoke,
+                                                                        [&](const WorkspaceNotification&) { ++wakes; });
+        EXPECT_EQ(workspace.observerCount(WorkspaceNotificationKind::systemWoke), 1u);
+        workspace.wake();
+        executor.runUntilIdle();
+    }
+    EXPECT_EQ(workspace.observerCount(WorkspaceNotificationKind::systemWoke), 0u);
+    workspace.wake();
+    executor.runUntilIdle();
+    EXPECT_EQ(wakes, 1);
+    EXPECT_FALSE(workspace.addScopedNotificationObserver(WorkspaceNotificationKind::systemWoke, nullptr));
+}
+
 }  // namespace
 }  // namespace cvn

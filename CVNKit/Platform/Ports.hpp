@@ -1,0 +1,30 @@
+#pragma once
+// Every port the framework reaches the desktop through, as one record the program hands to what it builds. The
+// record only refers: whoever filled it (the Linux backends, the simulated desktop) owns the backends and
+// outlives every user of the record.
+
+#include "CVNKit/Platform/CredentialStore.hpp"
+#include "CVNKit/Platform/HttpClient.hpp"
+#include "CVNKit/Platform/InputTap.hpp"
+#include "CVNKit/Platform/LoginItems.hpp"
+#include "CVNKit/Platform/MultitouchDevices.hpp"
+#include "CVNKit/Platform/Permissions.hpp"
+#include "CVNKit/Platform/PointerPreferences.hpp"
+#include "CVNKit/Platform/PowerSource.hpp"
+#include "CVNKit/Platform/Workspace.hpp"
+
+namespace cvn {
+
+struct Ports {
+    InputTap& inputTap;
+    Workspace& workspace;
+    MultitouchDevices& multitouchDevices;
+    Permissions& permissions;
+    PointerPreferences& pointerPreferences;
+    PowerSource& powerSource;
+    CredentialStore& credentialStore;
+    LoginItems& loginItems;
+    HttpClient& httpClient;
+};
+
+}  // namespace cvn

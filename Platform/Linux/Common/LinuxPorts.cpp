@@ -1,0 +1,90 @@
+#include "Platform/Linux/Common/LinuxPorts.hpp"
+
+#include <utility>
+
+#include "CVNKit/Foundation/Environment.hpp"
+#include "CVNKit/Foundation/Executor.hpp"
+#include "Platform/Linux/Evdev/EvdevMultitouch.hpp"
+#include "Platform/Linux/Net/CurlHttpClient.hpp"
+#include "Platform/Linux/Session/LinuxPowerSource.hpp"
+#include "Platform/Linux/Session/SecretServiceCredentialStore.hpp"
+#include "Platform/Linux/Session/XdgAutostartLoginItems.hpp"
+#include "Platform/Linux/X11/X11Permissions.hpp"
+#include "Platform/Linux/X11/X11Workspace.hpp"
+#include "Platform/Linux/X11/XInputPointerPreferences.hpp"
+
+namespace cvn::linux_backend {
+
+namespace {
+
+// Stands in when neither input backend could start: nothing is seen, nothing is posted, every call says why.
+class UnavailableInputTap final : public InputTap {
+public:
+    explicit UnavailableInputTap(std::string reason) : reason_(std::move(reason)) {}
+
+    InputTapCapabilities capabilities() const override {
+        return {.swallowAny = false, .changeInFlight = false, .postPixelScrolls = false};
+    }
+    Result<std::unique_ptr<ActiveTap>> createTap(InputEventMask, TapCallback) override { return failure(); }
+    Status postKeyboard(const KeyboardPost&) override { return failure(); }
+    Status postMouse(const MousePost&) override { return failure(); }
+    Status postScroll(const ScrollPost&) override { return failure(); }
+
+private:
+    Failure<Error> failure() const {
+        return fail(kInputTapErrorDomain, static_cast<std::int64_t>(InputTapErrorCode::unavailable), reason_);
+    }
+    std::string reason_;
+};
+
+// Stands in without an X server: the switch reads as unknown and cannot be set.
+class UnavailablePointerPreferences final : public PointerPreferences {
+public:
+    explicit UnavailablePointerPreferences(Error reason) : reason_(std::move(reason)) {}
+
+    std::optional<bool> linearPointer() override { return std::nullopt; }
+    Status setLinearPointer(bool) override { return fail(reason_); }
+
+private:
+    Error reason_;
+};
+
+}  // namespace
+
+LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, LinuxPortsOptions options) {
+    InputBackendChoice choice =
+        options.chooseInput ? options.chooseInput() : chooseLinuxInputBackend(environment, options.log);
+    inputBackend_ = choice.tap ? choice.name : std::string("none");
+    inputReason_ = choice.reason;
+    inputTap_ = choice.tap ? std::move(choice.tap) : std::make_unique<UnavailableInputTap>(choice.reason);
+
+    workspace_ = X11Workspace::start(mainExecutor, environment);
+    multitouch_ = std::make_unique<EvdevMultitouch>();
+    permissions_ = std::make_unique<X11Permissions>(environment);
+    if (auto pointer = XInputPointerPreferences::open(environment)) {
+        pointerPreferences_ = std::move(pointer).value();
+    } else {
+        pointerStatus_ = fail(pointer.error());
+        pointerPreferences_ = std::make_unique<UnavailablePointerPreferences>(pointer.error());
+    }
+    powerSource_ = std::make_unique<LinuxPowerSource>();
+    credentials_ = makeCredentialStore(environment);
+    loginItems_ = std::make_unique<XdgAutostartLoginItems>(environment, XdgAutostartLoginItems::currentExecutable());
+    http_ = std::make_unique<CurlHttpClient>();
+
+    ports_ = std::make_unique<Ports>(Ports{
+        .inputTap = *inputTap_,
+        .workspace = *workspace_,
+        .multitouchDevices = *multitouch_,
+        .permissions = *permissions_,
+        .pointerPreferences = *pointerPreferences_,
+        .powerSource = *powerSource_,
+        .credentialStore = *credentials_,
+        .loginItems = *loginItems_,
+        .httpClient = *http_,
+    });
+}
+
+LinuxPorts::~LinuxPorts() = default;
+
+}  // namespace cvn::linux_backend

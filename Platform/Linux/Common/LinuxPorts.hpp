@@ -1,0 +1,64 @@
+#pragma once
+// The Linux backend of every port, built and owned together and handed out as one Ports record: the input tap
+// chosen by chooseLinuxInputBackend (evdev where the session allows it, else X11), the X11 workspace, permissions
+// and pointer preferences, the evdev touch surfaces, the Secret Service (or the session's memory), /sys power
+// supplies, the XDG autostart entry and libcurl.
+//
+// A backend that cannot serve (no X display, no input backend) is replaced by one that answers "unavailable" and
+// says why, so the record is always whole; `inputBackend()` and `pointerStatus()` tell the program what runs.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "CVNKit/Foundation/Error.hpp"
+#include "CVNKit/Platform/Ports.hpp"
+#include "Platform/Linux/Common/InputBackendSelection.hpp"
+
+namespace cvn {
+class Environment;
+class Executor;
+}  // namespace cvn
+
+namespace cvn::linux_backend {
+
+struct LinuxPortsOptions {
+    // Told which input backend runs and why.
+    std::function<void(const std::string& line)> log;
+    // None: chooseLinuxInputBackend over the real devices and the session's X server.
+    std::function<InputBackendChoice()> chooseInput;
+};
+
+class LinuxPorts {
+public:
+    // The main executor receives the workspace's notifications and must outlive this.
+    LinuxPorts(Executor& mainExecutor, const Environment& environment, LinuxPortsOptions options = {});
+    ~LinuxPorts();
+    LinuxPorts(const LinuxPorts&) = delete;
+    LinuxPorts& operator=(const LinuxPorts&) = delete;
+
+    const Ports& ports() const { return *ports_; }
+
+    // The input backend's name and why it was chosen; the name is "none" when neither could serve.
+    const std::string& inputBackend() const { return inputBackend_; }
+    const std::string& inputBackendReason() const { return inputReason_; }
+    // Whether the pointer preferences reach the X server; the failure says why not.
+    const Status& pointerStatus() const { return pointerStatus_; }
+
+private:
+    std::unique_ptr<InputTap> inputTap_;
+    std::unique_ptr<Workspace> workspace_;
+    std::unique_ptr<MultitouchDevices> multitouch_;
+    std::unique_ptr<Permissions> permissions_;
+    std::unique_ptr<PointerPreferences> pointerPreferences_;
+    std::unique_ptr<PowerSource> powerSource_;
+    std::unique_ptr<CredentialStore> credentials_;
+    std::unique_ptr<LoginItems> loginItems_;
+    std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<Ports> ports_;
+    std::string inputBackend_;
+    std::string inputReason_;
+    Status pointerStatus_;
+};
+
+}  // namespace cvn::linux_backend
