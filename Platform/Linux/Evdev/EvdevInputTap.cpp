@@ -260,16 +260,12 @@ struct EvdevInputTap::Core {
             return s.tap->callback;
         });
         if (!callback) return;
-        routing = true;
-        try {
-            (void)(*callback)(event);  // whatever it answers, the desktop has the event already
-        } catch (...) {
-            routing = false;
+        TapVerdict ignored = TapVerdict::pass;  // whatever it answers, the desktop has the event already
+        if (ask(*callback, event, nullptr, ignored) != Answer::inTime) {
             localPosts.clear();
             failTap(false);
             return;
         }
-        routing = false;
         while (!localPosts.empty()) {
             TranslatedEvent post = std::move(localPosts.front());
             localPosts.pop_front();
@@ -375,32 +371,11 @@ struct EvdevInputTap::Core {
         TapVerdict verdict = TapVerdict::pass;
         InputEvent event = source.event;
         if (callback) {
-            routing = true;
-            const std::uint64_t serial = ++answerSerial;
-            {
-                std::lock_guard lock(answerMutex);
-                held = HeldAnswer{serial, true, false, &source};
-            }
-            Cancellable dog = owner.watchdog().postAfter(kWatchdogLimit, ClockKind::monotonic,
-                                                         [this, serial] { watchdogFired(serial); });
-            bool threw = false;
-            try {
-                verdict = (*callback)(event);
-            } catch (...) {
-                threw = true;
-            }
-            dog.cancel();
-            bool late = false;
-            {
-                std::lock_guard lock(answerMutex);
-                late = held.serial == serial && held.timedOut;
-                held = HeldAnswer{};
-            }
-            routing = false;
-            if (late || threw) {
+            const Answer answer = ask(*callback, event, &source, verdict);
+            if (answer != Answer::inTime) {
                 // Late: the watchdog sent the event on already, and the answer is dropped.
                 localPosts.clear();
-                if (!late) (void)write(emitter.passAsCame(source));
+                if (answer == Answer::threw) (void)write(emitter.passAsCame(source));
                 failTap(false);
                 return;
             }
@@ -432,13 +407,43 @@ struct EvdevInputTap::Core {
         (void)write(records);
     }
 
-    // On the watchdog's executor, while the callback still has the event.
+    enum class Answer { inTime, late, threw };
+
+    // The callback under the watchdog. `source` is the event held for the answer; null for one the desktop has.
+    Answer ask(TapCallback& callback, InputEvent& event, const TranslatedEvent* source, TapVerdict& verdict) {
+        routing = true;
+        const std::uint64_t serial = ++answerSerial;
+        {
+            std::lock_guard lock(answerMutex);
+            held = HeldAnswer{serial, true, false, source};
+        }
+        Cancellable dog =
+            owner.watchdog().postAfter(kWatchdogLimit, ClockKind::monotonic, [this, serial] { watchdogFired(serial); });
+        bool threw = false;
+        try {
+            verdict = callback(event);
+        } catch (...) {
+            threw = true;
+        }
+        dog.cancel();
+        bool late = false;
+        {
+            std::lock_guard lock(answerMutex);
+            late = held.serial == serial && held.timedOut;
+            held = HeldAnswer{};
+        }
+        routing = false;
+        return late ? Answer::late : threw ? Answer::threw : Answer::inTime;
+    }
+
+    // On the watchdog's executor, while the callback still has the event: the tap thread is held up in it, so the
+    // devices nobody reads now are let go.
     void watchdogFired(std::uint64_t serial) {
         std::lock_guard lock(answerMutex);
-        if (!held.open || held.serial != serial || !held.source) return;
+        if (!held.open || held.serial != serial) return;
         held.timedOut = true;
         if (output) {
-            (void)output->write(emitter.passAsCame(*held.source));
+            if (held.source) (void)output->write(emitter.passAsCame(*held.source));
             (void)output->write(emitter.releaseAll());
         }
         for (const auto& [id, d] : devices)

@@ -482,6 +482,31 @@ TEST_F(EvdevTap, ACallbackThatDoesNotAnswerWithin50msLosesItsEventAndTheDevicesG
     EXPECT_TRUE(eventually([&] { return keyboard->isGrabbed(); }));
 }
 
+TEST_F(EvdevTap, AWatchedTouchpadsEventCannotHoldTheKeyboardEither) {
+    ManualExecutor watchdog;
+    makeInput([&](EvdevInputTapOptions& options) { options.watchdog = &watchdog; });
+    auto pad = desk.add("/dev/input/event5", test::touchpadCapabilities());
+    std::atomic<bool> entered{false};
+    std::latch answered(1);
+    answer = [&](InputEvent& event) {
+        if (event.type == InputEventType::leftMouseDown) {
+            entered = true;
+            answered.wait();
+        }
+        return TapVerdict::pass;
+    };
+    startTap();
+    pad->send({key(BTN_LEFT, 1), syn()});
+    ASSERT_TRUE(eventually([&] { return entered.load(); }));
+    watchdog.advance(50ms);
+    EXPECT_FALSE(keyboard->isGrabbed());
+    EXPECT_FALSE(mouse->isGrabbed());
+    answered.count_down();
+    ASSERT_TRUE(seen.waitForCount(2));
+    EXPECT_EQ(seen.values()[1].type, InputEventType::tapDisabledByTimeout);
+    EXPECT_TRUE(desk.sink().all().empty());
+}
+
 TEST_F(EvdevTap, ThePointerStaysOnTheScreensItIsGiven) {
     makeInput();
     startTap();
