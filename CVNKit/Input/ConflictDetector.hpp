@@ -1,6 +1,8 @@
 #pragma once
-// Warnings about a rule list: triggers that overlap a gesture or shortcut the desktop itself uses, and enabled rules
-// that share a trigger in overlapping application scopes. Pure: no state, any thread.
+// Warnings about a rule list: triggers that overlap a gesture or shortcut the desktop itself uses (the common
+// shortcuts of Linux desktops, read through the modifier map the stored chords are kept in), and enabled rules that
+// share a trigger in overlapping application scopes. The texts are English unless Turkish is asked for. Pure: no
+// state, any thread.
 
 #include <array>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "CVNKit/Foundation/RawValues.hpp"
 #include "CVNKit/Foundation/Uuid.hpp"
 #include "CVNKit/Models/AppContext.hpp"
+#include "CVNKit/Models/AppLanguage.hpp"
 #include "CVNKit/Models/TriggerRule.hpp"
 
 namespace cvn {
@@ -42,10 +45,11 @@ namespace ConflictDetector {
 
 // Over the enabled rules only: every system warning in rule order, then every duplicate pair (by the earlier rule,
 // then by the later one), carried by the later rule of the pair.
-std::vector<ConflictWarning> detectConflicts(const std::vector<TriggerRule>& rules);
+std::vector<ConflictWarning> detectConflicts(const std::vector<TriggerRule>& rules,
+                                             AppLanguage language = AppLanguage::en);
 
 // The system warning of one rule's trigger, whether or not the rule is enabled; its context plays no part.
-std::optional<ConflictWarning> checkSystemConflict(const TriggerRule& rule);
+std::optional<ConflictWarning> checkSystemConflict(const TriggerRule& rule, AppLanguage language = AppLanguage::en);
 
 // Two global scopes overlap; two app lists overlap when they share an identifier ignoring case; a global and an
 // app-specific scope do not. Exclusions, title patterns and displays are not compared.

@@ -93,7 +93,10 @@ std::vector<Point> resample(std::span<const Point> points, std::size_t n) {
     return result;
 }
 
-std::vector<Point> normalize(std::span<const Point> points) {
+namespace {
+
+std::vector<Point> normalizeWith(std::span<const Point> points, bool keepLines, bool* oneDimensional) {
+    if (oneDimensional) *oneDimensional = false;
     std::vector<Point> p = resample(points, kResampleCount);
     if (p.empty()) return p;
 
@@ -110,16 +113,33 @@ std::vector<Point> normalize(std::span<const Point> points) {
         minY = std::min(minY, q.y);
         maxY = std::max(maxY, q.y);
     }
-    // A straight stroke has a side of zero; dividing by one keeps the scaling finite.
     double width = maxX - minX;
     double height = maxY - minY;
-    if (width <= 1) width = 1;
-    if (height <= 1) height = 1;
-    for (auto& q : p) q = {q.x * (kSquareSize / width), q.y * (kSquareSize / height)};
+    const double longSide = std::max(width, height);
+    if (keepLines && longSide > 1 && std::min(width, height) < kOneDimensionalRatio * longSide) {
+        // Stretching the short side of a line to the square's would turn it into any shape at all.
+        if (oneDimensional) *oneDimensional = true;
+        for (auto& q : p) q = {q.x * (kSquareSize / longSide), q.y * (kSquareSize / longSide)};
+    } else {
+        // A straight stroke has a side of zero; dividing by one keeps the scaling finite.
+        if (width <= 1) width = 1;
+        if (height <= 1) height = 1;
+        for (auto& q : p) q = {q.x * (kSquareSize / width), q.y * (kSquareSize / height)};
+    }
 
     const Point scaled = centroid(p);
     for (auto& q : p) q = {q.x - scaled.x, q.y - scaled.y};
     return p;
+}
+
+}  // namespace
+
+std::vector<Point> normalize(std::span<const Point> points) {
+    return normalizeWith(points, false, nullptr);
+}
+
+std::vector<Point> normalizeKeepingLines(std::span<const Point> points, bool* oneDimensional) {
+    return normalizeWith(points, true, oneDimensional);
 }
 
 double pathDistance(std::span<const Point> a, std::span<const Point> b) {
@@ -192,29 +212,37 @@ const std::vector<BuiltIn>& rawBuiltIns() {
 
 }  // namespace
 
+DrawingRecognizer::Template DrawingRecognizer::makeTemplate(std::string name, std::span<const Point> points) {
+    bool line = false;
+    std::vector<Point> linePoints = DrawingMath::normalizeKeepingLines(points, &line);
+    if (!line) linePoints.clear();
+    return {std::move(name), DrawingMath::normalize(points), std::move(linePoints)};
+}
+
 DrawingRecognizer::DrawingRecognizer(const std::vector<DrawingTemplateRecord>& customTemplates) {
     // The built-in shapes never change: normalised once per process.
     static const std::vector<Template> builtIns = [] {
         std::vector<Template> result;
-        for (const auto& shape : rawBuiltIns())
-            result.push_back({std::string(shape.name), DrawingMath::normalize(shape.points)});
+        for (const auto& shape : rawBuiltIns()) result.push_back(makeTemplate(std::string(shape.name), shape.points));
         return result;
     }();
     templates_ = builtIns;
     for (const auto& record : customTemplates) {
         if (record.points.size() < kMinimumTemplatePoints) continue;
-        templates_.push_back({record.name, DrawingMath::normalize(record.points)});
+        templates_.push_back(makeTemplate(record.name, record.points));
     }
 }
 
 std::optional<DrawingMatchResult> DrawingRecognizer::recognize(std::span<const Point> points,
                                                                double minimumScore) const {
     if (points.size() < kMinimumStrokePoints) return std::nullopt;
-    const std::vector<Point> candidate = DrawingMath::normalize(points);
+    bool line = false;
+    const std::vector<Point> candidate = DrawingMath::normalizeKeepingLines(points, &line);
     const Template* best = nullptr;
     double bestDistance = std::numeric_limits<double>::infinity();
     for (const auto& t : templates_) {
-        const double d = DrawingMath::distanceAtBestAngle(candidate, t.points);
+        if (line && t.linePoints.empty()) continue;
+        const double d = DrawingMath::distanceAtBestAngle(candidate, line ? t.linePoints : t.points);
         if (d < bestDistance) {
             bestDistance = d;
             best = &t;

@@ -3,6 +3,11 @@
 // equidistant points, rotate to the indicative angle, scale into a 250 × 250 square, centre; compare at the best
 // rotation within ±45° by golden-section search) against eight built-in shapes and the user's own.
 //
+// A nearly one-dimensional stroke (its short side under 0.3 of its long side) is scaled uniformly instead, its long
+// side to 250, and compared only with templates that are themselves one-dimensional, scaled the same way: stretched
+// into the square, a straight drag would pass for a checkmark. Two-dimensional strokes are compared exactly as
+// before, with every template.
+//
 // Immutable after construction, so recognize() may run on any thread.
 
 #include <array>
@@ -43,8 +48,11 @@ public:
 private:
     struct Template {
         std::string name;
-        std::vector<Point> points;  // normalised
+        std::vector<Point> points;      // normalised into the square
+        std::vector<Point> linePoints;  // a one-dimensional template scaled uniformly; empty for the others
     };
+
+    static Template makeTemplate(std::string name, std::span<const Point> points);
 
     std::vector<Template> templates_;
 };
@@ -58,9 +66,13 @@ inline constexpr double kHalfDiagonal = 176.7766952966369;
 inline constexpr double kSearchRange = 0.7853981633974483;       // π/4
 inline constexpr double kSearchPrecision = 0.03490658503988659;  // 2°
 inline constexpr double kPhi = 0.6180339887498949;
+// The short side's share of the long side under which a path counts as one-dimensional.
+inline constexpr double kOneDimensionalRatio = 0.3;
 
 std::vector<Point> resample(std::span<const Point> points, std::size_t n);
 std::vector<Point> normalize(std::span<const Point> points);
+// The same, except that a one-dimensional path is scaled uniformly; `oneDimensional` says whether it was.
+std::vector<Point> normalizeKeepingLines(std::span<const Point> points, bool* oneDimensional = nullptr);
 // Mean distance of points of equal index over the shorter list; infinite when either is empty.
 double pathDistance(std::span<const Point> a, std::span<const Point> b);
 double distanceAtBestAngle(std::span<const Point> candidate, std::span<const Point> templatePoints);

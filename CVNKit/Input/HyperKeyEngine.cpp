@@ -1,5 +1,7 @@
 #include "CVNKit/Input/HyperKeyEngine.hpp"
 
+#include <algorithm>
+
 namespace cvn {
 
 HyperKeyEngine::HyperKeyEngine(InputTap& tap, const Clock& clock) : tap_(tap), clock_(clock) {}
@@ -80,7 +82,7 @@ TapVerdict HyperKeyEngine::apply(HyperKeyVerdict verdict, InputEvent& event) {
                                   .isAutoRepeat = event.isAutoRepeat,
                                   .text = {},
                                   .tag = EventTags::hyperKey};
-                if (tap_.postKeyboard(copy).ok()) return TapVerdict::swallow;
+                if (post(copy).ok()) return TapVerdict::swallow;
             }
             return TapVerdict::pass;
     }
@@ -96,10 +98,51 @@ bool HyperKeyEngine::postEscape() {
     KeyboardPost down;
     down.keyCode = kEscapeKeyCode;
     down.tag = EventTags::hyperKey;
-    if (!tap_.postKeyboard(down).ok()) return false;
+    if (!post(down).ok()) return false;
     KeyboardPost up = down;
     up.isKeyDown = false;
-    return tap_.postKeyboard(up).ok();
+    Status released = post(up);
+    if (released.ok()) return true;
+    released = post(up);
+    if (released.ok()) return true;
+    auto reporter = state_.withLock([](const State& s) { return s.reporter; });
+    if (reporter && *reporter)
+        (*reporter)(Error{kHyperKeyErrorDomain, 1,
+                          "Escape could not be released after a Hyper key tap: " + released.error().description});
+    releaseEverythingHeld();
+    return false;
+}
+
+void HyperKeyEngine::setFailureReporter(std::function<void(const Error&)> reporter) {
+    auto shared = reporter ? std::make_shared<const std::function<void(const Error&)>>(std::move(reporter)) : nullptr;
+    state_.withLock([&](State& s) { s.reporter = std::move(shared); });
+}
+
+std::vector<std::uint16_t> HyperKeyEngine::keysHeldDown() const {
+    return state_.withLock([](const State& s) { return s.postedDown; });
+}
+
+Status HyperKeyEngine::post(const KeyboardPost& post) {
+    Status status = tap_.postKeyboard(post);
+    if (!status.ok()) return status;
+    state_.withLock([&](State& s) {
+        auto held = std::find(s.postedDown.begin(), s.postedDown.end(), post.keyCode);
+        if (post.isKeyDown && held == s.postedDown.end()) s.postedDown.push_back(post.keyCode);
+        if (!post.isKeyDown && held != s.postedDown.end()) s.postedDown.erase(held);
+    });
+    return status;
+}
+
+void HyperKeyEngine::releaseEverythingHeld() {
+    // Newest first, as a chord is let go; one try each, so one broken key does not keep the others down.
+    std::vector<std::uint16_t> held = keysHeldDown();
+    for (auto key = held.rbegin(); key != held.rend(); ++key) {
+        KeyboardPost up;
+        up.keyCode = *key;
+        up.isKeyDown = false;
+        up.tag = EventTags::hyperKey;
+        (void)post(up);
+    }
 }
 
 }  // namespace cvn

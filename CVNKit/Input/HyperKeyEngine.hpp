@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "CVNKit/Foundation/Clock.hpp"
@@ -13,6 +15,8 @@
 #include "CVNKit/Platform/InputTap.hpp"
 
 namespace cvn {
+
+inline constexpr const char* kHyperKeyErrorDomain = "CVNHyperKey";
 
 // What one decision means for the event.
 enum class HyperKeyVerdict : int {
@@ -55,8 +59,16 @@ public:
     // key event is decided and acted on.
     TapVerdict processEvent(InputEvent& event);
 
-    // Posts an Escape key down and key up, both tagged CVNH. False when a post failed.
+    // Posts an Escape key down and key up, both tagged CVNH. False when a post failed. A key up that fails is tried
+    // once more; if that fails too, Escape would stay down in the applications: the failure is reported and every
+    // key the engine holds down is released.
     bool postEscape();
+
+    // Told, on the thread that posted, when a key the engine pressed could not be released. Any thread; the reporter
+    // must not call back into the engine's configuration.
+    void setFailureReporter(std::function<void(const Error&)> reporter);
+    // The keys the engine has posted down and not yet up.
+    std::vector<std::uint16_t> keysHeldDown() const;
 
 private:
     struct State {
@@ -64,7 +76,13 @@ private:
         bool isHyperHeld = false;
         bool usedChordWhileHeld = false;
         Duration pressTimestamp{};  // monotonic
+        std::vector<std::uint16_t> postedDown;
+        std::shared_ptr<const std::function<void(const Error&)>> reporter;
     };
+
+    // A tagged key event; a successful post is counted in postedDown.
+    Status post(const KeyboardPost& post);
+    void releaseEverythingHeld();
 
     InputTap& tap_;
     const Clock& clock_;

@@ -122,6 +122,10 @@ public:
     virtual Status postKeyboard(const KeyboardPost& post) = 0;
     virtual Status postMouse(const MousePost& post) = 0;
     virtual Status postScroll(const ScrollPost& post) = 0;
+
+    // The screens' frames in event coordinates, once the displays are known and whenever they change. A backend
+    // that cannot read the pointer's position keeps its estimate on them; the others need nothing.
+    virtual void setScreens(const std::vector<Rect>& screens) { (void)screens; }
 };
 
 }  // namespace cvn

@@ -8,6 +8,7 @@
 #include <linux/input.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,13 +22,24 @@ inline constexpr const char* kEvdevErrorDomain = "CVNEvdev";
 // The output device's name: the tap never takes it as input.
 inline constexpr const char* kEvdevOutputName = "Corvane virtual input";
 
+// One absolute axis as the device reports it.
+struct EvdevAbsoluteAxis {
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 0;
+    std::int32_t resolution = 0;  // units per millimetre; 0 when the device does not say
+
+    bool operator==(const EvdevAbsoluteAxis&) const = default;
+};
+
 struct EvdevCapabilities {
     std::string name;
-    std::set<std::uint16_t> keys;          // EV_KEY codes, buttons included
-    std::set<std::uint16_t> relativeAxes;  // EV_REL codes
-    std::set<std::uint16_t> lights;        // EV_LED codes (caps lock, num lock…)
-    bool hasAbsoluteAxes = false;          // touchpads, tablets, touchscreens, joysticks
-    bool hasSwitches = false;              // lids and tablet-mode switches
+    std::set<std::uint16_t> keys;                             // EV_KEY codes, buttons included
+    std::set<std::uint16_t> relativeAxes;                     // EV_REL codes
+    std::set<std::uint16_t> lights;                           // EV_LED codes (caps lock, num lock…)
+    bool hasAbsoluteAxes = false;                             // touchpads, tablets, touchscreens, joysticks
+    bool hasSwitches = false;                                 // lids and tablet-mode switches
+    std::map<std::uint16_t, EvdevAbsoluteAxis> absoluteAxes;  // ABS_X and ABS_Y at least, when there are any
+    std::set<std::uint16_t> properties;                       // INPUT_PROP_* (direct, button pad…)
 
     bool operator==(const EvdevCapabilities&) const = default;
 };
@@ -36,11 +48,13 @@ enum class EvdevDeviceKind {
     keyboard,  // typing keys
     pointer,   // a relative pointer with buttons, or a wheel
     both,
-    ignored,  // not taken: absolute devices (their own backends read them), switches, power buttons, the output
+    observed,  // touchpads, tablets and touch screens: read without taking them, so the desktop keeps its own
+               // reading of their gestures; their events reach the tap as events it cannot swallow or change
+    ignored,   // not read: joysticks, switches, power buttons, the output
 };
 
-// Which devices the tap takes. Absolute devices (touchpads, tablets) are left to the desktop, and so are devices
-// with only system keys (power and sleep buttons), which the session's own daemons must keep seeing.
+// Which devices the tap takes. Absolute pointing devices are only watched, and devices with only system keys (power
+// and sleep buttons), which the session's own daemons must keep seeing, are left alone.
 EvdevDeviceKind classifyEvdevDevice(const EvdevCapabilities& capabilities);
 
 class EvdevDevice {

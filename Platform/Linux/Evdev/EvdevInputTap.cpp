@@ -4,11 +4,13 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <utility>
 
-#include "Platform/Linux/Evdev/EvdevEmitter.hpp"
-#include "Platform/Linux/Evdev/EvdevTranslator.hpp"
 #include "Platform/Linux/Common/KeyCodeTable.hpp"
+#include "Platform/Linux/Evdev/EvdevEmitter.hpp"
+#include "Platform/Linux/Evdev/EvdevObservedPointer.hpp"
+#include "Platform/Linux/Evdev/EvdevTranslator.hpp"
 #include "Platform/Linux/Session/SuspendWatcher.hpp"
 
 namespace cvn::linux_backend {
@@ -43,13 +45,25 @@ struct EvdevInputTap::Core {
         std::unique_ptr<EvdevDevice> device;
         ScopedCancellable watch;  // after the device: cancelled before its descriptor closes
         bool taken = false;
+        std::unique_ptr<EvdevObservedPointer> observed;  // read without taking it
     };
-    enum class Opened { taken, waiting, ignored, failed };
+    enum class Opened { taken, waiting, observed, ignored, failed };
+
+    // The event the callback is deciding on: the tap thread and the watchdog race to answer it. Guarded by
+    // answerMutex, which the watchdog holds while it sends the event on and lets the devices go, so the tap thread,
+    // back from the callback, finds that work done.
+    struct HeldAnswer {
+        std::uint64_t serial = 0;
+        bool open = false;
+        bool timedOut = false;
+        const TranslatedEvent* source = nullptr;
+    };
 
     Core(EvdevInputTap& owner, std::unique_ptr<EvdevDeviceFolder> folder, const EvdevInputTapOptions& options)
         : owner(owner), folder(std::move(folder)), translator(options.keymap), emitter(options.keymap) {
-        translator.setPointerBounds(options.pointerBounds);
-        translator.setPointer(options.pointer);
+        if (options.pointer) translator.setPointer(*options.pointer);
+        translator.setPointerScreens(options.pointerScreens);
+        translator.setPointerSource(options.pointerSource);
     }
 
     EvdevInputTap& owner;
@@ -66,6 +80,9 @@ struct EvdevInputTap::Core {
     bool routing = false;
     std::deque<TranslatedEvent> localPosts;
     std::unique_ptr<SuspendWatcher> suspendWatcher;
+    std::mutex answerMutex;
+    HeldAnswer held;
+    std::uint64_t answerSerial = 0;
 
     void publishTaken() {
         std::size_t taken = 0;
@@ -95,6 +112,7 @@ struct EvdevInputTap::Core {
                 case Opened::waiting:
                     ++opened;
                     break;
+                case Opened::observed:
                 case Opened::ignored:
                     break;
                 case Opened::failed:
@@ -127,8 +145,11 @@ struct EvdevInputTap::Core {
             error = opened.error().description;
             return Opened::failed;
         }
-        if (classifyEvdevDevice((*opened)->capabilities()) == EvdevDeviceKind::ignored) return Opened::ignored;
+        const EvdevDeviceKind kind = classifyEvdevDevice((*opened)->capabilities());
+        if (kind == EvdevDeviceKind::ignored) return Opened::ignored;
         auto device = std::make_unique<Device>();
+        if (kind == EvdevDeviceKind::observed)
+            device->observed = std::make_unique<EvdevObservedPointer>((*opened)->capabilities());
         device->id = nextDevice++;
         device->device = std::move(*opened);
         const EvdevDeviceId id = device->id;
@@ -139,11 +160,13 @@ struct EvdevInputTap::Core {
         }
         device->watch = std::move(*watch);
         Device& stored = *devices.emplace(id, std::move(device)).first->second;
+        if (stored.observed) return Opened::observed;
         return tryTake(stored) ? Opened::taken : Opened::waiting;
     }
 
     // Takes the device once nothing on it is held down.
     bool tryTake(Device& d) {
+        if (d.observed) return false;
         if (d.taken || !d.device->heldKeys().empty()) return d.taken;
         if (!d.device->grab()) return false;
         const bool firstKeyboard = std::none_of(devices.begin(), devices.end(), [](const auto& entry) {
@@ -183,6 +206,11 @@ struct EvdevInputTap::Core {
         if (found == devices.end()) return;
         Device& d = *found->second;
         EvdevDevice::Batch batch = d.device->read();
+        if (d.observed) {
+            observe(id, batch.records);
+            if (batch.gone) devices.erase(id);
+            return;
+        }
         if (!d.taken) {
             // Its events reach the desktop directly until it can be taken.
             if (batch.gone) {
@@ -203,6 +231,46 @@ struct EvdevInputTap::Core {
             }
         }
         if (batch.gone) removeDevice(id);
+    }
+
+    // A device the desktop reads itself: the tap sees what it makes of it, and nothing is sent on.
+    void observe(EvdevDeviceId id, const std::vector<input_event>& records) {
+        for (const input_event& record : records) {
+            auto found = devices.find(id);
+            if (found == devices.end() || !capturing) return;
+            const bool frameEnds = record.type == EV_SYN && record.code == SYN_REPORT;
+            if (frameEnds) translator.refreshPointer();
+            Point pointer = translator.pointer();
+            std::vector<InputEvent> events =
+                found->second->observed->feed(record, pointer, translator.screenBounds(), translator.currentFlags());
+            if (pointer != translator.pointer()) {
+                translator.setPointer(pointer);
+                translator.pointerMoved();
+            }
+            for (InputEvent& event : events) {
+                event.location = translator.pointer();
+                routeObserved(event);
+            }
+        }
+    }
+
+    void routeObserved(InputEvent& event) {
+        auto callback = owner.state_.withLock([&](const State& s) -> std::shared_ptr<TapCallback> {
+            if (!s.tap || !s.tap->enabled || !(s.tap->mask & eventMaskBit(event.type))) return nullptr;
+            return s.tap->callback;
+        });
+        if (!callback) return;
+        TapVerdict ignored = TapVerdict::pass;  // whatever it answers, the desktop has the event already
+        if (ask(*callback, event, nullptr, ignored) != Answer::inTime) {
+            localPosts.clear();
+            failTap(false);
+            return;
+        }
+        while (!localPosts.empty()) {
+            TranslatedEvent post = std::move(localPosts.front());
+            localPosts.pop_front();
+            route(post);
+        }
     }
 
     void removeDevice(EvdevDeviceId id) {
@@ -303,17 +371,14 @@ struct EvdevInputTap::Core {
         TapVerdict verdict = TapVerdict::pass;
         InputEvent event = source.event;
         if (callback) {
-            routing = true;
-            try {
-                verdict = (*callback)(event);
-            } catch (...) {
-                routing = false;
+            const Answer answer = ask(*callback, event, &source, verdict);
+            if (answer != Answer::inTime) {
+                // Late: the watchdog sent the event on already, and the answer is dropped.
                 localPosts.clear();
-                (void)write(emitter.passAsCame(source));
+                if (answer == Answer::threw) (void)write(emitter.passAsCame(source));
                 failTap(false);
                 return;
             }
-            routing = false;
         }
         std::vector<input_event> records;
         switch (verdict) {
@@ -340,6 +405,49 @@ struct EvdevInputTap::Core {
             records.insert(records.end(), restored.begin(), restored.end());
         }
         (void)write(records);
+    }
+
+    enum class Answer { inTime, late, threw };
+
+    // The callback under the watchdog. `source` is the event held for the answer; null for one the desktop has.
+    Answer ask(TapCallback& callback, InputEvent& event, const TranslatedEvent* source, TapVerdict& verdict) {
+        routing = true;
+        const std::uint64_t serial = ++answerSerial;
+        {
+            std::lock_guard lock(answerMutex);
+            held = HeldAnswer{serial, true, false, source};
+        }
+        Cancellable dog =
+            owner.watchdog().postAfter(kWatchdogLimit, ClockKind::monotonic, [this, serial] { watchdogFired(serial); });
+        bool threw = false;
+        try {
+            verdict = callback(event);
+        } catch (...) {
+            threw = true;
+        }
+        dog.cancel();
+        bool late = false;
+        {
+            std::lock_guard lock(answerMutex);
+            late = held.serial == serial && held.timedOut;
+            held = HeldAnswer{};
+        }
+        routing = false;
+        return late ? Answer::late : threw ? Answer::threw : Answer::inTime;
+    }
+
+    // On the watchdog's executor, while the callback still has the event: the tap thread is held up in it, so the
+    // devices nobody reads now are let go.
+    void watchdogFired(std::uint64_t serial) {
+        std::lock_guard lock(answerMutex);
+        if (!held.open || held.serial != serial) return;
+        held.timedOut = true;
+        if (output) {
+            if (held.source) (void)output->write(emitter.passAsCame(*held.source));
+            (void)output->write(emitter.releaseAll());
+        }
+        for (const auto& [id, d] : devices)
+            if (d->taken) d->device->ungrab();
     }
 
     TranslatedEvent keyboardPost(const KeyboardPost& post) {
@@ -371,10 +479,12 @@ struct EvdevInputTap::Core {
         e.sourceUserData = post.tag;
         out.origin.posted = true;
         // The output is a relative pointer: the event goes out as the way from where the pointer is taken to be.
+        translator.refreshPointer();
         const Point from = translator.pointer();
         out.origin.dx = static_cast<std::int32_t>(std::lround(post.location.x - from.x));
         out.origin.dy = static_cast<std::int32_t>(std::lround(post.location.y - from.y));
         translator.setPointer(post.location);
+        translator.pointerMoved();
         if (isButtonType(post.type)) {
             out.origin.kind = EvdevOrigin::Kind::button;
             out.origin.code = evdevForButtonNumber(e.buttonNumber).value_or(0);
@@ -443,6 +553,7 @@ private:
 EvdevInputTap::EvdevInputTap(std::unique_ptr<EvdevDeviceFolder> folder, EvdevInputTapOptions options)
     : options_(std::move(options)),
       core_(std::make_unique<Core>(*this, std::move(folder), options_)),
+      ownWatchdog_(options_.watchdog ? nullptr : std::make_unique<SerialQueue>("com.corvane.eventtap.watchdog")),
       queue_("com.corvane.eventtap") {
     if (options_.followSuspend)
         queue_.sync([this] {
@@ -549,6 +660,14 @@ std::size_t EvdevInputTap::takenDeviceCount() const {
 
 void EvdevInputTap::setPointer(Point location) {
     queue_.post([this, location] { core_->translator.setPointer(location); });
+}
+
+void EvdevInputTap::setScreens(const std::vector<Rect>& screens) {
+    queue_.post([this, screens] { core_->translator.setPointerScreens(screens); });
+}
+
+Executor& EvdevInputTap::watchdog() {
+    return options_.watchdog ? *options_.watchdog : *ownWatchdog_;
 }
 
 }  // namespace cvn::linux_backend

@@ -12,15 +12,25 @@
 // A node is taken only once none of its keys is down (taking a key held down would leave its press with the
 // desktop and its release with the output), and after lost events its held keys are compared afresh.
 //
+// Touchpads, tablets and touch screens are read without taking them: the desktop keeps its own reading of them,
+// and the tap sees an estimate of their pointer, clicks and scrolling (EvdevObservedPointer) as events it cannot
+// swallow or change.
+//
+// The pointer: inside an X session the X server says where it is (read after motion); otherwise raw motion is
+// added up and kept on the screens the program hands over.
+//
 // Stopping: when the tap goes (its handle destroyed) or fails (the output cannot be written, or the callback
 // throws), the output releases every key and button it holds, so nothing stays down, and the devices are let go.
 // A failure switches the tap off and tells the callback (tapDisabledByTimeout); enabling it again takes the devices
 // again. The output device itself lives until the backend goes, so posts still work without a tap; before the
 // first tap there is none and posts fail as unavailable.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "CVNKit/Foundation/Guarded.hpp"
 #include "CVNKit/Foundation/SerialQueue.hpp"
@@ -34,13 +44,23 @@ struct TranslatedEvent;
 
 struct EvdevInputTapOptions {
     std::shared_ptr<const EvdevKeymap> keymap;  // null: events carry no text and text cannot be posted
-    Point pointer;                              // where the pointer is taken to start
-    std::optional<Rect> pointerBounds;          // the desktop's extent, if known
-    bool followSuspend = true;                  // after the machine slept, compare every device's held keys
+    std::optional<Point> pointer;               // where the pointer is taken to start; unset: on the first screen
+    std::vector<Rect> pointerScreens;           // the screens the pointer stays on, if known
+    // The pointer's true position (the X server's word), read on the tap thread after the pointer moved; null
+    // without an X server, and the pointer is then followed from raw motion.
+    std::function<std::optional<Point>()> pointerSource;
+    bool followSuspend = true;  // after the machine slept, compare every device's held keys
+    // Where the watchdog of a late callback runs; null: a queue of the tap's own.
+    Executor* watchdog = nullptr;
 };
 
 class EvdevInputTap final : public InputTap {
 public:
+    // A callback that has not answered after this long loses its event: the event goes on as it came, the devices
+    // are let go (so a callback that never answers cannot hold the keyboard), and when the callback returns its
+    // answer is dropped and it gets tapDisabledByTimeout. Enabling the tap again takes the devices again.
+    static constexpr std::chrono::milliseconds kWatchdogLimit{50};
+
     EvdevInputTap(std::unique_ptr<EvdevDeviceFolder> folder, EvdevInputTapOptions options);
     // Taps made here must be gone first. Releases what the output holds and removes it.
     ~EvdevInputTap() override;
@@ -62,6 +82,8 @@ public:
     std::size_t takenDeviceCount() const;
     // Re-seats the pointer estimate (relative motion is added to it).
     void setPointer(Point location);
+    // The screens the pointer estimate stays on (the program hands them once the displays are known).
+    void setScreens(const std::vector<Rect>& screens) override;
 
 private:
     class Tap;
@@ -80,6 +102,7 @@ private:
     };
 
     void removeTap(std::uint64_t id);
+    Executor& watchdog();
     void setTapEnabled(std::uint64_t id, bool enabled);
     bool tapEnabled(std::uint64_t id) const;
     // The post as an event, made on the tap thread; one the callback makes goes through right after its event.
@@ -87,8 +110,9 @@ private:
 
     const EvdevInputTapOptions options_;
     Guarded<State> state_;
-    std::unique_ptr<Core> core_;  // touched on the tap thread only
-    SerialQueue queue_;           // last: its thread stops before the rest goes
+    std::unique_ptr<Core> core_;                // touched on the tap thread only
+    std::unique_ptr<SerialQueue> ownWatchdog_;  // after the core: its thread stops before the core goes
+    SerialQueue queue_;                         // last: its thread stops before the rest goes
 };
 
 }  // namespace cvn::linux_backend

@@ -1,6 +1,7 @@
 #include "Platform/Linux/Evdev/EvdevTranslator.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "CVNKit/Models/ModifierFlags.hpp"
 #include "Platform/Linux/Common/KeyCodeTable.hpp"
@@ -31,16 +32,61 @@ std::optional<std::uint16_t> evdevForButtonNumber(std::int64_t buttonNumber) {
 
 EvdevTranslator::EvdevTranslator(std::shared_ptr<const EvdevKeymap> keymap) : keyboard_(std::move(keymap)) {}
 
-void EvdevTranslator::setPointer(Point location) {
-    pointer_ = location;
-    setPointerBounds(bounds_);
+namespace {
+
+Point clampedTo(const Rect& screen, Point p) {
+    return {std::clamp(p.x, screen.minX(), std::max(screen.minX(), screen.maxX() - 1)),
+            std::clamp(p.y, screen.minY(), std::max(screen.minY(), screen.maxY() - 1))};
 }
 
-void EvdevTranslator::setPointerBounds(std::optional<Rect> bounds) {
-    bounds_ = bounds;
-    if (!bounds_) return;
-    pointer_.x = std::clamp(pointer_.x, bounds_->minX(), std::max(bounds_->minX(), bounds_->maxX() - 1));
-    pointer_.y = std::clamp(pointer_.y, bounds_->minY(), std::max(bounds_->minY(), bounds_->maxY() - 1));
+Point onScreens(const std::vector<Rect>& screens, Point p) {
+    std::optional<Point> best;
+    double bestDistance = 0;
+    for (const Rect& screen : screens) {
+        const Point q = clampedTo(screen, p);
+        const double d = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
+        if (!best || d < bestDistance) {
+            best = q;
+            bestDistance = d;
+        }
+    }
+    return best.value_or(p);
+}
+
+}  // namespace
+
+void EvdevTranslator::setPointer(Point location) {
+    pointer_ = onScreens(screens_, location);
+    placed_ = true;
+}
+
+void EvdevTranslator::setPointerScreens(std::vector<Rect> screens) {
+    screens_ = std::move(screens);
+    if (screens_.empty()) return;
+    if (!placed_) {
+        const Rect& first = screens_.front();
+        pointer_ = {first.minX() + std::floor(first.width() / 2), first.minY() + std::floor(first.height() / 2)};
+    }
+    setPointer(pointer_);
+}
+
+std::optional<Rect> EvdevTranslator::screenBounds() const {
+    if (screens_.empty()) return std::nullopt;
+    double minX = screens_.front().minX(), minY = screens_.front().minY();
+    double maxX = screens_.front().maxX(), maxY = screens_.front().maxY();
+    for (const Rect& r : screens_) {
+        minX = std::min(minX, r.minX());
+        minY = std::min(minY, r.minY());
+        maxX = std::max(maxX, r.maxX());
+        maxY = std::max(maxY, r.maxY());
+    }
+    return Rect{{minX, minY}, {maxX - minX, maxY - minY}};
+}
+
+void EvdevTranslator::refreshPointer() {
+    if (!stale_ || !source_) return;
+    stale_ = false;
+    if (auto p = source_()) setPointer(*p);
 }
 
 std::uint64_t EvdevTranslator::currentFlags() const {
@@ -141,6 +187,7 @@ std::vector<TranslatedEvent> EvdevTranslator::finishFrame(DeviceState& device) {
     }
     frame.clear();
 
+    refreshPointer();
     std::vector<TranslatedEvent> out;
     if (!raw.origin.records.empty()) {
         raw.event = baseEvent(InputEventType::null);
@@ -150,6 +197,7 @@ std::vector<TranslatedEvent> EvdevTranslator::finishFrame(DeviceState& device) {
         TranslatedEvent motion;
         motion.origin = {EvdevOrigin::Kind::motion, std::move(motionRecords), 0, 0, dx, dy};
         setPointer({pointer_.x + dx, pointer_.y + dy});
+        stale_ = true;
         InputEventType type = InputEventType::mouseMoved;
         std::int64_t button = 0;
         if (anyHeld(BTN_LEFT)) {

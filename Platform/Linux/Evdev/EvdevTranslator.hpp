@@ -18,6 +18,7 @@
 #include <linux/input.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -91,11 +92,21 @@ public:
     bool capsLockOn() const { return capsLockOn_; }
     void setCapsLockOn(bool on) { capsLockOn_ = on; }
 
-    // The pointer is followed by adding relative motion (the desktop's acceleration is not known here), kept
-    // inside the bounds when there are any.
+    // Where the pointer is. With a source (the X server's word) it is read from there at the start of a frame
+    // after the pointer moved; otherwise it is followed by adding relative motion (the desktop's acceleration is not
+    // known here) and kept on the screens, when they are known.
     void setPointer(Point location);
-    void setPointerBounds(std::optional<Rect> bounds);
+    // The screens the pointer stays on: a pointer off them goes to the nearest point of the nearest one. Until the
+    // pointer is first placed, the first screen's centre is taken (where desktops start it).
+    void setPointerScreens(std::vector<Rect> screens);
+    void setPointerSource(std::function<std::optional<Point>()> source) { source_ = std::move(source); }
+    // The bounding box of the screens, if any.
+    std::optional<Rect> screenBounds() const;
     Point pointer() const { return pointer_; }
+    // Reads the source when the pointer moved since it was last read.
+    void refreshPointer();
+    // The pointer moved by other means (a device the desktop reads itself): the source is read again next time.
+    void pointerMoved() { stale_ = true; }
 
     std::uint64_t currentFlags() const;
 
@@ -117,7 +128,10 @@ private:
     EvdevKeyboardState keyboard_;
     bool capsLockOn_ = false;
     Point pointer_;
-    std::optional<Rect> bounds_;
+    bool placed_ = false;
+    bool stale_ = true;
+    std::vector<Rect> screens_;
+    std::function<std::optional<Point>()> source_;
 };
 
 }  // namespace cvn::linux_backend

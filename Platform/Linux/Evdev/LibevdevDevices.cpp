@@ -38,6 +38,13 @@ public:
                 capabilities_.lights.insert(static_cast<std::uint16_t>(code));
         capabilities_.hasAbsoluteAxes = libevdev_has_event_type(device_, EV_ABS);
         capabilities_.hasSwitches = libevdev_has_event_type(device_, EV_SW);
+        for (unsigned code : {ABS_X, ABS_Y})
+            if (const input_absinfo* info = libevdev_get_abs_info(device_, code))
+                capabilities_.absoluteAxes[static_cast<std::uint16_t>(code)] = {info->minimum, info->maximum,
+                                                                                info->resolution};
+        for (unsigned property = 0; property <= INPUT_PROP_MAX; ++property)
+            if (libevdev_has_property(device_, property))
+                capabilities_.properties.insert(static_cast<std::uint16_t>(property));
     }
     ~LibevdevDevice() override {
         if (grabbed_) libevdev_grab(device_, LIBEVDEV_UNGRAB);

@@ -138,13 +138,13 @@ const std::vector<FixedText> kFixedTexts = {
     {"menu.openWindow", "Open Corvane", "Corvane'u Aç"},
     {"menu.quit", "Quit Corvane", "Corvane'dan Çık"},
     {"v2.pinActiveCount", "active pinned overlays", "aktif sabit pencere"},
-    {"v2.launchAtLogin", "Launch at Login (SMAppService)", "Mac Açılışında Otomatik Başlat (SMAppService)"},
+    {"v2.launchAtLogin", "Launch at Login", "Oturum Açılışında Otomatik Başlat"},
     {"v2.iCloudSync", "Auto-Sync Config to iCloud Drive", "Ayarları iCloud Drive ile Otomatik Eşitle"},
     {"v2.iCloudSyncNow", "Sync Now", "Şimdi Eşitle"},
     {"v2.iCloudRestore", "Restore from iCloud", "iCloud'dan Geri Yükle"},
     {"v2.iCloudUnavailable",
-     "iCloud Drive folder not detected on this Mac.",
-     "Bu Mac'te iCloud Drive klasörü bulunamadı."},
+     "iCloud Drive folder not found in your home folder.",
+     "Ev klasörünüzde iCloud Drive klasörü bulunamadı."},
     {"v2.checkUpdates", "Check for Updates", "Güncellemeleri Kontrol Et"},
     {"v2.checkingUpdates", "Checking…", "Kontrol ediliyor…"},
     {"v2.upToDate", "Up to date", "Güncel sürüm"},
@@ -202,6 +202,25 @@ TEST(StringTables, TextsHoldNoFormatPlaceholders) {
         }
     }
     EXPECT_NE(L10n::string("clipboard.snippetHint", AppLanguage::tr).find("{{isoDate}}"), std::string::npos);
+}
+
+TEST(StringTables, TextsDescribeWhatTheProgramDoesOnLinux) {
+    // Names of another system's services and machines would tell the user of things this desktop lacks.
+    const std::regex otherSystem("\\bmacOS\\b|\\bMac\\b|Mac'|SMAppService|ServiceManagement|com\\.apple\\.");
+    for (auto table : {L10n::englishTable(), L10n::turkishTable()}) {
+        for (const auto& entry : table) {
+            std::string value(entry.value);
+            EXPECT_FALSE(std::regex_search(value, otherSystem)) << entry.key << ": " << value;
+        }
+    }
+    const std::pair<const char*, const char*> linuxWords[] = {
+        {"desc.launchAtLogin", "~/.config/autostart"},
+        {"v3.linearToggle", "libinput"},
+        {"desc.linearMouse", "libinput"},
+    };
+    for (const auto& [key, word] : linuxWords)
+        for (AppLanguage language : {AppLanguage::en, AppLanguage::tr})
+            EXPECT_NE(L10n::string(key, language).find(word), std::string::npos) << key;
 }
 
 // Lookup with fallback, over tables given by the test

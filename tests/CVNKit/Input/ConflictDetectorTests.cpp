@@ -34,6 +34,13 @@ AppContext apps(std::vector<std::string> bundleIDs) {
     return context;
 }
 
+// Stored chords under the Linux modifier map: command is Control, option is Alt, control is Super.
+constexpr auto kCtrl = CVNModifierFlags::command;
+constexpr auto kAlt = CVNModifierFlags::option;
+constexpr auto kSuper = CVNModifierFlags::control;
+constexpr std::uint16_t kF4 = 118, kL = 37, kT = 17, kLeftSuper = 59, kRightSuper = 62, kPrint = 105;
+constexpr std::uint16_t kLeft = 123, kRight = 124, kDown = 125, kUp = 126;
+
 TEST(ConflictDetectorSystem, EveryRowOfTheSystemTableGivesItsExactTexts) {
     struct Row {
         std::vector<TriggerKind> triggers;
@@ -43,33 +50,53 @@ TEST(ConflictDetectorSystem, EveryRowOfTheSystemTableGivesItsExactTexts) {
     };
     using G = TrackpadGestureType;
     const std::vector<Row> rows = {
-        {{chord(kTab, CVNModifierFlags::command)},
-         "⌘Tab App Switcher Conflict",
-         "Overriding ⌘Tab replaces macOS native App Switcher.",
-         "Use ⌥Tab or Hyper+Tab instead."},
-        {{chord(kSpace, CVNModifierFlags::command, KeyPressMode::singlePress, "Space")},
-         "⌘Space Spotlight Conflict",
-         "⌘Space is reserved by macOS Spotlight unless remapped.",
-         "Disable Spotlight shortcut in System Settings → Keyboard → Keyboard Shortcuts, or use ⌥Space."},
+        {{chord(kTab, kAlt)},
+         "⌥Tab Window Switcher Conflict",
+         "⌥Tab is Alt+Tab, the window switcher of Linux desktops.",
+         "Use Hyper+Tab or a chord your desktop leaves free."},
+        {{chord(kF4, kAlt, KeyPressMode::singlePress, "F4")},
+         "⌥F4 Close Window Conflict",
+         "⌥F4 is Alt+F4, which closes the focused window on Linux desktops.",
+         "Use Hyper+F4 or another chord."},
+        {{chord(kLeftSuper, {}), chord(kRightSuper, {}), chord(kLeftSuper, kSuper)},
+         "Super Key Conflict",
+         "The Super key alone opens the desktop's overview or application menu (GNOME Activities, the KDE launcher).",
+         "Bind the rule to the Super key with another key, or use the Hyper key."},
+        {{chord(kL, kSuper, KeyPressMode::singlePress, "L")},
+         "⌃L Lock Screen Conflict",
+         "⌃L is Super+L, which locks the screen on GNOME, KDE and most Linux desktops.",
+         "Use Hyper+L or another letter."},
+        {{chord(kT, kCtrl | kAlt, KeyPressMode::singlePress, "T")},
+         "⌥⌘T Terminal Shortcut Conflict",
+         "⌥⌘T is Ctrl+Alt+T, which opens a terminal on GNOME, Ubuntu and many other Linux desktops.",
+         "Use Hyper+T, or change the terminal shortcut in your desktop's keyboard settings."},
+        {{chord(kLeft, kCtrl | kAlt), chord(kRight, kCtrl | kAlt), chord(kDown, kCtrl | kAlt),
+          chord(kUp, kCtrl | kAlt)},
+         "⌥⌘Arrow Workspace Switching Conflict",
+         "⌥⌘ with an arrow is Ctrl+Alt with an arrow, which switches workspaces on many Linux desktops.",
+         "Use Hyper with an arrow instead."},
+        {{chord(kPrint, {}), chord(kPrint, CVNModifierFlags::shift), chord(kPrint, kAlt)},
+         "Print Screenshot Conflict",
+         "The Print key takes screenshots on Linux desktops, alone or with modifiers.",
+         "Use another key for this rule."},
         {{TriggerKind::trackpadGesture(G::fourFingerSwipeLeft), TriggerKind::trackpadGesture(G::fourFingerSwipeRight),
           TriggerKind::trackpadGesture(G::fourFingerSwipeUp), TriggerKind::trackpadGesture(G::fourFingerSwipeDown)},
-         "macOS 4-Finger System Gesture Overlap",
-         "macOS may intercept 4-finger swipes for Spaces or Mission Control.",
-         "Adjust System Settings → Trackpad → More Gestures to avoid double-triggering."},
+         "4-Finger Desktop Gesture Overlap",
+         "KDE Plasma and other Linux desktops may use 4-finger swipes for the overview and for switching workspaces.",
+         "Turn those touchpad gestures off in your desktop's settings, or use a 3-finger gesture."},
         {{TriggerKind::trackpadGesture(G::threeFingerSwipeUp), TriggerKind::trackpadGesture(G::threeFingerSwipeDown)},
-         "macOS Mission Control Gesture Overlap",
-         "macOS uses 3-finger vertical swipes for Mission Control / App Exposé by default.",
-         "Set System Settings → Trackpad → More Gestures → Mission Control to 4 fingers or Off."},
+         "Activities Overview Gesture Overlap",
+         "GNOME opens the Activities overview and the app grid with 3-finger vertical swipes.",
+         "Use a 4-finger gesture, or scope this rule to specific apps."},
         {{TriggerKind::trackpadGesture(G::pinchIn), TriggerKind::trackpadGesture(G::pinchOut)},
-         "Zoom / Launchpad Pinch Overlap",
-         "Apps like Safari and Preview natively handle 2-finger pinch-to-zoom.",
+         "Pinch-to-Zoom Overlap",
+         "Apps such as Firefox, image viewers and document viewers zoom with a 2-finger pinch.",
          "Consider scoping this rule to specific apps or using a 3-finger gesture."},
         {{TriggerKind::trackpadGesture(G::threeFingerSwipeLeft),
           TriggerKind::trackpadGesture(G::threeFingerSwipeRight)},
-         "macOS Swipe Between Pages / Spaces Overlap",
-         "macOS binds 3-finger horizontal swipes to Spaces switching when enabled.",
-         "In System Settings → Trackpad → More Gestures, switch 'Swipe between full-screen applications' to 4 "
-         "fingers."},
+         "Workspace Swipe Overlap",
+         "GNOME switches workspaces with 3-finger horizontal swipes.",
+         "Use a 4-finger swipe, or scope this rule to specific apps."},
     };
     for (const auto& row : rows) {
         for (const auto& trigger : row.triggers) {
@@ -80,29 +107,46 @@ TEST(ConflictDetectorSystem, EveryRowOfTheSystemTableGivesItsExactTexts) {
             EXPECT_EQ(*warning,
                       (ConflictWarning{"sys-" + rule.id.string(), rule.id, ConflictWarning::Severity::systemOverlap,
                                        row.title, row.explanation, row.fix}));
+            // Turkish texts for every row, none of them left in English.
+            auto turkish = ConflictDetector::checkSystemConflict(rule, AppLanguage::tr);
+            ASSERT_TRUE(turkish);
+            EXPECT_EQ(turkish->id, warning->id);
+            EXPECT_NE(turkish->title, warning->title);
+            EXPECT_NE(turkish->explanation, warning->explanation);
+            EXPECT_NE(turkish->suggestedFix, warning->suggestedFix);
         }
     }
+    auto lock = conflictRule("lock", chord(kL, kSuper, KeyPressMode::singlePress, "L"));
+    EXPECT_EQ(ConflictDetector::checkSystemConflict(lock, AppLanguage::tr)->explanation,
+              "⌃L, GNOME, KDE ve çoğu Linux masaüstünde ekranı kilitleyen Super+L'dir.");
 }
 
-TEST(ConflictDetectorSystem, OnlyExactlyCommandWithTabOrSpaceAndTheListedGesturesWarn) {
+TEST(ConflictDetectorSystem, OnlyTheDesktopsOwnChordsAndTheListedGesturesWarn) {
     struct Case {
         const char* name;
         TriggerKind trigger;
         bool warns;
     };
     const std::vector<Case> cases = {
-        {"⌘Tab double tap", chord(kTab, CVNModifierFlags::command, KeyPressMode::doubleTap), true},
-        {"⌘Space long press", chord(kSpace, CVNModifierFlags::command, KeyPressMode::longPress), true},
-        {"⌘⇧Tab", chord(kTab, CVNModifierFlags::command | CVNModifierFlags::shift), false},
-        {"⌥⌘Space", chord(kSpace, CVNModifierFlags::command | CVNModifierFlags::option), false},
-        {"⌥Tab", chord(kTab, CVNModifierFlags::option), false},
+        {"⌥Tab double tap", chord(kTab, kAlt, KeyPressMode::doubleTap), true},
+        {"⌥F4 long press", chord(kF4, kAlt, KeyPressMode::longPress), true},
+        // ⌘Tab is Ctrl+Tab here (tabs in an application), and ⌘Space Ctrl+Space: the user's to take.
+        {"⌘Tab", chord(kTab, kCtrl), false},
+        {"⌘Space", chord(kSpace, kCtrl), false},
+        {"⌥⇧Tab", chord(kTab, kAlt | CVNModifierFlags::shift), false},
         {"Tab alone", chord(kTab, {}), false},
-        {"⌘R", chord(15, CVNModifierFlags::command), false},
+        {"⌘L (Ctrl+L)", chord(kL, kCtrl), false},
+        {"⌃⌥L (Super+Alt+L)", chord(kL, kSuper | kAlt), false},
+        {"⌥T (Alt+T)", chord(kT, kAlt), false},
+        {"⌃⌥← (Super+Alt+Left)", chord(kLeft, kSuper | kAlt), false},
+        {"⌘← (Ctrl+Left)", chord(kLeft, kCtrl), false},
+        {"Super with Shift", chord(kLeftSuper, kSuper | CVNModifierFlags::shift), false},
+        {"⌘R", chord(15, kCtrl), false},
         {"2-finger swipe", TriggerKind::trackpadGesture(TrackpadGestureType::twoFingerSwipeLeft), false},
         {"4-finger tap", TriggerKind::trackpadGesture(TrackpadGestureType::fourFingerTap), false},
         {"rotate", TriggerKind::trackpadGesture(TrackpadGestureType::rotateClockwise), false},
         {"magic mouse", TriggerKind::magicMouseGesture(MagicMouseGestureType::twoFingerSwipeLeft), false},
-        {"mouse button", TriggerKind::mouseButton(MouseButtonType::button4, CVNModifierFlags::command), false},
+        {"mouse button", TriggerKind::mouseButton(MouseButtonType::button4, kAlt), false},
         {"sequence", TriggerKind::keySequence("\t"), false},
         {"drawing", TriggerKind::drawingGesture("Circle"), false},
         {"automation", TriggerKind::automationEvent(AutomationEventType::systemWake), false},
@@ -112,15 +156,15 @@ TEST(ConflictDetectorSystem, OnlyExactlyCommandWithTabOrSpaceAndTheListedGesture
 }
 
 TEST(ConflictDetectorSystem, DisabledRulesTakeNoPartButCanStillBeCheckedDirectly) {
-    auto disabled = conflictRule("off", chord(kTab, CVNModifierFlags::command), AppContext::global(), false);
+    auto disabled = conflictRule("off", chord(kTab, kAlt), AppContext::global(), false);
     EXPECT_TRUE(ConflictDetector::detectConflicts({}).empty());
     EXPECT_TRUE(ConflictDetector::detectConflicts({disabled, disabled}).empty());
     EXPECT_TRUE(ConflictDetector::checkSystemConflict(disabled).has_value());
 }
 
 TEST(ConflictDetectorDuplicates, SystemWarningsComeFirstThenOneDuplicateCarriedByTheLaterRule) {
-    auto first = conflictRule("Switch A", chord(kTab, CVNModifierFlags::command));
-    auto second = conflictRule("Switch B", chord(kTab, CVNModifierFlags::command));
+    auto first = conflictRule("Switch A", chord(kTab, kAlt));
+    auto second = conflictRule("Switch B", chord(kTab, kAlt));
     auto warnings = ConflictDetector::detectConflicts({first, second});
     ASSERT_EQ(warnings.size(), 3u);
     EXPECT_EQ(warnings[0].id, "sys-" + first.id.string());
@@ -130,7 +174,7 @@ TEST(ConflictDetectorDuplicates, SystemWarningsComeFirstThenOneDuplicateCarriedB
     EXPECT_EQ(duplicate.id, "dup-" + first.id.string() + "-" + second.id.string());
     EXPECT_EQ(duplicate.ruleID, second.id);
     EXPECT_EQ(duplicate.severity, ConflictWarning::Severity::duplicateRule);
-    EXPECT_EQ(duplicate.title, "Duplicate Trigger: ⌘Tab");
+    EXPECT_EQ(duplicate.title, "Duplicate Trigger: ⌥Tab");
     EXPECT_EQ(duplicate.explanation, "\"Switch B\" uses the same trigger and overlapping app scope as \"Switch A\".");
     EXPECT_EQ(duplicate.suggestedFix, "Scope one rule to specific apps or disable the duplicate.");
     // The joining piece between the two names is 54 characters, both quotes included.
@@ -159,6 +203,10 @@ TEST(ConflictDetectorDuplicates, ThreeEqualRulesGiveEveryPairInOrder) {
                                              "dup-" + b.id.string() + "-" + c.id.string()}));
     EXPECT_EQ(carriers, (std::vector<Uuid>{b.id, c.id, c.id}));
     EXPECT_EQ(warnings[0].title, "Duplicate Trigger: Sequence: ;x");
+    auto turkish = ConflictDetector::detectConflicts({a, b}, AppLanguage::tr);
+    ASSERT_EQ(turkish.size(), 1u);
+    EXPECT_EQ(turkish[0].title, "Yinelenen Tetikleyici: Sequence: ;x");
+    EXPECT_EQ(turkish[0].explanation, "\"b\", \"a\" ile aynı tetikleyiciyi ve çakışan uygulama kapsamını kullanıyor.");
 }
 
 TEST(ConflictDetectorDuplicates, TriggersMustBeEqualInEveryPart) {

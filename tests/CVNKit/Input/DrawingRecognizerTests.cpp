@@ -150,7 +150,8 @@ TEST(DrawingRecognizer, ACustomTemplateNamedLikeABuiltInIsASeparateTemplate) {
 }
 
 TEST(DrawingRecognizer, StraightAndMotionlessStrokesStayFinite) {
-    const DrawingRecognizer recognizer;
+    // Straight strokes are compared with line-like templates only: the recogniser has one.
+    const DrawingRecognizer recognizer({record("Line", {{0, 0}, {30, 0}, {60, 0}, {90, 0}, {120, 0}, {150, 0}})});
     std::vector<Point> horizontal, vertical, still;
     for (int i = 0; i < 20; ++i) {
         horizontal.push_back({10.0 * i, 50});
@@ -167,6 +168,66 @@ TEST(DrawingRecognizer, StraightAndMotionlessStrokesStayFinite) {
         EXPECT_TRUE(std::isfinite(result->score));
         EXPECT_GE(result->score, 0);
         EXPECT_LE(result->score, 1);
+    }
+}
+
+// An ordinary right-button drag is nearly a line: it must not fire a drawing rule at the program's minimum score.
+TEST(DrawingRecognizer, StraightDragsMatchOnlyLineLikeTemplates) {
+    std::vector<Point> horizontal, wobbly, diagonal, slightlyBent;
+    for (int i = 0; i < 20; ++i) {
+        horizontal.push_back({400 + 12.0 * i, 300});
+        wobbly.push_back({400 + 15.0 * i, 300 + (i % 3) * 2.0});
+        diagonal.push_back({100 + 9.0 * i, 500 - 7.0 * i});
+        slightlyBent.push_back({50 + 10.0 * i, 80 + 0.004 * (i - 10) * (i - 10) * 10});
+    }
+    const DrawingRecognizer builtIns;
+    for (const auto& stroke : {horizontal, wobbly, diagonal, slightlyBent}) {
+        EXPECT_FALSE(builtIns.recognize(stroke, 0.72))
+            << builtIns.recognize(stroke, 0)->templateName << " " << builtIns.recognize(stroke, 0)->score;
+    }
+    // A line the user recorded is a line-like template: drags match it.
+    const DrawingRecognizer withLine({record("Swipe", {{0, 0}, {40, 1}, {80, 0}, {120, 2}, {160, 1}, {200, 0}})});
+    for (const auto& stroke : {horizontal, wobbly, diagonal, slightlyBent}) {
+        auto result = withLine.recognize(stroke, 0.72);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->templateName, "Swipe");
+        EXPECT_GT(result->score, 0.9);
+    }
+}
+
+// Strokes with two real dimensions are compared exactly as the square scaling always compared them.
+TEST(DrawingRecognizer, TwoDimensionalStrokesScoreExactlyAsBefore) {
+    std::vector<std::vector<Point>> strokes;
+    for (const auto& [name, points] : shapes()) {
+        strokes.push_back(dense(points));
+        // Squashed to 0.35 of its height: flat, yet above the line limit.
+        std::vector<Point> flat;
+        for (const auto& p : dense(points, 5)) flat.push_back({p.x, 0.35 * p.y});
+        strokes.push_back(flat);
+    }
+    strokes.push_back(dense(kZigZag));
+    const std::vector<DrawingTemplateRecord> custom = {record("Ladder", kZigZag)};
+    const DrawingRecognizer recognizer(custom);
+    std::vector<std::pair<std::string, std::vector<Point>>> references = shapes();
+    references.emplace_back("Ladder", kZigZag);
+    for (const auto& stroke : strokes) {
+        bool line = true;
+        (void)DrawingMath::normalizeKeepingLines(stroke, &line);
+        ASSERT_FALSE(line);
+        const auto candidate = DrawingMath::normalize(stroke);
+        std::string bestName;
+        double best = std::numeric_limits<double>::infinity();
+        for (const auto& [name, points] : references) {
+            const double d = DrawingMath::distanceAtBestAngle(candidate, DrawingMath::normalize(points));
+            if (d < best) {
+                best = d;
+                bestName = name;
+            }
+        }
+        auto result = recognizer.recognize(stroke, 0);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->templateName, bestName);
+        EXPECT_EQ(result->score, std::max(0.0, 1 - best / DrawingMath::kHalfDiagonal));
     }
 }
 

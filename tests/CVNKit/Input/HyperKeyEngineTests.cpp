@@ -261,5 +261,118 @@ TEST_F(HyperKeyOnX11, ASourceKeyAnotherProgramHoldsStillWorksForRulesButTheKeysG
     EXPECT_EQ(input.refusedSwallowCount(), 2u);
 }
 
+// A poster whose key-up posts fail as often as the test says; it keeps every attempt.
+class FlakyPoster final : public InputTap {
+public:
+    struct Attempt {
+        std::uint16_t keyCode;
+        bool isKeyDown;
+        bool ok;
+        bool operator==(const Attempt&) const = default;
+    };
+
+    InputTapCapabilities capabilities() const override { return {}; }
+    Result<std::unique_ptr<ActiveTap>> createTap(InputEventMask, TapCallback) override {
+        return fail(kInputTapErrorDomain, static_cast<std::int64_t>(InputTapErrorCode::unavailable), "no tap");
+    }
+    Status postKeyboard(const KeyboardPost& post) override {
+        const bool ok = post.isKeyDown || failingUps == 0;
+        if (!post.isKeyDown && failingUps > 0) --failingUps;
+        attempts.push_back({post.keyCode, post.isKeyDown, ok});
+        EXPECT_EQ(post.tag, EventTags::hyperKey);
+        if (ok) return {};
+        return fail(kInputTapErrorDomain, static_cast<std::int64_t>(InputTapErrorCode::unavailable), "output lost");
+    }
+    Status postMouse(const MousePost&) override { return {}; }
+    Status postScroll(const ScrollPost&) override { return {}; }
+
+    int failingUps = 0;
+    std::vector<Attempt> attempts;
+};
+
+TEST(HyperKeyEscapeRelease, AFailedKeyUpIsTriedOnceMoreThenReportedAndEverythingHeldIsReleased) {
+    using A = FlakyPoster::Attempt;
+    struct Case {
+        const char* name;
+        int failingUps;
+        bool holdACopy;  // a chord copy the engine posted down before the tap
+        bool sent;
+        bool reported;
+        std::vector<A> attempts;
+    };
+    const Case cases[] = {
+        {"the up goes through", 0, false, true, false, {{kKeyEscape, true, true}, {kKeyEscape, false, true}}},
+        {"the retry goes through",
+         1,
+         false,
+         true,
+         false,
+         {{kKeyEscape, true, true}, {kKeyEscape, false, false}, {kKeyEscape, false, true}}},
+        {"both fail: everything held is let go",
+         2,
+         true,
+         false,
+         true,
+         {{kKeyA, true, true},
+          {kKeyEscape, true, true},
+          {kKeyEscape, false, false},
+          {kKeyEscape, false, false},
+          {kKeyEscape, false, true},
+          {kKeyA, false, true}}},
+        {"nothing can be released",
+         10,
+         false,
+         false,
+         true,
+         {{kKeyEscape, true, true},
+          {kKeyEscape, false, false},
+          {kKeyEscape, false, false},
+          {kKeyEscape, false, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualClock clock;
+        FlakyPoster poster;
+        HyperKeyEngine hyper(poster, clock);
+        hyper.updateConfig(enabled());
+        std::vector<Error> reports;
+        hyper.setFailureReporter([&](const Error& e) { reports.push_back(e); });
+        if (c.holdACopy) {
+            // On a desktop that cannot change events in flight, a chord key goes again as a posted copy.
+            InputEvent a = keyEvent(kDown, kKeyA);
+            a.canChange = false;
+            EXPECT_EQ(hyper.apply(HyperKeyVerdict::addHyperFlags, a), TapVerdict::swallow);
+        }
+        poster.failingUps = c.failingUps;
+        EXPECT_EQ(hyper.postEscape(), c.sent);
+        EXPECT_EQ(poster.attempts, c.attempts);
+        ASSERT_EQ(reports.size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_EQ(reports[0].domain, kHyperKeyErrorDomain);
+            EXPECT_NE(reports[0].description.find("Escape"), std::string::npos);
+        }
+        if (c.failingUps < 3) {
+            EXPECT_TRUE(hyper.keysHeldDown().empty());
+        }
+    }
+}
+
+TEST(HyperKeyEscapeRelease, ATapWhoseEscapeCannotBeReleasedStillSwallowsTheSourceKey) {
+    VirtualClock clock;
+    FlakyPoster poster;
+    HyperKeyEngine hyper(poster, clock);
+    hyper.updateConfig(enabled());
+    int reports = 0;
+    hyper.setFailureReporter([&](const Error&) { ++reports; });
+    poster.failingUps = 2;
+    InputEvent caps = keyEvent(kFlags, kKeyCapsLock);
+    EXPECT_EQ(hyper.processEvent(caps), TapVerdict::swallow);
+    clock.advance(50ms);
+    EXPECT_EQ(hyper.processEvent(caps), TapVerdict::swallow);
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(hyper.keysHeldDown().empty());
+    EXPECT_FALSE(hyper.isHyperActive());
+}
+
 }  // namespace
 }  // namespace cvn

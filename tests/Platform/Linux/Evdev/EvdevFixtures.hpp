@@ -32,6 +32,9 @@ inline input_event key(std::uint16_t code, std::int32_t value) {
 inline input_event rel(std::uint16_t code, std::int32_t value) {
     return ev(EV_REL, code, value);
 }
+inline input_event abs(std::uint16_t code, std::int32_t value) {
+    return ev(EV_ABS, code, value);
+}
 inline input_event syn() {
     return ev(EV_SYN, SYN_REPORT, 0);
 }
@@ -60,6 +63,8 @@ inline EvdevCapabilities touchpadCapabilities() {
     c.name = "Fixture touchpad";
     c.keys = {BTN_LEFT, BTN_TOUCH, BTN_TOOL_FINGER};
     c.hasAbsoluteAxes = true;
+    c.absoluteAxes = {{ABS_X, {0, 1000, 0}}, {ABS_Y, {0, 700, 0}}};
+    c.properties = {INPUT_PROP_POINTER};
     return c;
 }
 

@@ -2,11 +2,15 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <latch>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <tuple>
 
+#include "CVNKit/Foundation/ManualExecutor.hpp"
 #include "CVNKit/Models/ModifierFlags.hpp"
 #include "EvdevFixtures.hpp"
 #include "Platform/Linux/Evdev/EvdevInputTap.hpp"
@@ -15,6 +19,8 @@
 namespace cvn::linux_backend {
 namespace {
 
+using namespace std::chrono_literals;
+using test::abs;
 using test::key;
 using test::rel;
 using test::syn;
@@ -45,11 +51,12 @@ protected:
         input.reset();
     }
 
-    void makeInput() {
+    void makeInput(const std::function<void(EvdevInputTapOptions&)>& adjust = {}) {
         EvdevInputTapOptions options;
         options.keymap = EvdevKeymap::compile({"evdev", "pc105", "us", "", ""}, "");
-        options.pointer = {100, 100};
+        options.pointer = Point{100, 100};
         options.followSuspend = false;
+        if (adjust) adjust(options);
         input = std::make_unique<EvdevInputTap>(desk.folder(), options);
     }
     void startTap(InputEventMask mask = kEveryInputEvent) {
@@ -423,6 +430,243 @@ TEST_F(EvdevTap, ATapDestroyedInsideItsCallbackGoesWhenTheCallReturns) {
     EXPECT_FALSE(keyboard->isGrabbed());
 }
 
+// The tap holds every keyboard and mouse: a callback that never answers must not freeze them. The watchdog runs on
+// virtual time here; the callback blocks on a latch the test opens.
+TEST_F(EvdevTap, ACallbackThatDoesNotAnswerWithin50msLosesItsEventAndTheDevicesGo) {
+    ManualExecutor watchdog;
+    makeInput([&](EvdevInputTapOptions& options) { options.watchdog = &watchdog; });
+    std::atomic<int> entered{0};
+    std::latch slowAnswered(1), slowerAnswered(1);
+    answer = [&](InputEvent& event) {
+        if (event.type != InputEventType::keyDown) return TapVerdict::pass;
+        ++entered;
+        (event.keyCode == 0 ? slowAnswered : slowerAnswered).wait();
+        return TapVerdict::swallow;
+    };
+    startTap();
+
+    // 49 ms: still in time, the swallow holds.
+    keyboard->send({key(KEY_A, 1), syn()});
+    ASSERT_TRUE(eventually([&] { return entered == 1; }));
+    watchdog.advance(49ms);
+    EXPECT_TRUE(desk.sink().all().empty());
+    slowAnswered.count_down();
+    input->settle();
+    EXPECT_TRUE(desk.sink().all().empty());
+    EXPECT_TRUE(keyboard->isGrabbed());
+
+    // 50 ms: the held event goes on as it came and the devices are let go while the callback still holds on.
+    keyboard->send({key(KEY_S, 1), syn(), key(KEY_D, 1), syn()});
+    ASSERT_TRUE(eventually([&] { return entered == 2; }));
+    watchdog.advance(50ms);
+    EXPECT_EQ(keyMotions(desk.sink().all()), (Motions{{KEY_S, 1}, {KEY_S, 0}}));
+    EXPECT_FALSE(keyboard->isGrabbed());
+    EXPECT_FALSE(mouse->isGrabbed());
+
+    // The late swallow is dropped, and the callback is told the tap went off; D, read behind it, went to the desktop
+    // straight from the keyboard.
+    slowerAnswered.count_down();
+    ASSERT_TRUE(eventually([&] { return tap && !tap->isEnabled(); }));
+    input->settle();
+    auto events = seen.values();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2].type, InputEventType::tapDisabledByTimeout);
+    EXPECT_EQ(keyMotions(desk.sink().all()), (Motions{{KEY_S, 1}, {KEY_S, 0}}));
+    EXPECT_EQ(input->takenDeviceCount(), 0u);
+
+    // Enabled again, it takes the devices again.
+    tap->setEnabled(true);
+    input->settle();
+    EXPECT_TRUE(mouse->isGrabbed());
+    keyboard->send({key(KEY_A, 0), syn(), key(KEY_S, 0), syn(), key(KEY_D, 0), syn()});
+    EXPECT_TRUE(eventually([&] { return keyboard->isGrabbed(); }));
+}
+
+TEST_F(EvdevTap, AWatchedTouchpadsEventCannotHoldTheKeyboardEither) {
+    ManualExecutor watchdog;
+    makeInput([&](EvdevInputTapOptions& options) { options.watchdog = &watchdog; });
+    auto pad = desk.add("/dev/input/event5", test::touchpadCapabilities());
+    std::atomic<bool> entered{false};
+    std::latch answered(1);
+    answer = [&](InputEvent& event) {
+        if (event.type == InputEventType::leftMouseDown) {
+            entered = true;
+            answered.wait();
+        }
+        return TapVerdict::pass;
+    };
+    startTap();
+    pad->send({key(BTN_LEFT, 1), syn()});
+    ASSERT_TRUE(eventually([&] { return entered.load(); }));
+    watchdog.advance(50ms);
+    EXPECT_FALSE(keyboard->isGrabbed());
+    EXPECT_FALSE(mouse->isGrabbed());
+    answered.count_down();
+    ASSERT_TRUE(seen.waitForCount(2));
+    EXPECT_EQ(seen.values()[1].type, InputEventType::tapDisabledByTimeout);
+    EXPECT_TRUE(desk.sink().all().empty());
+}
+
+TEST_F(EvdevTap, ThePointerStaysOnTheScreensItIsGiven) {
+    makeInput();
+    startTap();
+    // Two screens side by side, the right one shorter: a pointer off them goes to the nearest point of one.
+    input->setScreens({Rect{{0, 0}, {1920, 1080}}, Rect{{1920, 0}, {1280, 800}}});
+    struct Step {
+        std::int32_t dx, dy;
+        Point at;
+    };
+    const Step steps[] = {
+        {-500, 0, {0, 100}},        // past the left edge
+        {0, 5000, {0, 1079}},       // past the bottom
+        {3000, 0, {3000, 799}},     // onto the shorter screen, held at its bottom
+        {500, -2000, {3199, 0}},    // past the top right corner
+        {-1500, 600, {1699, 600}},  // back on the left screen
+    };
+    input->settle();
+    std::size_t n = 0;
+    for (const Step& step : steps) {
+        mouse->send({rel(REL_X, step.dx), rel(REL_Y, step.dy), syn()});
+        ASSERT_TRUE(seen.waitForCount(++n));
+        EXPECT_EQ(seen.values()[n - 1].location, step.at) << step.dx << "," << step.dy;
+    }
+}
+
+TEST_F(EvdevTap, WithoutAPlaceThePointerStartsInTheMiddleOfTheFirstScreen) {
+    makeInput([](EvdevInputTapOptions& options) {
+        options.pointer.reset();
+        options.pointerScreens = {Rect{{1920, 0}, {1280, 1024}}, Rect{{0, 0}, {1920, 1080}}};
+    });
+    startTap();
+    mouse->send({rel(REL_X, 3), syn()});
+    ASSERT_TRUE(seen.waitForCount(1));
+    EXPECT_EQ(seen.values()[0].location, (Point{2563, 512}));
+}
+
+TEST_F(EvdevTap, WithAnXServerThePointerIsWhereTheServerSaysAfterItMoved) {
+    std::mutex mutex;
+    Point serverPointer{500, 400};
+    int reads = 0;
+    makeInput([&](EvdevInputTapOptions& options) {
+        options.pointerSource = [&]() -> std::optional<Point> {
+            std::lock_guard lock(mutex);
+            ++reads;
+            return serverPointer;
+        };
+    });
+    startTap();
+    mouse->send({rel(REL_X, 4), syn()});
+    ASSERT_TRUE(seen.waitForCount(1));
+    // The server's word, and this frame's motion on top until the server has seen it.
+    EXPECT_EQ(seen.values()[0].location, (Point{504, 400}));
+    {
+        std::lock_guard lock(mutex);
+        serverPointer = {731, 288};  // with the desktop's acceleration
+    }
+    mouse->send({key(BTN_SIDE, 1), syn()});
+    mouse->send({key(BTN_SIDE, 0), syn()});
+    ASSERT_TRUE(seen.waitForCount(3));
+    EXPECT_EQ(seen.values()[1].location, (Point{731, 288}));
+    EXPECT_EQ(seen.values()[2].location, (Point{731, 288}));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(reads, 2);  // read again only after motion
+}
+
+EvdevCapabilities clickpad() {
+    auto c = test::touchpadCapabilities();
+    c.keys.insert({BTN_TOOL_DOUBLETAP, BTN_TOOL_TRIPLETAP});
+    c.absoluteAxes = {{ABS_X, {0, 4000, 40}}, {ABS_Y, {0, 2500, 40}}};
+    c.properties = {INPUT_PROP_POINTER, INPUT_PROP_BUTTONPAD};
+    return c;
+}
+
+// Touchpads and touch screens stay with the desktop: never taken, nothing of theirs sent on, and the tap sees what
+// they do as events it cannot swallow or change.
+TEST_F(EvdevTap, TouchpadsAreReadWithoutTakingThemAndTheirEventsCannotBeSwallowed) {
+    auto pad = desk.add("/dev/input/event5", clickpad());
+    answer = [](InputEvent&) { return TapVerdict::swallow; };
+    startTap();
+    EXPECT_FALSE(pad->isGrabbed());
+    EXPECT_EQ(input->takenDeviceCount(), 2u);
+    pad->send({key(BTN_TOUCH, 1),
+               key(BTN_TOOL_FINGER, 1),
+               abs(ABS_X, 1000),
+               abs(ABS_Y, 1000),
+               syn(),
+               abs(ABS_X, 1100),
+               syn(),  // one finger: 100 units, 25 px
+               key(BTN_TOOL_FINGER, 0),
+               key(BTN_TOOL_DOUBLETAP, 1),
+               syn(),  // a second finger
+               abs(ABS_Y, 1080),
+               syn(),  // two fingers down: a scroll
+               key(BTN_LEFT, 1),
+               syn(),  // clicked with two: right
+               key(BTN_TOOL_DOUBLETAP, 0),
+               key(BTN_TOOL_FINGER, 1),
+               syn(),  // one lifts
+               abs(ABS_X, 1140),
+               abs(ABS_Y, 1120),
+               syn(),  // and drags
+               key(BTN_LEFT, 0),
+               syn(),  //
+               key(BTN_TOUCH, 0),
+               key(BTN_TOOL_FINGER, 0),
+               syn()});
+    ASSERT_TRUE(seen.waitForCount(6));
+    input->settle();
+    using T = InputEventType;
+    struct Expected {
+        T type;
+        Point at;
+    };
+    const Expected expected[] = {
+        {T::mouseMoved, {125, 100}},     {T::scrollWheel, {125, 100}},       {T::scrollWheel, {125, 100}},
+        {T::rightMouseDown, {125, 100}}, {T::rightMouseDragged, {135, 110}}, {T::rightMouseUp, {135, 110}},
+    };  // the click ends the scroll
+    auto events = seen.values();
+    ASSERT_EQ(events.size(), std::size(expected));
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].type, expected[i].type);
+        EXPECT_EQ(events[i].location, expected[i].at);
+        EXPECT_FALSE(events[i].canSwallow);
+        EXPECT_FALSE(events[i].canChange);
+    }
+    EXPECT_TRUE(events[1].isContinuous);
+    EXPECT_EQ(events[1].pointDeltaY, -20);
+    EXPECT_EQ(events[1].scrollPhase, ScrollPhase::began);
+    EXPECT_EQ(events[2].scrollPhase, ScrollPhase::ended);
+    EXPECT_EQ(events[3].buttonNumber, MouseButtonNumber::right);
+    // The desktop had them all already: nothing went to the output, whatever the callback answered.
+    EXPECT_TRUE(desk.sink().all().empty());
+    EXPECT_FALSE(pad->isGrabbed());
+}
+
+TEST_F(EvdevTap, ATouchScreenTouchIsALeftClickWhereItTouchesTheScreens) {
+    auto screen = test::touchpadCapabilities();
+    screen.name = "Fixture touch screen";
+    screen.absoluteAxes = {{ABS_X, {0, 4000, 0}}, {ABS_Y, {0, 2000, 0}}};
+    screen.properties = {INPUT_PROP_DIRECT};
+    auto node = desk.add("/dev/input/event6", screen);
+    startTap();
+    input->setScreens({Rect{{0, 0}, {1920, 1080}}});
+    input->settle();
+    node->send({key(BTN_TOUCH, 1), abs(ABS_X, 2000), abs(ABS_Y, 1000), syn(), abs(ABS_X, 3000), syn(),
+                key(BTN_TOUCH, 0), syn()});
+    ASSERT_TRUE(seen.waitForCount(4));
+    using T = InputEventType;
+    const std::vector<std::pair<T, Point>> expected = {{T::mouseMoved, {960, 540}},
+                                                       {T::leftMouseDown, {960, 540}},
+                                                       {T::leftMouseDragged, {1440, 540}},
+                                                       {T::leftMouseUp, {1440, 540}}};
+    std::vector<std::pair<T, Point>> got;
+    for (const auto& e : seen.values()) got.emplace_back(e.type, e.location);
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(node->isGrabbed());
+    EXPECT_TRUE(desk.sink().all().empty());
+}
+
 TEST(EvdevTapRefusals, RefusalsAreResults) {
     struct Case {
         const char* name;
@@ -464,7 +708,15 @@ TEST(EvdevTapRefusals, RefusalsAreResults) {
     }
 }
 
-TEST(EvdevDeviceKinds, OnlyKeyboardsAndRelativePointersAreTaken) {
+TEST(EvdevDeviceKinds, KeyboardsAndRelativePointersAreTakenAndAbsolutePointersWatched) {
+    EvdevCapabilities tablet;
+    tablet.keys = {BTN_TOOL_PEN, BTN_TOUCH, BTN_STYLUS};
+    tablet.hasAbsoluteAxes = true;
+    tablet.absoluteAxes = {{ABS_X, {0, 30000, 200}}, {ABS_Y, {0, 20000, 200}}};
+    EvdevCapabilities joystick;
+    joystick.keys = {BTN_TRIGGER, BTN_THUMB};
+    joystick.hasAbsoluteAxes = true;
+    joystick.absoluteAxes = {{ABS_X, {-127, 127, 0}}, {ABS_Y, {-127, 127, 0}}};
     EvdevCapabilities powerButton;
     powerButton.keys = {KEY_POWER};
     EvdevCapabilities lid;
@@ -485,7 +737,9 @@ TEST(EvdevDeviceKinds, OnlyKeyboardsAndRelativePointersAreTaken) {
         {"mouse", test::mouseCapabilities(), EvdevDeviceKind::pointer},
         {"keyboard with a pointer", combo, EvdevDeviceKind::both},
         {"a wheel alone", wheelOnly, EvdevDeviceKind::pointer},
-        {"touchpad", test::touchpadCapabilities(), EvdevDeviceKind::ignored},
+        {"touchpad", test::touchpadCapabilities(), EvdevDeviceKind::observed},
+        {"tablet", tablet, EvdevDeviceKind::observed},
+        {"joystick", joystick, EvdevDeviceKind::ignored},
         {"power button", powerButton, EvdevDeviceKind::ignored},
         {"lid switch", lid, EvdevDeviceKind::ignored},
         {"the tap's own output", own, EvdevDeviceKind::ignored},

@@ -195,7 +195,7 @@ TEST(EvdevTranslator, ButtonsHaveTheStoredNumbers) {
 
 TEST(EvdevTranslator, MotionMovesThePointerAndBecomesADragWhileAButtonIsDown) {
     Stream s;
-    s.translator.setPointerBounds(Rect{{0, 0}, {200, 100}});
+    s.translator.setPointerScreens({Rect{{0, 0}, {200, 100}}});
     s.translator.setPointer({100, 50});
     // The press in the same frame comes after the motion, at the new place.
     auto first = s.feed({rel(REL_X, 5), rel(REL_Y, -3), key(BTN_LEFT, 1), syn()});

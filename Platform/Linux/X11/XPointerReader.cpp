@@ -1,0 +1,22 @@
+#include "Platform/Linux/X11/XPointerReader.hpp"
+
+#include <xcb/xcb.h>
+
+namespace cvn::linux_backend {
+
+Result<std::unique_ptr<XPointerReader>> XPointerReader::open(const Environment& environment) {
+    auto connection = XcbConnection::open(environment);
+    if (!connection) return fail(connection.error());
+    return std::unique_ptr<XPointerReader>(new XPointerReader(std::move(connection).value()));
+}
+
+std::optional<Point> XPointerReader::position() {
+    xcb_connection_t* c = connection_->raw();
+    if (xcb_connection_has_error(c)) return std::nullopt;
+    XcbReply<xcb_query_pointer_reply_t> reply(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, connection_->root()), nullptr));
+    if (!reply) return std::nullopt;
+    return Point{static_cast<double>(reply->root_x), static_cast<double>(reply->root_y)};
+}
+
+}  // namespace cvn::linux_backend
