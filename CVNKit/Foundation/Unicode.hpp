@@ -25,7 +25,14 @@ bool caseInsensitiveEqual(std::string_view a, std::string_view b);
 // Whether `needle` occurs in `haystack`, ignoring case (case folding, canonical normalisation).
 bool caseInsensitiveContains(std::string_view haystack, std::string_view needle);
 
+// Full case mappings, the same in every locale ("ß" upper-cases to "SS").
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool isValidUtf8(std::string_view bytes);
+
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
+// Every word (a run between spaces, tabs and line breaks) with its first character in title case and the rest in
+// lower case; a word that starts with a digit or a sign keeps it as it is.
+std::string capitalized(std::string_view text);
 
 }  // namespace cvn::unicode
