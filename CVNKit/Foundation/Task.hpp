@@ -478,6 +478,29 @@ template <class T, class Start>
     return {std::forward<Start>(start)};
 }
 
+// The Cancellable a callback operation's start returns for an operation handle with cancel() (an HTTP call, a
+// child process): cancelling the task cancels the operation once.
+template <class Operation>
+Cancellable cancellableOperation(std::shared_ptr<Operation> operation) {
+    class Target final : public Cancellable::Target {
+    public:
+        explicit Target(std::shared_ptr<Operation> op) : op_(std::move(op)) {}
+        bool cancel() override {
+            auto op = op_.withLock([](std::shared_ptr<Operation>& o) { return std::exchange(o, nullptr); });
+            if (!op) return false;
+            op->cancel();
+            return true;
+        }
+        bool isActive() const override {
+            return op_.withLock([](const std::shared_ptr<Operation>& o) { return o != nullptr; });
+        }
+
+    private:
+        Guarded<std::shared_ptr<Operation>> op_;
+    };
+    return Cancellable(std::make_shared<Target>(std::move(operation)));
+}
+
 [[nodiscard]] inline detail::CancelledRequest cancelled() { return {}; }
 [[nodiscard]] inline detail::CurrentTaskRequest currentTask() { return {}; }
 

@@ -174,7 +174,41 @@ std::vector<std::string> whiteSpaceSeparatedWords(std::string_view text) {
     return words;
 }
 
+bool isValidUtf8(std::string_view bytes) {
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
 std::string lowercased(std::string_view text) { return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot())); }
 std::string uppercased(std::string_view text) { return toUtf8(fromUtf8(text).toUpper(icu::Locale::getRoot())); }
+
+std::string capitalized(std::string_view text) {
+    const icu::UnicodeString value = fromUtf8(text);
+    icu::UnicodeString result;
+    int32_t i = 0;
+    while (i < value.length()) {
+        const UChar32 c = value.char32At(i);
+        if (u_isUWhiteSpace(c)) {
+            result.append(c);
+            i = value.moveIndex32(i, 1);
+            continue;
+        }
+        int32_t end = i;
+        while (end < value.length() && !u_isUWhiteSpace(value.char32At(end))) end = value.moveIndex32(end, 1);
+        icu::UnicodeString word = value.tempSubStringBetween(i, end);
+        // The word as one title unit: exactly its first character is title-cased, the rest lower-cased.
+        word.toTitle(nullptr, icu::Locale::getRoot(), U_TITLECASE_WHOLE_STRING | U_TITLECASE_NO_BREAK_ADJUSTMENT);
+        result.append(word);
+        i = end;
+    }
+    return toUtf8(result);
+}
 
 }  // namespace cvn::unicode

@@ -30,7 +30,14 @@ std::string trimmedWhiteSpace(std::string_view text);
 // The runs of text between Unicode white space, in order, without empty ones.
 std::vector<std::string> whiteSpaceSeparatedWords(std::string_view text);
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool isValidUtf8(std::string_view bytes);
+
+// Full case mappings, the same in every locale ("ß" upper-cases to "SS").
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
+// Every word (a run between spaces, tabs and line breaks) with its first character in title case and the rest in
+// lower case; a word that starts with a digit or a sign keeps it as it is.
+std::string capitalized(std::string_view text);
 
 }  // namespace cvn::unicode

@@ -12,6 +12,8 @@ struct HexCase {
     Rgba8 expected;
 };
 
+void PrintTo(const HexCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class HexColorTest : public ::testing::TestWithParam<HexCase> {};
 
 TEST_P(HexColorTest, ReadsTheColourTheStringNames) {
