@@ -174,8 +174,8 @@ public:
 
     // True when the server let it take the key with exactly these X modifiers.
     bool grabKey(std::uint8_t keycode, std::uint16_t modifiers) {
-        return check(xcb_grab_key_checked(connection_, 0, root_, modifiers, keycode, XCB_GRAB_MODE_ASYNC,
-                                          XCB_GRAB_MODE_ASYNC));
+        return check(
+            xcb_grab_key_checked(connection_, 0, root_, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     }
     bool grabKey(const XGrab& g) { return grabKey(g.detail, g.modifiers); }
     void ungrabKey(std::uint8_t keycode, std::uint16_t modifiers) {
@@ -232,11 +232,13 @@ private:
 // Server autorepeat at a quicker pace for one test (delay and rate in ms and per second), then as it was.
 class AutorepeatRate {
 public:
-    AutorepeatRate(int delay, int rate) { xdotoolLike("xset r rate " + std::to_string(delay) + " " + std::to_string(rate)); }
-    ~AutorepeatRate() { xdotoolLike("xset r rate 660 25"); }
+    AutorepeatRate(int delay, int rate) {
+        run("xset r rate " + std::to_string(delay) + " " + std::to_string(rate));
+    }
+    ~AutorepeatRate() { run("xset r rate 660 25"); }
 
 private:
-    static void xdotoolLike(const std::string& command) { EXPECT_EQ(std::system(command.c_str()), 0) << command; }
+    static void run(const std::string& command) { EXPECT_EQ(std::system(command.c_str()), 0) << command; }
 };
 
 // One window for the whole run: a new one per test could get the id of the last, and look focused before it is.
@@ -529,9 +531,8 @@ TEST_F(X11TapTest, AHeldChordFiresOnceAndItsRepeatsReachTheEngineFlaggedAndSwall
     watched->clear();
     auto isK = [](const InputEvent& e) { return isKeyboardEventType(e.type) && e.keyCode == kK.virtualKey; };
     xdotool("keydown ctrl keydown k");
-    const bool repeated = eventually([&] {
-        return watched->count([&](const InputEvent& e) { return isK(e) && e.isAutoRepeat; }) >= 3;
-    });
+    const bool repeated =
+        eventually([&] { return watched->count([&](const InputEvent& e) { return isK(e) && e.isAutoRepeat; }) >= 3; });
     xdotool("keyup k keyup ctrl");
     ASSERT_TRUE(repeated) << "no repeats flagged as such";
     window.settle();

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -34,19 +35,24 @@ std::vector<InterestAnswer> X11GrabSet::apply(std::vector<InterestItem> items, c
         }
         for (const XGrab& g : X11InputMapping::grabsFor(item, masks_)) wanted.insert(g);
     }
+    // An ungrab of one modifier combination punches a hole in an any-modifier grab of the same key or button, and
+    // an any-modifier ungrab removes every grab of it: such grabs that stay wanted are sent again.
     std::vector<XGrab> ungrabs;
-    std::set<std::pair<XGrab::Kind, std::uint8_t>> touched;
+    std::map<std::pair<XGrab::Kind, std::uint8_t>, bool> touched;  // whether an any-modifier ungrab was among them
     for (const XGrab& g : held_) {
         if (wanted.count(g)) continue;
         ungrabs.push_back(g);
-        touched.insert({g.kind, g.detail});
+        touched[{g.kind, g.detail}] |= g.modifiers == kXAnyModifier;
     }
     for (const XGrab& g : ungrabs) held_.erase(g);
-    // New grabs, the refused ones again, and what an ungrab of the same key may have taken with it (an ungrab of
-    // one modifier combination punches a hole in an any-modifier grab, an any-modifier ungrab removes them all).
+    auto takenWith = [&](const XGrab& g) {
+        auto it = touched.find({g.kind, g.detail});
+        return it != touched.end() && (it->second || g.modifiers == kXAnyModifier);
+    };
+    // New grabs, the refused ones again, and what the ungrabs take with them.
     std::vector<XGrab> grabs;
     for (const XGrab& g : wanted)
-        if (!held_.count(g) || touched.count({g.kind, g.detail})) grabs.push_back(g);
+        if (!held_.count(g) || takenWith(g)) grabs.push_back(g);
     wanted_ = std::move(wanted);
     wantKeyboard_ = wantKeyboard;
     exchange(ungrabs, grabs, wantKeyboard_ && !keyboardGrabbed_, !wantKeyboard_ && keyboardGrabbed_);
@@ -115,13 +121,12 @@ void X11GrabSet::exchange(const std::vector<XGrab>& ungrabs, const std::vector<X
     std::vector<xcb_void_cookie_t> grabbed;
     grabbed.reserve(grabs.size());
     for (const XGrab& g : grabs)
-        grabbed.push_back(g.kind == XGrab::Kind::key
-                              ? xcb_grab_key_checked(c, 1, root_, g.modifiers, g.detail, XCB_GRAB_MODE_ASYNC,
-                                                     XCB_GRAB_MODE_SYNC)
-                              : xcb_grab_button_checked(c, 1, root_,
-                                                        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
-                                                        XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
-                                                        g.detail, g.modifiers));
+        grabbed.push_back(
+            g.kind == XGrab::Kind::key
+                ? xcb_grab_key_checked(c, 1, root_, g.modifiers, g.detail, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC)
+                : xcb_grab_button_checked(c, 1, root_, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+                                          XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, g.detail,
+                                          g.modifiers));
     std::optional<xcb_grab_keyboard_cookie_t> keyboard;
     if (grabKeyboard)
         keyboard = xcb_grab_keyboard(c, 1, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);

@@ -286,7 +286,9 @@ struct X11InputTap::Impl {
     // Puts back the spares of the moment once they have been held long enough (under postMutex).
     void scheduleRestore();
     Duration monotonicNow() const { return SystemClock::shared().now(ClockKind::monotonic); }
-    static Error lostError() { return tapError(InputTapErrorCode::unavailable, "The connection to the X server is lost"); }
+    static Error lostError() {
+        return tapError(InputTapErrorCode::unavailable, "The connection to the X server is lost");
+    }
 
     const std::string locale;
     xcb_connection_t* tapConnection = nullptr;
@@ -308,7 +310,7 @@ struct X11InputTap::Impl {
     ScrollValuatorLines valuatorLines;
     std::unique_ptr<XkbTypedText> typedText;
     std::unique_ptr<X11GrabSet> grabs;
-    std::optional<std::uint64_t> interestTap;  // the tap whose interest the grabs hold
+    std::optional<std::uint64_t> interestTap;     // the tap whose interest the grabs hold
     std::optional<std::uint8_t> keyboardGrabKey;  // the key whose press started the passive grab in force
     std::set<std::uint8_t> grabbedButtons;        // buttons down under the passive pointer grab in force
     std::optional<bool> capsLockToRestore;  // a swallowed Caps Lock press: the lock state before it
@@ -850,6 +852,7 @@ void X11InputTap::Impl::lose() {
         if (s.lost) return nullptr;
         s.lost = true;
         retries = std::exchange(s.retryTimer, {});
+        for (InterestAnswer& answer : s.answers) answer = {std::move(answer.item), false, {}};
         if (!s.tap) return nullptr;
         s.tap->enabled = false;
         return s.tap->callback;
