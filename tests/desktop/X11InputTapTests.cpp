@@ -835,6 +835,39 @@ TEST_F(X11TapDirectTest, AThousandChordsAreAllTakenAndAOneChordChangeMovesOnlyTh
     EXPECT_EQ(active->currentAnswers(), std::optional{answers});
 }
 
+TEST_F(X11TapDirectTest, DroppingAChordOrTheWholeKeyOfTheSameKeyLeavesTheOtherWhole) {
+    auto created = backend->createTap(kEveryInputEvent, [](InputEvent&) { return TapVerdict::pass; });
+    ASSERT_TRUE(created.ok());
+    std::unique_ptr<ActiveTap> active = std::move(created).value();
+    const InterestItem wholeKey = InterestItem::key(kK.virtualKey);
+    const InterestItem chord = InterestItem::chord(kK.virtualKey, CVNModifierFlags::command);
+    struct Case {
+        const char* name;
+        InterestItem kept;
+        std::uint16_t freeAfter;  // X modifiers another client may then have K with (0xFFFF: none)
+    };
+    // The chord's ungrab punches a hole in the any-modifier grab, the any-modifier ungrab takes the chord with it:
+    // either way what stays is whole.
+    const Case cases[] = {
+        {"the chord dropped", wholeKey, 0xFFFF},
+        {"the whole key dropped", chord, XCB_MOD_MASK_SHIFT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(active->setInterest({wholeKey, chord}).size(), 2u);
+        auto answers = active->setInterest({c.kept});
+        ASSERT_TRUE(answers.front().granted);
+        EXPECT_TRUE(answers.front().refusedLockStates.empty());
+        OtherClient other;
+        for (std::uint16_t locks : kLockVariants)
+            EXPECT_FALSE(other.grabKey(kK.xKeycode, XCB_MOD_MASK_CONTROL | locks)) << "Control+K is not held";
+        if (c.freeAfter != 0xFFFF)
+            EXPECT_TRUE(other.grabKey(kK.xKeycode, c.freeAfter));
+        else
+            EXPECT_FALSE(other.grabKey(kK.xKeycode, XCB_MOD_MASK_SHIFT));
+    }
+}
+
 // A tap on an X server of the test's own, which the test then kills (the shared session lives on).
 class X11TapLossTest : public ::testing::Test {
 protected:
