@@ -87,6 +87,7 @@ void CGEventTapManager::stop() {
     scrollEngine_.stop();
     auto tap = state_->withLock([](State& s) {
         s.refused.clear();
+        s.partlyRefused.clear();
         return std::exchange(s.tap, nullptr);
     });
     tap.reset();
@@ -96,8 +97,31 @@ bool CGEventTapManager::isRunning() const {
     return state_->withLock([](const State& s) { return s.tap != nullptr; });
 }
 
+namespace {
+
+// Splits a backend's answers into what it could not take at all and what it took in some lock states only.
+void sortAnswers(const std::vector<InterestAnswer>& answers, std::vector<InterestItem>& refused,
+                 std::vector<InterestAnswer>& partlyRefused) {
+    refused.clear();
+    partlyRefused.clear();
+    for (const auto& answer : answers) {
+        if (!answer.granted)
+            refused.push_back(answer.item);
+        else if (!answer.refusedLockStates.empty())
+            partlyRefused.push_back(answer);
+    }
+}
+
+}  // namespace
+
 CGEventTapManager::TapStatus CGEventTapManager::status() const {
-    return state_->withLock([](const State& s) { return TapStatus{s.tap != nullptr, s.lastError, s.refused}; });
+    auto [status, tap] = state_->withLock([](const State& s) {
+        return std::pair{TapStatus{s.tap != nullptr, s.lastError, s.refused, s.partlyRefused}, s.tap};
+    });
+    // A backend that retries what it was refused answers anew; asked outside the lock.
+    if (tap)
+        if (auto answers = tap->currentAnswers()) sortAnswers(*answers, status.refused, status.partlyRefused);
+    return status;
 }
 
 void CGEventTapManager::updateCallbacks(const std::function<void(Callbacks&)>& change) {
@@ -172,11 +196,12 @@ void CGEventTapManager::refreshInterest() {
     if (!tap) return;
     auto answers = tap->setInterest(currentInterest());
     std::vector<InterestItem> refused;
-    for (const auto& answer : answers) {
-        if (!answer.granted) refused.push_back(answer.item);
-    }
+    std::vector<InterestAnswer> partlyRefused;
+    sortAnswers(answers, refused, partlyRefused);
     state_->withLock([&](State& s) {
-        if (s.tap == tap) s.refused = std::move(refused);
+        if (s.tap != tap) return;
+        s.refused = std::move(refused);
+        s.partlyRefused = std::move(partlyRefused);
     });
 }
 
@@ -193,7 +218,23 @@ void CGEventTapManager::fire(const Snapshot& s, const TriggerRule& rule) const {
 TapVerdict CGEventTapManager::handleEvent(InputEvent& event) {
     if (isTapNotification(event.type)) {
         auto tap = state_->withLock([](const State& s) { return s.tap; });
-        if (tap) tap->setEnabled(true);
+        if (!tap) return TapVerdict::pass;
+        auto failure = tap->failure();
+        if (!failure) {
+            tap->setEnabled(true);
+            return TapVerdict::pass;
+        }
+        // Stopped for good: the tap goes (once this call returns) and the application hears why; start() tries
+        // again.
+        auto callbacks = state_->withLock([&](State& s) -> std::shared_ptr<const Callbacks> {
+            if (s.tap != tap) return nullptr;
+            s.tap.reset();
+            s.lastError = std::move(*failure);
+            s.refused.clear();
+            s.partlyRefused.clear();
+            return s.callbacks;
+        });
+        if (callbacks && callbacks->onTapStatusChanged) callbacks->onTapStatusChanged(false);
         return TapVerdict::pass;
     }
 

@@ -52,7 +52,7 @@ public:
         std::function<void(const KeyboardShortcutSpec&)> onShortcutRecorded;
         std::function<void(MouseButtonType, CVNModifierFlags)> onMouseButtonRecorded;
         std::function<void(EdgeSide, bool increase)> onEdgeSliderStep;
-        // True once the tap runs, false when it could not be made; status() tells the rest.
+        // True once the tap runs, false when it could not be made or stopped for good; status() tells the rest.
         std::function<void(bool)> onTapStatusChanged;
 
         Callbacks() = default;
@@ -62,8 +62,9 @@ public:
     // What the application can show about the tap.
     struct TapStatus {
         bool isRunning = false;
-        std::optional<Error> lastError;     // why the latest start() failed
+        std::optional<Error> lastError;     // why the latest start() failed, or why the tap stopped
         std::vector<InterestItem> refused;  // input the backend could not take (another program holds it)
+        std::vector<InterestAnswer> partlyRefused;  // taken, but not in every lock state (refusedLockStates)
 
         bool operator==(const TapStatus&) const = default;
     };
@@ -139,6 +140,7 @@ private:
         std::shared_ptr<ActiveTap> tap;  // the tap runs exactly while this is set
         std::optional<Error> lastError;
         std::vector<InterestItem> refused;
+        std::vector<InterestAnswer> partlyRefused;
     };
     struct Snapshot {
         bool isEnabled;

@@ -82,9 +82,18 @@ struct InterestItem {
     bool operator==(const InterestItem&) const = default;
 };
 
+// States of the lock keys, as a combination (0: both off). A backend that takes a chord in each lock state apart
+// (X11) may be refused some states and not others.
+namespace LockKeys {
+inline constexpr std::uint8_t capsLock = 1;
+inline constexpr std::uint8_t numLock = 2;
+}  // namespace LockKeys
+
 struct InterestAnswer {
     InterestItem item;
     bool granted = false;  // false: the backend cannot take it (another program holds it); the input is still seen
+    // Granted, but not while the lock keys are in these states: another program holds the chord then.
+    std::vector<std::uint8_t> refusedLockStates = {};
 
     bool operator==(const InterestAnswer&) const = default;
 };
@@ -104,6 +113,14 @@ public:
     // Replaces the whole interest and answers for each item, in the order given. Applies from the next event on.
     // Any thread. A backend that can swallow anything grants everything.
     virtual std::vector<InterestAnswer> setInterest(std::vector<InterestItem> items) = 0;
+
+    // The answers for the interest in force as they stand now, for a backend that keeps trying what it was refused
+    // and may since have taken it; none: the answers of setInterest stand. Any thread.
+    virtual std::optional<std::vector<InterestAnswer>> currentAnswers() const { return std::nullopt; }
+
+    // Why the tap stopped for good (the backend lost its connection to the desktop), else none. Such a tap has sent
+    // one disabled notification; enabling it again does nothing, and the owner should let it go. Any thread.
+    virtual std::optional<Error> failure() const { return std::nullopt; }
 };
 
 class InputTap {

@@ -1,5 +1,6 @@
 // Runs inside tests/desktop/x-session: a private Xvfb with openbox holding no key chords. The user is played by
-// xdotool; what the focused application receives is seen by a plain window of the test's own.
+// xdotool; what the focused application receives is seen by a plain window of the test's own; another program is
+// a second connection of the test's own. Tests that kill their X server start one of their own.
 #include "Platform/Linux/X11/X11InputTap.hpp"
 
 #include <gtest/gtest.h>
@@ -7,16 +8,19 @@
 #include <poll.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "XSessionSupport.hpp"
+#include "XTapFixtures.hpp"
 #include "support/TestSupport.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/Guarded.hpp"
@@ -158,6 +162,85 @@ private:
     std::thread reader_;
 };
 
+// Another program on the same display, with grabs of its own.
+class OtherClient {
+public:
+    OtherClient() : connection_(xcb_connect(nullptr, nullptr)) {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+    ~OtherClient() { xcb_disconnect(connection_); }
+    OtherClient(const OtherClient&) = delete;
+    OtherClient& operator=(const OtherClient&) = delete;
+
+    // True when the server let it take the key with exactly these X modifiers.
+    bool grabKey(std::uint8_t keycode, std::uint16_t modifiers) {
+        return check(
+            xcb_grab_key_checked(connection_, 0, root_, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    }
+    bool grabKey(const XGrab& g) { return grabKey(g.detail, g.modifiers); }
+    void ungrabKey(std::uint8_t keycode, std::uint16_t modifiers) {
+        EXPECT_TRUE(check(xcb_ungrab_key_checked(connection_, keycode, root_, modifiers)));
+    }
+    void ungrabKey(const XGrab& g) { ungrabKey(g.detail, g.modifiers); }
+    bool grabKeyboard() {
+        XcbReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
+            connection_,
+            xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr));
+        return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    }
+
+private:
+    bool check(xcb_void_cookie_t cookie) {
+        XcbReply<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
+        return !error;
+    }
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+};
+
+// Every Caps Lock and Num Lock variant of an X modifier mask (Xvfb's Num Lock is Mod2).
+constexpr std::uint16_t kLockVariants[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+
+// The backend as the manager sees it, with a look at every event its callback gets.
+class WatchedTap final : public InputTap {
+public:
+    explicit WatchedTap(InputTap& inner) : inner_(inner) {}
+    InputTapCapabilities capabilities() const override { return inner_.capabilities(); }
+    Result<std::unique_ptr<ActiveTap>> createTap(InputEventMask mask, TapCallback callback) override {
+        return inner_.createTap(mask, [this, callback = std::move(callback)](InputEvent& event) {
+            seen_.withLock([&](std::vector<InputEvent>& all) { all.push_back(event); });
+            return callback(event);
+        });
+    }
+    Status postKeyboard(const KeyboardPost& post) override { return inner_.postKeyboard(post); }
+    Status postMouse(const MousePost& post) override { return inner_.postMouse(post); }
+    Status postScroll(const ScrollPost& post) override { return inner_.postScroll(post); }
+
+    std::vector<InputEvent> seen() const { return seen_.copy(); }
+    void clear() { seen_.set({}); }
+    std::size_t count(const std::function<bool(const InputEvent&)>& test) const {
+        auto all = seen();
+        return static_cast<std::size_t>(std::count_if(all.begin(), all.end(), test));
+    }
+
+private:
+    InputTap& inner_;
+    Guarded<std::vector<InputEvent>> seen_;
+};
+
+// Server autorepeat at a quicker pace for one test (delay and rate in ms and per second), then as it was.
+class AutorepeatRate {
+public:
+    AutorepeatRate(int delay, int rate) {
+        run("xset r rate " + std::to_string(delay) + " " + std::to_string(rate));
+    }
+    ~AutorepeatRate() { run("xset r rate 660 25"); }
+
+private:
+    static void run(const std::string& command) { EXPECT_EQ(std::system(command.c_str()), 0) << command; }
+};
+
 // One window for the whole run: a new one per test could get the id of the last, and look focused before it is.
 TestWindow& sharedWindow() {
     static TestWindow* window = new TestWindow();
@@ -171,9 +254,10 @@ protected:
         // A locale with compose sequences, whatever the test runner's.
         MapEnvironment environment{{"DISPLAY", Environment::process().get("DISPLAY").value_or("")},
                                    {"LANG", "en_US.UTF-8"}};
-        auto opened = X11InputTap::open(environment);
+        auto opened = X11InputTap::open(environment, &retries);
         ASSERT_TRUE(opened.ok()) << opened.error().description;
         tap = std::move(opened).value();
+        watched = std::make_unique<WatchedTap>(*tap);
         CGEventTapManager::Callbacks callbacks([this](const TriggerRule& rule) {
             fired.withLock([&](std::vector<std::string>& names) { names.push_back(rule.name); });
         });
@@ -183,7 +267,7 @@ protected:
         callbacks.onShortcutRecorded = [this](const KeyboardShortcutSpec& spec) {
             recorded.withLock([&](std::vector<KeyboardShortcutSpec>& all) { all.push_back(spec); });
         };
-        manager = CGEventTapManager::create({*tap, executor, clock, &ticks}, callbacks);
+        manager = CGEventTapManager::create({*watched, executor, clock, &ticks}, callbacks);
         // The wheel as it comes: no scroll adjustment, so nothing takes the wheel unless a rule does.
         manager->updateScrollConfig(ScrollConfig{false, false, 36, 140, 1.0, 1.0});
         ASSERT_TRUE(manager->start());
@@ -192,6 +276,7 @@ protected:
     }
     void TearDown() override {
         manager.reset();
+        watched.reset();
         tap.reset();
     }
 
@@ -207,7 +292,10 @@ protected:
     VirtualClock clock;
     ManualExecutor executor{clock};
     ManualExecutor ticks{clock};
+    VirtualClock retryClock;
+    ManualExecutor retries{retryClock};  // the tap's retries of refused grabs
     std::unique_ptr<X11InputTap> tap;
+    std::unique_ptr<WatchedTap> watched;
     std::shared_ptr<CGEventTapManager> manager;
     Guarded<std::vector<std::string>> fired;
     Guarded<std::vector<std::string>> typed;
@@ -344,14 +432,9 @@ TEST_F(X11TapTest, TypedTextReachesTheTypedCharacterCallbackAndDeleteIsBackspace
 }
 
 TEST_F(X11TapTest, AChordAnotherClientHoldsIsRefusedAndAReleasedChordReachesTheWindowAgain) {
-    // Another program holds ⌘I (Control+I) on the root window.
-    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> owner(xcb_connect(nullptr, nullptr), xcb_disconnect);
-    xcb_connection_t* other = owner.get();
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
-    xcb_generic_error_t* error = xcb_request_check(
-        other, xcb_grab_key_checked(other, 0, root, XCB_MOD_MASK_CONTROL, kI.xKeycode, XCB_GRAB_MODE_ASYNC,
-                                    XCB_GRAB_MODE_ASYNC));
-    ASSERT_EQ(error, nullptr);
+    // Another program holds ⌘I (Control+I) on the root window, whatever the lock keys.
+    OtherClient other;
+    for (std::uint16_t locks : kLockVariants) ASSERT_TRUE(other.grabKey(kI.xKeycode, XCB_MOD_MASK_CONTROL | locks));
 
     manager->updateRules({keyRule("held elsewhere", KeyPressMode::singlePress, kI.virtualKey, CVNModifierFlags::command),
                           keyRule("first", KeyPressMode::singlePress, kU.virtualKey, CVNModifierFlags::command)});
@@ -368,6 +451,106 @@ TEST_F(X11TapTest, AChordAnotherClientHoldsIsRefusedAndAReleasedChordReachesTheW
     ASSERT_TRUE(eventually([&] { return window.got(XCB_KEY_RELEASE, kX.xKeycode); }));
     EXPECT_TRUE(window.got(XCB_KEY_PRESS, kU.xKeycode));
     EXPECT_EQ(firedCount(), 1u);
+}
+
+TEST_F(X11TapTest, AChordAnotherClientLetsGoIsTakenAtTheNextRetryAndReportedGranted) {
+    auto other = std::make_unique<OtherClient>();
+    for (std::uint16_t locks : kLockVariants) ASSERT_TRUE(other->grabKey(kI.xKeycode, XCB_MOD_MASK_CONTROL | locks));
+    manager->updateRules({keyRule("retried", KeyPressMode::singlePress, kI.virtualKey, CVNModifierFlags::command)});
+    const InterestItem chord = InterestItem::chord(kI.virtualKey, CVNModifierFlags::command);
+    EXPECT_EQ(manager->status().refused, std::vector<InterestItem>{chord});
+
+    // The other program lets go; until the next retry the chord reaches the window.
+    other.reset();
+    window.clear();
+    xdotool("key ctrl+i x");
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_KEY_RELEASE, kX.xKeycode); }));
+    EXPECT_TRUE(window.got(XCB_KEY_PRESS, kI.xKeycode));
+    EXPECT_EQ(manager->status().refused, std::vector<InterestItem>{chord});
+
+    retries.advance(X11InputTap::kGrabRetryInterval);
+    ASSERT_TRUE(eventually([&] { return manager->status().refused.empty(); }));
+    EXPECT_TRUE(manager->status().partlyRefused.empty());
+    window.clear();
+    xdotool("key ctrl+i x");
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_KEY_RELEASE, kX.xKeycode); }));
+    EXPECT_TRUE(waitFired("retried"));
+    EXPECT_FALSE(window.got(XCB_KEY_PRESS, kI.xKeycode));
+    EXPECT_FALSE(OtherClient().grabKey(kI.xKeycode, XCB_MOD_MASK_CONTROL)) << "the tap holds it now";
+}
+
+TEST_F(X11TapTest, AChordWhoseNumLockVariantAnotherClientHoldsIsTakenInTheOtherLockStates) {
+    OtherClient other;
+    ASSERT_TRUE(other.grabKey(kI.xKeycode, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_2));  // before the tap asks
+    manager->updateRules({keyRule("ctrl i", KeyPressMode::singlePress, kI.virtualKey, CVNModifierFlags::command)});
+    const InterestItem chord = InterestItem::chord(kI.virtualKey, CVNModifierFlags::command);
+    auto status = manager->status();
+    EXPECT_TRUE(status.refused.empty());
+    EXPECT_EQ(status.partlyRefused, (std::vector<InterestAnswer>{{chord, true, {LockKeys::numLock}}}));
+
+    // After the tap took it, the other states are the tap's: the other client cannot have them, and the chord
+    // fires without reaching the window.
+    for (int locks : {0, int{XCB_MOD_MASK_LOCK}, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2})
+        EXPECT_FALSE(other.grabKey(kI.xKeycode, XCB_MOD_MASK_CONTROL | locks)) << locks;
+    window.clear();
+    xdotool("key ctrl+i x");
+    ASSERT_TRUE(eventually([&] { return window.got(XCB_KEY_RELEASE, kX.xKeycode); }));
+    EXPECT_TRUE(waitFired("ctrl i"));
+    EXPECT_FALSE(window.got(XCB_KEY_PRESS, kI.xKeycode));
+
+    // The other client lets go of its state: the next retry takes that one too.
+    other.ungrabKey(kI.xKeycode, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_2);
+    retries.advance(X11InputTap::kGrabRetryInterval);
+    ASSERT_TRUE(eventually([&] { return manager->status().partlyRefused.empty(); }));
+    EXPECT_TRUE(manager->status().refused.empty());
+    EXPECT_FALSE(other.grabKey(kI.xKeycode, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_2));
+}
+
+TEST_F(X11TapTest, RecordingWhileAnotherClientHoldsTheKeyboardTakesItOnceItIsLetGo) {
+    auto other = std::make_unique<OtherClient>();
+    ASSERT_TRUE(other->grabKeyboard());
+    manager->setShortcutRecording(true);
+    EXPECT_EQ(manager->status().refused, std::vector<InterestItem>{InterestItem::wholeKeyboard()});
+    other.reset();
+    retries.advance(X11InputTap::kGrabRetryInterval);
+    ASSERT_TRUE(eventually([&] { return manager->status().refused.empty(); }));
+
+    window.clear();
+    xdotool("key ctrl+shift+p");
+    ASSERT_TRUE(eventually([&] { return !recorded.copy().empty(); }));
+    EXPECT_EQ(recorded.copy().front().keyCode, kP.virtualKey);
+    manager->setShortcutRecording(false);
+    window.settle();
+    EXPECT_FALSE(window.got(XCB_KEY_PRESS, kP.xKeycode)) << "the recorded chord reached the window";
+}
+
+TEST_F(X11TapTest, AHeldChordFiresOnceAndItsRepeatsReachTheEngineFlaggedAndSwallowed) {
+    AutorepeatRate quick(150, 40);
+    manager->updateRules({keyRule("once", KeyPressMode::singlePress, kK.virtualKey, CVNModifierFlags::command)});
+    window.clear();
+    watched->clear();
+    auto isK = [](const InputEvent& e) { return isKeyboardEventType(e.type) && e.keyCode == kK.virtualKey; };
+    xdotool("keydown ctrl keydown k");
+    const bool repeated =
+        eventually([&] { return watched->count([&](const InputEvent& e) { return isK(e) && e.isAutoRepeat; }) >= 3; });
+    xdotool("keyup k keyup ctrl");
+    ASSERT_TRUE(repeated) << "no repeats flagged as such";
+    window.settle();
+
+    // Press, repeated presses, one release; one fire; nothing reached the window.
+    std::vector<InputEvent> keys;
+    for (const InputEvent& e : watched->seen())
+        if (isK(e)) keys.push_back(e);
+    ASSERT_GE(keys.size(), 5u);
+    EXPECT_EQ(keys.front().type, InputEventType::keyDown);
+    EXPECT_FALSE(keys.front().isAutoRepeat);
+    for (std::size_t i = 1; i + 1 < keys.size(); ++i) {
+        EXPECT_EQ(keys[i].type, InputEventType::keyDown) << i;
+        EXPECT_TRUE(keys[i].isAutoRepeat) << i;
+    }
+    EXPECT_EQ(keys.back().type, InputEventType::keyUp);
+    EXPECT_EQ(firedCount(), 1u);
+    EXPECT_FALSE(window.got(XCB_KEY_PRESS, kK.xKeycode));
 }
 
 TEST_F(X11TapTest, KeysTheProgramPostsFireNoRulesWhileXdotoolsDo) {
@@ -611,6 +794,147 @@ TEST_F(X11TapDirectTest, ATapDestroyedInItsOwnCallbackLetsItsGrabsGo) {
     EXPECT_EQ(calls, 1);
     // A new tap can start once the old one is gone.
     EXPECT_TRUE(backend->createTap(kEveryInputEvent, [](InputEvent&) { return TapVerdict::pass; }).ok());
+}
+
+TEST_F(X11TapDirectTest, AThousandChordsAreAllTakenAndAOneChordChangeMovesOnlyThatChord) {
+    auto created = backend->createTap(kEveryInputEvent, [](InputEvent&) { return TapVerdict::pass; });
+    ASSERT_TRUE(created.ok());
+    std::unique_ptr<ActiveTap> active = std::move(created).value();
+    std::vector<InterestItem> items = test::manyChords(1000);
+    ASSERT_EQ(items.size(), 1000u);
+    auto allGranted = [](const std::vector<InterestAnswer>& answers) {
+        return std::all_of(answers.begin(), answers.end(),
+                           [](const InterestAnswer& a) { return a.granted && a.refusedLockStates.empty(); });
+    };
+    auto answers = active->setInterest(items);
+    ASSERT_EQ(answers.size(), items.size());
+    EXPECT_TRUE(allGranted(answers));
+    auto variants = [](const InterestItem& item) { return X11InputMapping::grabsFor(item, XModifierMasks{}); };
+
+    // Every lock variant of the first, a middle and the last chord is the tap's.
+    OtherClient other;
+    for (std::size_t index : {std::size_t{0}, std::size_t{499}, std::size_t{999}})
+        for (const XGrab& g : variants(items[index])) EXPECT_FALSE(other.grabKey(g)) << index;
+
+    // One chord changes: the old one is free again, the new one taken, the rest kept.
+    const InterestItem replacement =
+        InterestItem::chord(kK.virtualKey, CVNModifierFlags::command | CVNModifierFlags::option |
+                                               CVNModifierFlags::control | CVNModifierFlags::shift);
+    ASSERT_EQ(std::count(items.begin(), items.end(), replacement), 0);
+    std::vector<InterestItem> changed = items;
+    changed[499] = replacement;
+    answers = active->setInterest(changed);
+    EXPECT_TRUE(allGranted(answers));
+    EXPECT_EQ(answers[499].item, replacement);
+    for (const XGrab& g : variants(items[499])) {
+        EXPECT_TRUE(other.grabKey(g));
+        other.ungrabKey(g);
+    }
+    for (const XGrab& g : variants(replacement)) EXPECT_FALSE(other.grabKey(g));
+    for (const XGrab& g : variants(items[0])) EXPECT_FALSE(other.grabKey(g));
+    EXPECT_EQ(active->currentAnswers(), std::optional{answers});
+}
+
+TEST_F(X11TapDirectTest, DroppingAChordOrTheWholeKeyOfTheSameKeyLeavesTheOtherWhole) {
+    auto created = backend->createTap(kEveryInputEvent, [](InputEvent&) { return TapVerdict::pass; });
+    ASSERT_TRUE(created.ok());
+    std::unique_ptr<ActiveTap> active = std::move(created).value();
+    const InterestItem wholeKey = InterestItem::key(kK.virtualKey);
+    const InterestItem chord = InterestItem::chord(kK.virtualKey, CVNModifierFlags::command);
+    struct Case {
+        const char* name;
+        InterestItem kept;
+        std::uint16_t freeAfter;  // X modifiers another client may then have K with (0xFFFF: none)
+    };
+    // The chord's ungrab punches a hole in the any-modifier grab, the any-modifier ungrab takes the chord with it:
+    // either way what stays is whole.
+    const Case cases[] = {
+        {"the chord dropped", wholeKey, 0xFFFF},
+        {"the whole key dropped", chord, XCB_MOD_MASK_SHIFT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(active->setInterest({wholeKey, chord}).size(), 2u);
+        auto answers = active->setInterest({c.kept});
+        ASSERT_TRUE(answers.front().granted);
+        EXPECT_TRUE(answers.front().refusedLockStates.empty());
+        OtherClient other;
+        for (std::uint16_t locks : kLockVariants)
+            EXPECT_FALSE(other.grabKey(kK.xKeycode, XCB_MOD_MASK_CONTROL | locks)) << "Control+K is not held";
+        if (c.freeAfter != 0xFFFF)
+            EXPECT_TRUE(other.grabKey(kK.xKeycode, c.freeAfter));
+        else
+            EXPECT_FALSE(other.grabKey(kK.xKeycode, XCB_MOD_MASK_SHIFT));
+    }
+}
+
+// A tap on an X server of the test's own, which the test then kills (the shared session lives on).
+class X11TapLossTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.display()) << server.failure();
+        auto opened = X11InputTap::open(MapEnvironment{{"DISPLAY", *server.display()}});
+        ASSERT_TRUE(opened.ok()) << opened.error().description;
+        backend = std::move(opened).value();
+    }
+    static std::int64_t unavailable() { return static_cast<std::int64_t>(InputTapErrorCode::unavailable); }
+
+    test::PrivateXServer server;
+    std::unique_ptr<X11InputTap> backend;
+};
+
+TEST_F(X11TapLossTest, TheTapIsSwitchedOffForGoodWithTheReason) {
+    Guarded<std::vector<InputEventType>> notices;
+    auto created = backend->createTap(kEveryInputEvent, [&](InputEvent& event) {
+        if (isTapNotification(event.type)) notices.withLock([&](auto& all) { all.push_back(event.type); });
+        return TapVerdict::pass;
+    });
+    ASSERT_TRUE(created.ok());
+    std::unique_ptr<ActiveTap> active = std::move(created).value();
+    ASSERT_TRUE(active->setInterest({InterestItem::chord(kK.virtualKey, CVNModifierFlags::command)}).front().granted);
+    EXPECT_FALSE(active->failure());
+
+    server.kill();
+    ASSERT_TRUE(eventually([&] { return !notices.copy().empty(); })) << "no disabled notification";
+    EXPECT_EQ(notices.copy().size(), 1u);
+    EXPECT_FALSE(active->isEnabled());
+    active->setEnabled(true);
+    EXPECT_FALSE(active->isEnabled());
+    auto failure = active->failure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->domain, kInputTapErrorDomain);
+    EXPECT_EQ(failure->code, unavailable());
+    EXPECT_FALSE(active->setInterest({InterestItem::chord(kK.virtualKey, {})}).front().granted);
+    EXPECT_EQ(backend->postKeyboard(keyPost(kK.virtualKey, true, 0, 0)).error().code, unavailable());
+    active.reset();
+}
+
+TEST_F(X11TapLossTest, TheManagerStopsAndReportsTheLossForTheApplicationToShow) {
+    Guarded<std::vector<bool>> reports;
+    CGEventTapManager::Callbacks callbacks([](const TriggerRule&) {});
+    callbacks.onTapStatusChanged = [&](bool running) {
+        reports.withLock([&](std::vector<bool>& all) { all.push_back(running); });
+    };
+    VirtualClock clock;
+    ManualExecutor executor{clock};
+    ManualExecutor ticks{clock};
+    auto manager = CGEventTapManager::create({*backend, executor, clock, &ticks}, callbacks);
+    ASSERT_TRUE(manager->start());
+    manager->updateRules({keyRule("bound", KeyPressMode::singlePress, kK.virtualKey, CVNModifierFlags::command)});
+    EXPECT_TRUE(manager->status().refused.empty());
+
+    server.kill();
+    ASSERT_TRUE(eventually([&] { return !manager->status().isRunning; })) << "the manager still reports a tap";
+    auto status = manager->status();
+    ASSERT_TRUE(status.lastError);
+    EXPECT_EQ(status.lastError->code, unavailable());
+    EXPECT_FALSE(status.lastError->description.empty());
+    EXPECT_EQ(reports.copy(), (std::vector<bool>{true, false}));
+
+    // A new start fails the same way and says so.
+    EXPECT_FALSE(manager->start());
+    ASSERT_TRUE(manager->status().lastError);
+    EXPECT_EQ(manager->status().lastError->code, unavailable());
 }
 
 // This machine has no input devices to open, so the session's X server serves, and the choice says so.

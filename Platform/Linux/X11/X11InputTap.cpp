@@ -31,6 +31,7 @@
 #include "CVNKit/Models/ModifierFlags.hpp"
 #include "Platform/Linux/Common/KeyCodeTable.hpp"
 #include "Platform/Linux/Common/ModifierMap.hpp"
+#include "Platform/Linux/X11/X11GrabSet.hpp"
 #include "Platform/Linux/X11/X11InputMapping.hpp"
 #include "Platform/Linux/X11/X11PostLedger.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
@@ -218,6 +219,8 @@ struct X11InputTap::Impl {
         std::uint64_t nextTapId = 1;
         X11PostLedger ledger;
         bool lost = false;
+        std::vector<InterestAnswer> answers;  // of the tap's interest, as the grabs stand now
+        Cancellable retryTimer;               // the refused grabs are tried again while a tap runs
     };
 
     // The grabbed event the server holds for an answer: the tap thread and the watchdog race to answer it.
@@ -233,7 +236,8 @@ struct X11InputTap::Impl {
         Duration lastUse{};
     };
 
-    Impl(const Environment& environment) : locale(composeLocale(environment)) {}
+    Impl(const Environment& environment, Executor* retryTimer)
+        : locale(composeLocale(environment)), retryExecutor(retryTimer) {}
     ~Impl();
 
     Status connect(const Environment& environment);
@@ -264,12 +268,13 @@ struct X11InputTap::Impl {
 
     // Grabs (tap thread).
     std::vector<InterestAnswer> applyInterest(std::uint64_t tapId, std::vector<InterestItem> items);
-    bool grab(const XGrab& g);
-    void ungrab(const XGrab& g);
+    void retryGrabs();
+    void publishAnswers();
     void releaseGrabs();
     void useMasks(const XModifierMasks& now);
 
     // Taps (any thread).
+    void startRetries();
     void removeTap(std::uint64_t id);
 
     // Posting (any thread, under postMutex).
@@ -281,6 +286,9 @@ struct X11InputTap::Impl {
     // Puts back the spares of the moment once they have been held long enough (under postMutex).
     void scheduleRestore();
     Duration monotonicNow() const { return SystemClock::shared().now(ClockKind::monotonic); }
+    static Error lostError() {
+        return tapError(InputTapErrorCode::unavailable, "The connection to the X server is lost");
+    }
 
     const std::string locale;
     xcb_connection_t* tapConnection = nullptr;
@@ -301,9 +309,8 @@ struct X11InputTap::Impl {
     DeviceFacts devices;
     ScrollValuatorLines valuatorLines;
     std::unique_ptr<XkbTypedText> typedText;
-    std::map<XGrab, int> heldGrabs;
-    std::optional<std::pair<std::uint64_t, std::vector<InterestItem>>> lastInterest;  // for a new modifier map
-    bool keyboardGrabbed = false;          // wholeKeyboard: an active grab of our own
+    std::unique_ptr<X11GrabSet> grabs;
+    std::optional<std::uint64_t> interestTap;     // the tap whose interest the grabs hold
     std::optional<std::uint8_t> keyboardGrabKey;  // the key whose press started the passive grab in force
     std::set<std::uint8_t> grabbedButtons;        // buttons down under the passive pointer grab in force
     std::optional<bool> capsLockToRestore;  // a swallowed Caps Lock press: the lock state before it
@@ -317,6 +324,7 @@ struct X11InputTap::Impl {
     std::atomic<bool> closing{false};
     std::unique_ptr<SerialQueue> watchdog;
     std::unique_ptr<SerialQueue> queue;  // the tap thread
+    Executor* retryExecutor;             // the refused grabs' timer; null: the tap thread
     Cancellable readWatch;
 };
 
@@ -327,7 +335,7 @@ public:
 
     void setEnabled(bool enabled) override {
         impl_->shared.withLock([&](Impl::Shared& s) {
-            if (s.tap && s.tap->id == id_) s.tap->enabled = enabled;
+            if (s.tap && s.tap->id == id_ && !s.lost) s.tap->enabled = enabled;
         });
     }
     bool isEnabled() const override {
@@ -338,6 +346,16 @@ public:
         const std::uint64_t id = id_;
         return impl->queue->sync([impl, id, &items] { return impl->applyInterest(id, std::move(items)); });
     }
+    std::optional<std::vector<InterestAnswer>> currentAnswers() const override {
+        return impl_->shared.withLock([&](const Impl::Shared& s) -> std::optional<std::vector<InterestAnswer>> {
+            if (!s.tap || s.tap->id != id_) return std::vector<InterestAnswer>{};
+            return s.answers;
+        });
+    }
+    std::optional<Error> failure() const override {
+        if (!impl_->shared.withLock([](const Impl::Shared& s) { return s.lost; })) return std::nullopt;
+        return Impl::lostError();
+    }
 
 private:
     std::shared_ptr<Impl> impl_;
@@ -347,8 +365,8 @@ private:
 // ---------------------------------------------------------------------------------------------------------------
 // Opening and closing
 
-Result<std::unique_ptr<X11InputTap>> X11InputTap::open(const Environment& environment) {
-    auto impl = std::make_shared<Impl>(environment);
+Result<std::unique_ptr<X11InputTap>> X11InputTap::open(const Environment& environment, Executor* grabRetryTimer) {
+    auto impl = std::make_shared<Impl>(environment, grabRetryTimer);
     if (Status connected = impl->connect(environment); !connected.ok()) return fail(connected.error());
     return std::unique_ptr<X11InputTap>(new X11InputTap(std::move(impl)));
 }
@@ -362,6 +380,7 @@ X11InputTap::Impl::~Impl() {
     // finds the tap closing), then the tap thread.
     closing = true;
     readWatch.cancel();
+    shared.withLock([](Shared& s) { return std::exchange(s.retryTimer, {}); }).cancel();
     if (queue) queue->sync([] {});
     watchdog.reset();
     queue.reset();
@@ -408,6 +427,14 @@ Status X11InputTap::Impl::connect(const Environment& environment) {
     auto text = XkbTypedText::create(c, locale);
     if (!text) return unavailable(text.error().description);
     typedText = std::move(text).value();
+    grabs = std::make_unique<X11GrabSet>(c, root);
+
+    // Repeats of a held key then come as presses alone (press, press, …, release) and can be told from new
+    // presses: a grabbed repeat has no raw twin that would say so. A server without it sends release and press
+    // pairs, as it always did.
+    constexpr std::uint32_t detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    XcbReply<xcb_xkb_per_client_flags_reply_t> perClient(xcb_xkb_per_client_flags_reply(
+        c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, detectable, detectable, 0, 0, 0), nullptr));
 
     // Raw input of every master device; device changes of all devices.
     struct {
@@ -467,22 +494,36 @@ InputTapCapabilities X11InputTap::capabilities() const {
 
 Result<std::unique_ptr<ActiveTap>> X11InputTap::createTap(InputEventMask mask, TapCallback callback) {
     auto id = impl_->shared.withLock([&](Impl::Shared& s) -> Result<std::uint64_t> {
-        if (s.lost) return fail(tapError(InputTapErrorCode::unavailable, "The connection to the X server is lost"));
+        if (s.lost) return fail(Impl::lostError());
         if (s.tap) return fail(tapError(InputTapErrorCode::tapExists, "A tap is already running"));
         std::uint64_t tapId = s.nextTapId++;
         s.tap = Impl::TapRecord{tapId, mask, std::make_shared<TapCallback>(std::move(callback)), true};
         return tapId;
     });
     if (!id) return fail(id.error());
+    impl_->startRetries();
     return std::unique_ptr<ActiveTap>(std::make_unique<Tap>(impl_, *id));
 }
 
+void X11InputTap::Impl::startRetries() {
+    // The tick only hands the work to the tap thread, which owns the connection.
+    Executor& timer = retryExecutor ? *retryExecutor : *queue;
+    Cancellable started = timer.postRepeating(
+        kGrabRetryInterval, ClockKind::monotonic, [this] { queue->post([this] { retryGrabs(); }); },
+        kGrabRetryInterval / 4, FirstFire::afterInterval);
+    shared.withLock([&](Shared& s) { return std::exchange(s.retryTimer, std::move(started)); }).cancel();
+}
+
 void X11InputTap::Impl::removeTap(std::uint64_t id) {
+    Cancellable retries;
     bool removed = shared.withLock([&](Shared& s) {
         if (!s.tap || s.tap->id != id) return false;
         s.tap.reset();
+        s.answers.clear();
+        retries = std::exchange(s.retryTimer, {});
         return true;
     });
+    retries.cancel();
     if (!removed) return;
     if (queue->isCurrent()) {
         // Inside the callback: the grabs go once this event is answered.
@@ -586,7 +627,7 @@ Status X11InputTap::Impl::fake(std::uint8_t type, std::uint8_t detail, X11PostLe
         if (s.lost) return std::nullopt;
         return s.ledger.expect(*kind, kind == X11PostLedger::Kind::motion ? 0 : detail, mark, now);
     });
-    if (!entry) return fail(tapError(InputTapErrorCode::unavailable, "The connection to the X server is lost"));
+    if (!entry) return fail(lostError());
     xcb_void_cookie_t cookie = xcb_test_fake_input_checked(postConnection, type, detail, XCB_CURRENT_TIME,
                                                            type == XCB_MOTION_NOTIFY ? root : XCB_NONE, x, y, 0);
     if (!succeeded(postConnection, cookie)) {
@@ -726,102 +767,50 @@ void X11InputTap::Impl::scheduleRestore() {
 // ---------------------------------------------------------------------------------------------------------------
 // Interest and grabs (tap thread)
 
-// Owner events on: the tap connection has no windows of its own, so grabbed events still come to the root, and the
-// server goes on sending the raw events of a grabbed device to the grabbing client (it leaves them out otherwise).
-bool X11InputTap::Impl::grab(const XGrab& g) {
-    xcb_void_cookie_t cookie =
-        g.kind == XGrab::Kind::key
-            ? xcb_grab_key_checked(tapConnection, 1, root, g.modifiers, g.detail, XCB_GRAB_MODE_ASYNC,
-                                   XCB_GRAB_MODE_SYNC)
-            : xcb_grab_button_checked(tapConnection, 1, root,
-                                      XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
-                                      XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, g.detail,
-                                      g.modifiers);
-    return succeeded(tapConnection, cookie);
-}
-
-void X11InputTap::Impl::ungrab(const XGrab& g) {
-    xcb_void_cookie_t cookie = g.kind == XGrab::Kind::key
-                                   ? xcb_ungrab_key_checked(tapConnection, g.detail, root, g.modifiers)
-                                   : xcb_ungrab_button_checked(tapConnection, g.detail, root, g.modifiers);
-    (void)succeeded(tapConnection, cookie);  // a grab the server no longer has is gone all the same
-}
-
 std::vector<InterestAnswer> X11InputTap::Impl::applyInterest(std::uint64_t tapId, std::vector<InterestItem> items) {
-    std::vector<InterestAnswer> answers;
-    // A tap removed meanwhile takes nothing (its grabs are already gone).
-    if (!shared.withLock([&](const Shared& s) { return s.tap && s.tap->id == tapId; })) {
-        for (InterestItem& item : items) answers.push_back({std::move(item), false});
+    // A tap removed meanwhile, or one whose connection is lost, takes nothing (its grabs are already gone).
+    if (!shared.withLock([&](const Shared& s) { return s.tap && s.tap->id == tapId && !s.lost; })) {
+        std::vector<InterestAnswer> answers;
+        for (InterestItem& item : items) answers.push_back({std::move(item), false, {}});
         return answers;
     }
-    lastInterest.emplace(tapId, items);
-    std::map<XGrab, int> wanted;
-    std::set<XGrab> fresh;
-    bool wantKeyboard = false;
-    for (InterestItem& item : items) {
-        bool granted = true;
-        if (item.kind == InterestItem::Kind::wholeKeyboard) {
-            wantKeyboard = true;
-            if (!keyboardGrabbed) {
-                XcbReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
-                    tapConnection,
-                    xcb_grab_keyboard(tapConnection, 1, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                                      XCB_GRAB_MODE_ASYNC),
-                    nullptr));
-                keyboardGrabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-            }
-            granted = keyboardGrabbed;
-        } else {
-            const std::vector<XGrab> grabs = X11InputMapping::grabsFor(item, masks);
-            granted = !grabs.empty();
-            for (const XGrab& g : grabs) {
-                if (!granted) break;
-                if (heldGrabs.count(g) || fresh.count(g)) continue;
-                if (grab(g))
-                    fresh.insert(g);
-                else
-                    granted = false;
-            }
-            if (granted)
-                for (const XGrab& g : grabs) ++wanted[g];
-        }
-        answers.push_back({std::move(item), granted});
-    }
-    if (!wantKeyboard && keyboardGrabbed) {
-        (void)succeeded(tapConnection, xcb_ungrab_keyboard_checked(tapConnection, XCB_CURRENT_TIME));
-        keyboardGrabbed = false;
-    }
-
-    // Let go of what no granted item needs, then put back what an any-modifier ungrab took with it.
-    std::set<XGrab> candidates = fresh;
-    for (const auto& [g, count] : heldGrabs) candidates.insert(g);
-    std::set<std::pair<XGrab::Kind, std::uint8_t>> touched;
-    for (const XGrab& g : candidates) {
-        if (wanted.count(g)) continue;
-        ungrab(g);
-        touched.insert({g.kind, g.detail});
-    }
-    for (const auto& [g, count] : wanted)
-        if (touched.count({g.kind, g.detail})) (void)grab(g);
-    heldGrabs = std::move(wanted);
+    interestTap = tapId;
+    std::vector<InterestAnswer> answers = grabs->apply(std::move(items), masks);
+    shared.withLock([&](Shared& s) {
+        if (s.tap && s.tap->id == tapId) s.answers = answers;
+    });
+    // The round trip may have read events off the socket: they are taken once this call is done.
+    queue->post([this] { pump(); });
     return answers;
+}
+
+void X11InputTap::Impl::retryGrabs() {
+    if (closing || !interestTap || !grabs->hasRefused()) return;
+    if (!shared.withLock([&](const Shared& s) { return s.tap && s.tap->id == *interestTap && !s.lost; })) return;
+    if (grabs->retry()) publishAnswers();
+    pump();
+}
+
+void X11InputTap::Impl::publishAnswers() {
+    if (!interestTap) return;
+    auto answers = grabs->answers();
+    shared.withLock([&](Shared& s) {
+        if (s.tap && s.tap->id == *interestTap) s.answers = std::move(answers);
+    });
 }
 
 void X11InputTap::Impl::useMasks(const XModifierMasks& now) {
     if (now == masks) return;
     masks = now;
     // Num Lock, Alt or Super moved to another modifier bit: the chords are grabbed again on the new bits.
-    if (lastInterest) (void)applyInterest(lastInterest->first, lastInterest->second);
+    if (!interestTap) return;
+    grabs->useMasks(masks);
+    publishAnswers();
 }
 
 void X11InputTap::Impl::releaseGrabs() {
-    lastInterest.reset();
-    for (const auto& [g, count] : heldGrabs) ungrab(g);
-    heldGrabs.clear();
-    if (keyboardGrabbed) {
-        (void)succeeded(tapConnection, xcb_ungrab_keyboard_checked(tapConnection, XCB_CURRENT_TIME));
-        keyboardGrabbed = false;
-    }
+    interestTap.reset();
+    grabs->release();
     pump();  // the requests above may have read events
 }
 
@@ -858,7 +847,24 @@ void X11InputTap::Impl::admit(xcb_generic_event_t* event) {
 
 void X11InputTap::Impl::lose() {
     readWatch.cancel();
-    shared.withLock([](Shared& s) { s.lost = true; });
+    Cancellable retries;
+    auto callback = shared.withLock([&](Shared& s) -> std::shared_ptr<TapCallback> {
+        if (s.lost) return nullptr;
+        s.lost = true;
+        retries = std::exchange(s.retryTimer, {});
+        for (InterestAnswer& answer : s.answers) answer = {std::move(answer.item), false, {}};
+        if (!s.tap) return nullptr;
+        s.tap->enabled = false;
+        return s.tap->callback;
+    });
+    retries.cancel();
+    // The owner learns it from the tap, as it would learn of a tap the system switched off; failure() says why.
+    if (callback) {
+        InputEvent notice;
+        notice.type = InputEventType::tapDisabledByUserInput;
+        notice.location = pointer;
+        (void)(*callback)(notice);
+    }
 }
 
 void X11InputTap::Impl::handle(Incoming& incoming) {
@@ -968,10 +974,8 @@ X11InputTap::Impl::Incoming* X11InputTap::Impl::findCore(std::uint8_t type, std:
 // twin to wait for, which spares the round trip for nearly every key and click of the session.
 bool X11InputTap::Impl::mayBeGrabbed(std::uint8_t type, std::uint8_t detail) const {
     const bool key = type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE;
-    if (key ? keyboardGrabbed || keyboardGrabKey : !grabbedButtons.empty()) return true;  // a grab in force
-    const XGrab::Kind kind = key ? XGrab::Kind::key : XGrab::Kind::button;
-    auto held = heldGrabs.lower_bound(XGrab{kind, detail, 0});
-    return held != heldGrabs.end() && held->first.kind == kind && held->first.detail == detail;
+    if (key ? grabs->keyboardGrabbed() || keyboardGrabKey : !grabbedButtons.empty()) return true;  // a grab in force
+    return grabs->holds(key ? XGrab::Kind::key : XGrab::Kind::button, detail);
 }
 
 std::optional<X11PostLedger::Mark> X11InputTap::Impl::markOf(std::uint16_t sourceId, X11PostLedger::Kind kind,
@@ -1067,6 +1071,7 @@ void X11InputTap::Impl::handleCoreKey(Incoming& incoming) {
     const bool press = (core->response_type & 0x7F) == XCB_KEY_PRESS;
     // A passive grab starts at the press of its key and ends with that key's release, which then needs no answer:
     // one sent after it would reach the next grab.
+    const bool keyboardGrabbed = grabs->keyboardGrabbed();
     if (press && !keyboardGrabKey && !keyboardGrabbed) keyboardGrabKey = core->detail;
     const bool endsGrab = !press && keyboardGrabKey == core->detail;
     if (endsGrab) keyboardGrabKey.reset();
@@ -1082,9 +1087,14 @@ void X11InputTap::Impl::handleCoreKey(Incoming& incoming) {
     if (incoming.prepared) {
         event = std::move(*incoming.prepared);
     } else {
-        // No raw twin was seen (it came before the tap's selection): take the event as it is.
-        if (press) heldKeys.insert(core->detail); else heldKeys.erase(core->detail);
-        event = keyEvent(core->detail, press, false, std::nullopt);
+        // No raw twin was seen: a repeat of a grabbed key (the server makes none for repeats), or the event came
+        // before the tap's selection. A press of a key already down is a repeat.
+        bool repeat = false;
+        if (press)
+            repeat = !heldKeys.insert(core->detail).second;
+        else
+            heldKeys.erase(core->detail);
+        event = keyEvent(core->detail, press, repeat, std::nullopt);
     }
     pointer = Point{static_cast<double>(core->root_x), static_cast<double>(core->root_y)};
     event.location = pointer;
