@@ -25,6 +25,9 @@ bool caseInsensitiveEqual(std::string_view a, std::string_view b);
 // Whether `needle` occurs in `haystack`, ignoring case (case folding, canonical normalisation).
 bool caseInsensitiveContains(std::string_view haystack, std::string_view needle);
 
+// Without Unicode white space (line breaks included) at either end. Invalid bytes count as text.
+std::string trimmedWhiteSpace(std::string_view text);
+
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
 

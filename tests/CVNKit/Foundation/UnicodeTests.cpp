@@ -69,5 +69,14 @@ TEST(Unicode, CaseMappingAndInvalidInput) {
     EXPECT_EQ(unicode::graphemeCount(std::string("a\xff", 2)), 2u);
 }
 
+TEST(Unicode, TrimmedWhiteSpaceTakesLineBreaksAndUnicodeSpacesFromBothEnds) {
+    EXPECT_EQ(unicode::trimmedWhiteSpace(" \t\r\n Morning Setup \u00a0\u2028\u3000"), "Morning Setup");
+    EXPECT_EQ(unicode::trimmedWhiteSpace("a \n b"), "a \n b");
+    EXPECT_EQ(unicode::trimmedWhiteSpace(" \u0085 "), "");
+    EXPECT_EQ(unicode::trimmedWhiteSpace(""), "");
+    // Invalid bytes are text, not space.
+    EXPECT_EQ(unicode::trimmedWhiteSpace(" \xff "), "\xff");
+}
+
 }  // namespace
 }  // namespace cvn
