@@ -53,6 +53,19 @@ icu::UnicodeString foldedForm(std::string_view text) {
     return U_FAILURE(status) ? once : twice;
 }
 
+// Whether the text is valid UTF-8 and `accept` takes each of its code points.
+template <class Accept>
+bool eachCodePointValid(std::string_view text, Accept accept) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || !accept(c)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::size_t graphemeCount(std::string_view text) {
@@ -131,6 +144,17 @@ bool caseInsensitiveEqual(std::string_view a, std::string_view b) { return folde
 bool caseInsensitiveContains(std::string_view haystack, std::string_view needle) {
     if (needle.empty()) return true;
     return foldedForm(haystack).indexOf(foldedForm(needle)) >= 0;
+}
+
+bool isValidUtf8(std::string_view text) {
+    return eachCodePointValid(text, [](UChar32) { return true; });
+}
+
+bool isValidUtf8WithoutControls(std::string_view text) {
+    return eachCodePointValid(text, [](UChar32 c) {
+        const auto type = u_charType(c);
+        return type != U_CONTROL_CHAR && type != U_LINE_SEPARATOR && type != U_PARAGRAPH_SEPARATOR;
+    });
 }
 
 std::string trimmedWhiteSpace(std::string_view text) {

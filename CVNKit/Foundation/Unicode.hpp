@@ -25,6 +25,10 @@ bool caseInsensitiveEqual(std::string_view a, std::string_view b);
 // Whether `needle` occurs in `haystack`, ignoring case (case folding, canonical normalisation).
 bool caseInsensitiveContains(std::string_view haystack, std::string_view needle);
 
+bool isValidUtf8(std::string_view text);
+// Valid UTF-8 that holds no control character (C0, DEL, C1) and no line or paragraph separator.
+bool isValidUtf8WithoutControls(std::string_view text);
+
 // Without Unicode white space (line breaks included) at either end. Invalid bytes count as text.
 std::string trimmedWhiteSpace(std::string_view text);
 

@@ -1,9 +1,8 @@
 #include "CVNKit/Foundation/UrlComponents.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
+
+#include "CVNKit/Foundation/Unicode.hpp"
 
 namespace cvn {
 
@@ -63,31 +62,6 @@ void appendEscape(std::string& out, unsigned char byte) {
     out += kHexDigits[byte & 0xF];
 }
 
-// Valid UTF-8 with no control character and no line break anywhere.
-bool isCleanText(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return false;
-        const auto type = u_charType(c);
-        if (type == U_CONTROL_CHAR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR) return false;
-    }
-    return true;
-}
-
-bool isValidUtf8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
 // Decodes every well-formed escape and leaves anything else as it stands. The parts this type holds were checked
 // when they were split, so for them this is the strict decoding.
 std::string decodedLoosely(std::string_view text) {
@@ -136,7 +110,7 @@ std::optional<std::string> normalizedPart(std::string_view raw, Part part) {
         }
     }
     // The raw characters were checked with the whole text; only escapes can break UTF-8 here.
-    if (out.find('%') != std::string::npos && !isValidUtf8(decodedLoosely(out))) return std::nullopt;
+    if (out.find('%') != std::string::npos && !unicode::isValidUtf8(decodedLoosely(out))) return std::nullopt;
     return out;
 }
 
@@ -237,12 +211,12 @@ std::optional<std::string> percentDecoded(std::string_view text) {
         out += static_cast<char>(high * 16 + low);
         i += 2;
     }
-    if (out.find('\0') != std::string::npos || !isValidUtf8(out)) return std::nullopt;
+    if (out.find('\0') != std::string::npos || !unicode::isValidUtf8(out)) return std::nullopt;
     return out;
 }
 
 std::optional<UrlComponents> UrlComponents::parse(std::string_view text) {
-    if (!isCleanText(text)) return std::nullopt;
+    if (!unicode::isValidUtf8WithoutControls(text)) return std::nullopt;
     UrlComponents parts;
     std::string_view rest = text;
 
@@ -321,7 +295,7 @@ std::optional<UrlComponents> UrlComponents::parse(std::string_view text) {
         // Each name and value on its own must be text: "%C3&%A9" splits two halves of one character.
         const bool text = eachQueryPiece(*query, [](std::string_view name, std::optional<std::string_view> value) {
             auto decodes = [](std::string_view part) {
-                return part.find('%') == std::string_view::npos || isValidUtf8(decodedLoosely(part));
+                return part.find('%') == std::string_view::npos || unicode::isValidUtf8(decodedLoosely(part));
             };
             return decodes(name) && (!value || decodes(*value));
         });

@@ -3,8 +3,6 @@
 //   - a URL that splits builds again, and the built text splits into the same parts;
 //   - any text without NUL that is valid UTF-8, as a query value, builds and comes back unchanged;
 //   - the encoded parts never hold a raw control character or a character that would end the part.
-#include <unicode/utf8.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,17 +17,6 @@ namespace {
 
 void check(bool ok) {
     if (!ok) std::abort();
-}
-
-bool isValidUtf8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
 }
 
 bool holdsOnly(const std::optional<std::string>& part, std::string_view forbidden) {
@@ -70,7 +57,8 @@ void valueRoundTrip(std::string_view text) {
     url.setHost("rule");
     url.setQueryItems(items);
     const auto built = url.string();
-    const bool buildable = text.find('\0') == std::string_view::npos && isValidUtf8(name) && isValidUtf8(value);
+    const bool buildable = text.find('\0') == std::string_view::npos && cvn::unicode::isValidUtf8(name) &&
+                           cvn::unicode::isValidUtf8(value);
     check(built.has_value() == buildable);
     if (!built) return;
     const auto back = cvn::UrlComponents::parse(*built);
