@@ -1,5 +1,7 @@
 #include "CVNKit/Foundation/UrlComponents.hpp"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 
 #include "CVNKit/Foundation/Unicode.hpp"
@@ -121,7 +123,7 @@ bool isValidScheme(std::string_view scheme) {
     return true;
 }
 
-// "[...]" with an IPv6 address (hex digits, colons, dots) or a future form ("v1.x").
+// "[...]" with an IPv6 address or a future form ("v1.x").
 bool isValidIpLiteral(std::string_view literal) {
     if (literal.size() < 3 || literal.front() != '[' || literal.back() != ']') return false;
     const std::string_view inside = literal.substr(1, literal.size() - 2);
@@ -134,12 +136,8 @@ bool isValidIpLiteral(std::string_view literal) {
             if (!isUnreserved(c) && !isSubDelim(c) && c != ':') return false;
         return true;
     }
-    bool colon = false;
-    for (char c : inside) {
-        if (c == ':') colon = true;
-        if (hexValue(c) < 0 && c != ':' && c != '.') return false;
-    }
-    return colon;
+    in6_addr address{};
+    return inet_pton(AF_INET6, std::string(inside).c_str(), &address) == 1;
 }
 
 std::optional<std::uint16_t> parsedPort(std::string_view digits, bool& ok) {

@@ -82,7 +82,7 @@ private:
 // Percent-encodes every byte except the unreserved characters (letters, digits, "-", ".", "_", "~") and the
 // ASCII characters in `keep`.
 std::string percentEncoded(std::string_view text, std::string_view keep = {});
-// Decodes percent escapes. Nothing for a malformed escape, "%00" or a result that is not valid UTF-8.
+// Decodes percent escapes. Nothing for a malformed escape, or a result that holds a NUL or is not valid UTF-8.
 std::optional<std::string> percentDecoded(std::string_view text);
 
 }  // namespace cvn
