@@ -87,7 +87,7 @@ TEST(Unicode, Utf8ValidityWithAndWithoutControls) {
         {"a\xFF", false, false},
         {"\xC3", false, false},
         {"\xED\xA0\x80", false, false},  // a surrogate
-        {"\xC0\xAF", false, false},       // an overlong "/"
+        {"\xC0\xAF", false, false},      // an overlong "/"
     };
     for (const auto& c : cases) {
         EXPECT_EQ(unicode::isValidUtf8(c.text), c.valid) << c.text;
