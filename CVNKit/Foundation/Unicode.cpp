@@ -8,6 +8,8 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
+
+#include <cstdint>
 #include <memory>
 
 namespace cvn::unicode {
@@ -50,6 +52,19 @@ icu::UnicodeString foldedForm(std::string_view text) {
     status = U_ZERO_ERROR;
     icu::UnicodeString twice = nfd->normalize(once, status);
     return U_FAILURE(status) ? once : twice;
+}
+
+// Whether the text is valid UTF-8 and `accept` takes each of its code points.
+template <class Accept>
+bool eachCodePointValid(std::string_view text, Accept accept) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || !accept(c)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -132,6 +147,17 @@ bool caseInsensitiveContains(std::string_view haystack, std::string_view needle)
     return foldedForm(haystack).indexOf(foldedForm(needle)) >= 0;
 }
 
+bool isValidUtf8(std::string_view text) {
+    return eachCodePointValid(text, [](UChar32) { return true; });
+}
+
+bool isValidUtf8WithoutControls(std::string_view text) {
+    return eachCodePointValid(text, [](UChar32 c) {
+        const auto type = u_charType(c);
+        return type != U_CONTROL_CHAR && type != U_LINE_SEPARATOR && type != U_PARAGRAPH_SEPARATOR;
+    });
+}
+
 std::string trimmedWhiteSpace(std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<std::int32_t>(text.size());
@@ -172,18 +198,6 @@ std::vector<std::string> whiteSpaceSeparatedWords(std::string_view text) {
     }
     if (length > wordStart) words.emplace_back(text.substr(wordStart));
     return words;
-}
-
-bool isValidUtf8(std::string_view bytes) {
-    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
-    const auto length = static_cast<int32_t>(bytes.size());
-    int32_t i = 0;
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
 }
 
 std::string lowercased(std::string_view text) { return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot())); }

@@ -33,6 +33,9 @@ std::vector<std::string> whiteSpaceSeparatedWords(std::string_view text);
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
 
+// Valid UTF-8 that holds no control character (C0, DEL, C1) and no line or paragraph separator.
+bool isValidUtf8WithoutControls(std::string_view text);
+
 // Full case mappings, the same in every locale ("ß" upper-cases to "SS").
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);

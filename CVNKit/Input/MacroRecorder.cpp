@@ -1,6 +1,7 @@
 #include "CVNKit/Input/MacroRecorder.hpp"
 
 #include <string_view>
+#include "CVNKit/Foundation/Unicode.hpp"
 
 #include "CVNKit/Foundation/Unicode.hpp"
 

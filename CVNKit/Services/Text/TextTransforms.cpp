@@ -8,6 +8,7 @@
 
 #include "CVNKit/Foundation/JsonReformat.hpp"
 #include "CVNKit/Foundation/Unicode.hpp"
+#include "CVNKit/Foundation/UrlComponents.hpp"
 
 namespace cvn {
 
@@ -110,50 +111,8 @@ std::string snakeCase(std::string_view text) {
     return out;
 }
 
-bool isQueryAllowed(unsigned char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    return std::string_view("-._~!$&'()*+,;=:@/?").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-std::string urlEncode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (isQueryAllowed(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        }
-    }
-    return out;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> percentDecoded(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;  // a cut-off escape, as in "100%"
-        const int hi = hexValue(text[i + 1]);
-        const int lo = hexValue(text[i + 2]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-    }
-    if (!unicode::isValidUtf8(out)) return std::nullopt;
-    return out;
-}
+// What a URL query may hold raw besides letters, digits and "-._~": "&", "=", "?" and "/" stay as they are.
+constexpr std::string_view kQueryAllowed = "!$&'()*+,;=:@/?";
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -250,7 +209,8 @@ std::string apply(TextTransformKind kind, std::string_view text) {
         case TextTransformKind::camelCase: return camelCase(text);
         case TextTransformKind::snakeCase: return snakeCase(text);
         case TextTransformKind::trimAndDedupeLines: return trimAndDedupeLines(text);
-        case TextTransformKind::urlEncode: return urlEncode(text);
+        case TextTransformKind::urlEncode: return percentEncoded(text, kQueryAllowed);
+        // An encoded NUL is refused too, so no decoded text ever carries one.
         case TextTransformKind::urlDecode: return percentDecoded(text).value_or(std::string(text));
         case TextTransformKind::base64Encode: return base64Encode(text);
         case TextTransformKind::base64Decode: {

@@ -91,5 +91,40 @@ TEST(Unicode, WhiteSpaceTrimAndWordsUseUnicodeWhiteSpace) {
     }
 }
 
+TEST(Unicode, Utf8ValidityWithAndWithoutControls) {
+    struct Case {
+        std::string text;
+        bool valid;
+        bool withoutControls;
+    };
+    std::vector<Case> cases = {
+        {"", true, true},
+        {"Morning \u00e7 \U0001F44D \u200B", true, true},
+        {"a\nb", true, false},
+        {std::string("a\0b", 3), true, false},
+        {"a\x7F", true, false},
+        {"a\u0085", true, false},
+        {"a\u2028", true, false},
+        {"a\u2029", true, false},
+        {"a\xFF", false, false},
+        {"\xC3", false, false},
+        {"\xED\xA0\x80", false, false},  // a surrogate
+        {"\xC0\xAF", false, false},      // an overlong "/"
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(unicode::isValidUtf8(c.text), c.valid) << c.text;
+        EXPECT_EQ(unicode::isValidUtf8WithoutControls(c.text), c.withoutControls) << c.text;
+    }
+}
+
+TEST(Unicode, TrimmedWhiteSpaceTakesLineBreaksAndUnicodeSpacesFromBothEnds) {
+    EXPECT_EQ(unicode::trimmedWhiteSpace(" \t\r\n Morning Setup \u00a0\u2028\u3000"), "Morning Setup");
+    EXPECT_EQ(unicode::trimmedWhiteSpace("a \n b"), "a \n b");
+    EXPECT_EQ(unicode::trimmedWhiteSpace(" \u0085 "), "");
+    EXPECT_EQ(unicode::trimmedWhiteSpace(""), "");
+    // Invalid bytes are text, not space.
+    EXPECT_EQ(unicode::trimmedWhiteSpace(" \xff "), "\xff");
+}
+
 }  // namespace
 }  // namespace cvn

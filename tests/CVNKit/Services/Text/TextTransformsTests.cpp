@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{K::trimAndDedupeLines, "A\na", "A\na"},
         Case{K::urlEncode, "a b&c=d", "a%20b&c=d"}, Case{K::urlEncode, "é/?#", "%C3%A9/?%23"},
         Case{K::urlDecode, "%zz", "%zz"}, Case{K::urlDecode, "100%", "100%"}, Case{K::urlDecode, "a+b", "a+b"},
-        Case{K::urlDecode, "a%20b%C3%A9", "a bé"}, Case{K::urlDecode, "%FF", "%FF"},
+        Case{K::urlDecode, "a%20b%C3%A9", "a bé"}, Case{K::urlDecode, "%FF", "%FF"}, Case{K::urlDecode, "a%00b", "a%00b"},
         Case{K::base64Encode, "hello", "aGVsbG8="}, Case{K::base64Encode, "hi", "aGk="},
         Case{K::base64Encode, "çay", "w6dheQ=="},
         Case{K::base64Decode, "  aGVsbG8=\n", "hello"}, Case{K::base64Decode, "aGVs\nbG8=", "aGVs\nbG8="},
