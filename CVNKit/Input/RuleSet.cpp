@@ -8,8 +8,6 @@
 
 namespace cvn {
 
-namespace {
-
 // What the tap thread (or any other) remembers between events about the title patterns of the set it tested
 // last: the verdict of each pattern on the front window's title, kept until the title or the set changes.
 struct TitleMemory {
@@ -17,14 +15,17 @@ struct TitleMemory {
     std::string title;
     std::vector<std::uint8_t> verdicts;  // by pattern: 0 not searched yet, 1 found, 2 not found
     TitleSearcher searcher;
+    std::uint64_t epoch = 1;  // counts the changes of set or title
 };
 
-enum : std::uint8_t { kUnknown = 0, kFound = 1, kNotFound = 2 };
+namespace {
 
 TitleMemory& titleMemory() {
     thread_local TitleMemory memory;
     return memory;
 }
+
+enum : std::uint8_t { kUnknown = 0, kFound = 1, kNotFound = 2 };
 
 std::uint32_t chordInput(std::uint16_t keyCode, KeyPressMode mode) {
     return keyCode | static_cast<std::uint32_t>(mode) << 16;
@@ -69,6 +70,9 @@ RuleSet::RuleSet(std::vector<TriggerRule> rules) {
                         : ContextMatcher::TitleTest{ContextMatcher::TitleTest::Kind::pattern,
                                                     data->patterns[static_cast<std::size_t>(patternIndex)]};
         }
+        data->titleOnly.push_back(patternIndex >= 0 && rule.context.scope == AppContext::Scope::global &&
+                                  rule.context.excludedBundleIdentifiers.empty() &&
+                                  (!rule.context.displayUUID || rule.context.displayUUID->empty()));
         data->titles.push_back(std::move(title));
         data->patternOf.push_back(patternIndex);
 
@@ -96,30 +100,41 @@ bool RuleSet::contextMatches(std::size_t index, const ContextSnapshot& snapshot)
 
 bool RuleSet::ContextTest::operator()(std::size_t index) const {
     const Data& data = *set_.data_;
+    if (data.titleOnly[index])
+        return snapshot_.windowTitle && titleFound(static_cast<std::size_t>(data.patternOf[index]));
     const ContextMatcher::TitleTest& title = data.titles[index];
     if (title.kind != ContextMatcher::TitleTest::Kind::pattern)
         return ContextMatcher::matches(data.rules[index].context, snapshot_, title);
     // The cheap tests first; the title's verdict only for a context that passes them.
     if (!ContextMatcher::matches(data.rules[index].context, snapshot_, ContextMatcher::TitleTest{})) return false;
-    if (!snapshot_.windowTitle) return false;
-    return set_.titleFound(static_cast<std::size_t>(data.patternOf[index]), *snapshot_.windowTitle);
+    return snapshot_.windowTitle && titleFound(static_cast<std::size_t>(data.patternOf[index]));
 }
 
-bool RuleSet::titleFound(std::size_t pattern, const std::string& title) const {
-    TitleMemory& memory = titleMemory();
-    if (memory.set.get() != data_.get()) {
-        memory.set = data_;
-        memory.searcher.reset(data_->patterns.size());
-        memory.verdicts.assign(data_->patterns.size(), kUnknown);
-        memory.title = title;
-        memory.searcher.setTitle(title);
-    } else if (memory.title != title) {
-        memory.title = title;
-        memory.searcher.setTitle(title);
-        std::fill(memory.verdicts.begin(), memory.verdicts.end(), kUnknown);
+bool RuleSet::ContextTest::titleFound(std::size_t pattern) const {
+    // Brought in line once per test, and again only when another test on this thread changed the memory.
+    if (!memory_ || memory_->epoch != epoch_) {
+        TitleMemory& memory = titleMemory();
+        const std::shared_ptr<const Data>& data = set_.data_;
+        const std::string& title = *snapshot_.windowTitle;
+        if (memory.set.get() != data.get()) {
+            memory.set = data;
+            memory.searcher.reset(data->patterns.size());
+            memory.verdicts.assign(data->patterns.size(), kUnknown);
+            memory.title = title;
+            memory.searcher.setTitle(title);
+            ++memory.epoch;
+        } else if (memory.title != title) {
+            memory.title = title;
+            memory.searcher.setTitle(title);
+            std::fill(memory.verdicts.begin(), memory.verdicts.end(), kUnknown);
+            ++memory.epoch;
+        }
+        memory_ = &memory;
+        epoch_ = memory.epoch;
     }
-    std::uint8_t& verdict = memory.verdicts[pattern];
-    if (verdict == kUnknown) verdict = memory.searcher.search(data_->patterns[pattern], pattern) ? kFound : kNotFound;
+    std::uint8_t& verdict = memory_->verdicts[pattern];
+    if (verdict == kUnknown)
+        verdict = memory_->searcher.search(set_.data_->patterns[pattern], pattern) ? kFound : kNotFound;
     return verdict == kFound;
 }
 

@@ -20,6 +20,8 @@
 
 namespace cvn {
 
+struct TitleMemory;
+
 class RuleSet {
 public:
     // Positions in the list of the enabled rules that one event can match, in list order, the app-specific ones
@@ -40,8 +42,12 @@ public:
     private:
         friend class RuleSet;
         ContextTest(const RuleSet& set, const ContextSnapshot& snapshot) : set_(set), snapshot_(snapshot) {}
+        bool titleFound(std::size_t pattern) const;
+
         const RuleSet& set_;
         const ContextSnapshot& snapshot_;
+        mutable TitleMemory* memory_ = nullptr;  // the thread's, once brought in line with this test
+        mutable std::uint64_t epoch_ = 0;        // the memory's epoch then: a change since means look again
     };
 
     RuleSet();
@@ -82,13 +88,12 @@ private:
         std::vector<TriggerRule> rules;
         std::vector<ContextMatcher::TitleTest> titles;  // one per rule
         std::vector<std::int32_t> patternOf;            // per rule: its place in `patterns`, or -1
+        std::vector<bool> titleOnly;                    // per rule: a global context that only tests the title
         std::vector<TitlePattern> patterns;             // each distinct title pattern once
         std::unordered_map<InputKey, Bucket, InputKeyHash> chords;
         std::unordered_map<InputKey, Bucket, InputKeyHash> buttons;
         std::vector<std::vector<std::uint32_t>> kinds;  // by case index
     };
-    bool titleFound(std::size_t pattern, const std::string& title) const;
-
     std::shared_ptr<const Data> data_;
 };
 
