@@ -229,6 +229,13 @@ TEST(RuleSet, SetsTestedInTurnOnOneThreadEachKeepTheirOwnVerdicts) {
         EXPECT_TRUE(first.contextMatches(0, report));
         EXPECT_FALSE(second.contextMatches(0, report));
     }
+    // Two tests of one set at once, for different titles, each answer for their own title.
+    const ContextSnapshot notes = snapshot("x", "Notes");
+    const RuleSet::ContextTest forReport = first.contextTest(report);
+    const RuleSet::ContextTest forNotes = first.contextTest(notes);
+    EXPECT_TRUE(forReport(0));
+    EXPECT_FALSE(forNotes(0));
+    EXPECT_TRUE(forReport(0));
     // A set that is gone and a new one with another pattern in its place.
     auto gone = std::make_unique<RuleSet>(std::vector{test::rule("c", TriggerKind::keySequence("x"), withTitle("r"))});
     EXPECT_TRUE(gone->contextMatches(0, report));
