@@ -19,9 +19,8 @@ constexpr KeyPressMode kPressModes[] = {KeyPressMode::singlePress, KeyPressMode:
 // The first rule at `positions` whose context applies.
 const TriggerRule* firstApplying(const std::vector<std::uint32_t>& positions, const RuleSet& rules,
                                  const RuleSet::ContextTest& applies) {
-    for (std::uint32_t position : positions)
-        if (applies(position)) return &rules[position];
-    return nullptr;
+    const std::optional<std::uint32_t> position = applies.first(positions);
+    return position ? &rules[*position] : nullptr;
 }
 
 }  // namespace

@@ -16,8 +16,7 @@ std::optional<TriggerRule> matchRule(std::int64_t buttonNumber, CVNModifierFlags
     if (bucket.empty()) return std::nullopt;
     const RuleSet::ContextTest applies = rules.contextTest(context);
     for (const auto* positions : {&bucket.appSpecific, &bucket.global}) {
-        for (std::uint32_t position : *positions)
-            if (applies(position)) return rules[position];
+        if (auto position = applies.first(*positions)) return rules[*position];
     }
     return std::nullopt;
 }

@@ -98,7 +98,8 @@ bool RuleSet::contextMatches(std::size_t index, const ContextSnapshot& snapshot)
     return contextTest(snapshot)(index);
 }
 
-bool RuleSet::ContextTest::operator()(std::size_t index) const {
+// Defined inline here so the walks over a bucket below run without a call per rule.
+inline bool RuleSet::ContextTest::applies(std::size_t index) const {
     const Data& data = *set_.data_;
     if (data.titleOnly[index])
         return snapshot_.windowTitle && titleFound(static_cast<std::size_t>(data.patternOf[index]));
@@ -110,7 +111,25 @@ bool RuleSet::ContextTest::operator()(std::size_t index) const {
     return snapshot_.windowTitle && titleFound(static_cast<std::size_t>(data.patternOf[index]));
 }
 
-bool RuleSet::ContextTest::titleFound(std::size_t pattern) const {
+inline bool RuleSet::ContextTest::titleFound(std::size_t pattern) const {
+    if (memory_ && memory_->epoch == epoch_) {
+        const std::uint8_t verdict = memory_->verdicts[pattern];
+        if (verdict != kUnknown) return verdict == kFound;
+    }
+    return lookUpTitle(pattern);
+}
+
+bool RuleSet::ContextTest::operator()(std::size_t index) const {
+    return applies(index);
+}
+
+std::optional<std::uint32_t> RuleSet::ContextTest::first(const std::vector<std::uint32_t>& positions) const {
+    for (std::uint32_t position : positions)
+        if (applies(position)) return position;
+    return std::nullopt;
+}
+
+bool RuleSet::ContextTest::lookUpTitle(std::size_t pattern) const {
     // Brought in line once per test, and again only when another test on this thread changed the memory.
     if (!memory_ || memory_->epoch != epoch_) {
         TitleMemory& memory = titleMemory();

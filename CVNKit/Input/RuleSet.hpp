@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -38,11 +39,15 @@ public:
     class ContextTest {
     public:
         bool operator()(std::size_t index) const;
+        // The first of `positions` whose context applies, if any.
+        std::optional<std::uint32_t> first(const std::vector<std::uint32_t>& positions) const;
 
     private:
         friend class RuleSet;
         ContextTest(const RuleSet& set, const ContextSnapshot& snapshot) : set_(set), snapshot_(snapshot) {}
-        bool titleFound(std::size_t pattern) const;
+        inline bool applies(std::size_t index) const;
+        inline bool titleFound(std::size_t pattern) const;
+        bool lookUpTitle(std::size_t pattern) const;
 
         const RuleSet& set_;
         const ContextSnapshot& snapshot_;
