@@ -26,7 +26,7 @@ const TriggerRule* firstApplying(const std::vector<std::uint32_t>& positions, co
 }  // namespace
 
 std::vector<const TriggerRule*> matchRules(std::uint16_t keyCode, CVNModifierFlags modifiers, const RuleSet& rules,
-                                          const ContextSnapshot& context) {
+                                           const ContextSnapshot& context) {
     const RuleSet::ContextTest applies = rules.contextTest(context);
     std::vector<std::uint32_t> positions;
     for (bool appSpecific : {true, false}) {
@@ -59,7 +59,8 @@ PressModeRules pressModeRules(std::uint16_t keyCode, CVNModifierFlags modifiers,
     for (bool appSpecific : {true, false}) {
         const TriggerRule** slots[3] = {&found.singlePress, &found.doubleTap, &found.longPress};
         for (std::size_t i = 0; i < 3; ++i)
-            *slots[i] = firstApplying(appSpecific ? buckets[i]->appSpecific : buckets[i]->global, rules, applies);
+            *slots[i] =
+                firstApplying(appSpecific ? buckets[i]->appSpecificFor(context) : buckets[i]->global, rules, applies);
         if (!found.empty()) break;
     }
     return found;

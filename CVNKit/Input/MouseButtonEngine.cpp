@@ -15,7 +15,7 @@ std::optional<TriggerRule> matchRule(std::int64_t buttonNumber, CVNModifierFlags
     const RuleSet::Bucket& bucket = rules.buttonRules(*button, modifiers);
     if (bucket.empty()) return std::nullopt;
     const RuleSet::ContextTest applies = rules.contextTest(context);
-    for (const auto* positions : {&bucket.appSpecific, &bucket.global}) {
+    for (const auto* positions : {&bucket.appSpecificFor(context), &bucket.global}) {
         if (auto position = applies.first(*positions)) return rules[*position];
     }
     return std::nullopt;

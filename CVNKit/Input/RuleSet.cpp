@@ -6,6 +6,8 @@
 #include <utility>
 #include <variant>
 
+#include "CVNKit/Foundation/Unicode.hpp"
+
 namespace cvn {
 
 // What the tap thread (or any other) remembers between events about the title patterns of the set it tested
@@ -29,6 +31,26 @@ enum : std::uint8_t { kUnknown = 0, kFound = 1, kNotFound = 2 };
 
 std::uint32_t chordInput(std::uint16_t keyCode, KeyPressMode mode) {
     return keyCode | static_cast<std::uint32_t>(mode) << 16;
+}
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// caseInsensitiveKey into `out`, without allocating for the usual ASCII identifier once `out` has grown.
+void appKey(std::string_view bundleID, std::string& out) {
+    if (!isAscii(bundleID)) {
+        out = unicode::caseInsensitiveKey(bundleID);
+        return;
+    }
+    out.assign(bundleID);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+const std::vector<std::uint32_t>& noPositions() {
+    static const std::vector<std::uint32_t> none;
+    return none;
 }
 
 const RuleSet::Bucket& emptyBucket() {
@@ -82,6 +104,13 @@ RuleSet::RuleSet(std::vector<TriggerRule> rules) {
         auto file = [&](auto& index, InputKey key) {
             Bucket& bucket = index[key];
             (appSpecific ? bucket.appSpecific : bucket.global).push_back(position);
+            if (!appSpecific) return;
+            std::string app;
+            for (const std::string& bundleID : rule.context.bundleIdentifiers) {
+                appKey(bundleID, app);
+                auto& filed = bucket.byApp_[app];
+                if (filed.empty() || filed.back() != position) filed.push_back(position);
+            }
         };
         if (const auto* shortcut = rule.trigger.as<TriggerKind::KeyboardShortcut>()) {
             const KeyboardShortcutSpec& chord = shortcut->shortcut;
@@ -155,6 +184,14 @@ bool RuleSet::ContextTest::lookUpTitle(std::size_t pattern) const {
     if (verdict == kUnknown)
         verdict = memory_->searcher.search(set_.data_->patterns[pattern], pattern) ? kFound : kNotFound;
     return verdict == kFound;
+}
+
+const std::vector<std::uint32_t>& RuleSet::Bucket::appSpecificFor(const ContextSnapshot& snapshot) const {
+    if (byApp_.empty() || !snapshot.activeBundleID) return noPositions();
+    thread_local std::string key;
+    appKey(*snapshot.activeBundleID, key);
+    auto found = byApp_.find(key);
+    return found == byApp_.end() ? noPositions() : found->second;
 }
 
 const RuleSet::Bucket& RuleSet::chordRules(std::uint16_t keyCode, CVNModifierFlags modifiers, KeyPressMode mode) const {

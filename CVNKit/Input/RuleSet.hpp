@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +32,13 @@ public:
         std::vector<std::uint32_t> appSpecific;
         std::vector<std::uint32_t> global;
         bool empty() const { return appSpecific.empty() && global.empty(); }
+
+        // The app-specific rules that name the front application: the only ones of them that can apply.
+        const std::vector<std::uint32_t>& appSpecificFor(const ContextSnapshot& snapshot) const;
+
+    private:
+        friend class RuleSet;
+        std::unordered_map<std::string, std::vector<std::uint32_t>> byApp_;  // by caseInsensitiveKey
     };
 
     // One event's context tests against this set, on the calling thread. Title patterns are searched at most once

@@ -200,6 +200,41 @@ TEST(RuleSet, FilesEnabledRulesByWhatAnEventCanMatchInListOrder) {
     EXPECT_TRUE(rules.rulesOfKind(99).empty());
 }
 
+TEST(RuleSet, AppSpecificRulesAreFoundByTheFrontApplicationIgnoringCase) {
+    auto on = [](std::string name, std::vector<std::string> apps) {
+        return keyRule(std::move(name), KeyPressMode::singlePress, test::kKeyR, CVNModifierFlags::command,
+                       onlyIn(std::move(apps)));
+    };
+    const RuleSet rules({
+        on("mail", {"org.Example.Mail", "ORG.EXAMPLE.MAIL"}),
+        on("notes", {"org.example.notes"}),
+        on("both", {"org.example.notes", "org.example.mail"}),
+        on("street", {"de.example.STRASSE"}),
+        on("nowhere", {}),
+    });
+    const auto& bucket = rules.chordRules(test::kKeyR, CVNModifierFlags::command, KeyPressMode::singlePress);
+    struct Case {
+        std::optional<std::string> front;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"org.example.mail", {"mail", "both"}},
+        {"ORG.example.NOTES", {"notes", "both"}},
+        {"de.example.stra\u00dfe", {"street"}},  // folds to "strasse"
+        {"org.example.other", {}},
+        {std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        const ContextSnapshot now = snapshot(c.front);
+        EXPECT_EQ(namesAt(rules, bucket.appSpecificFor(now)), c.expected) << c.front.value_or("(none)");
+        // The lookup agrees with the context test of every rule.
+        std::vector<std::string> applying;
+        for (std::uint32_t position : bucket.appSpecific)
+            if (rules.contextMatches(position, now)) applying.push_back(rules[position].name);
+        EXPECT_EQ(applying, c.expected) << c.front.value_or("(none)");
+    }
+}
+
 TEST(RuleSet, ATitleVerdictHoldsUntilTheTitleChanges) {
     const RuleSet rules({test::rule("mail", TriggerKind::keySequence("x"), withTitle("mail")),
                          test::rule("mail again", TriggerKind::keySequence("x"), withTitle("mail")),
