@@ -142,6 +142,8 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
 
 bool caseInsensitiveEqual(std::string_view a, std::string_view b) { return foldedForm(a) == foldedForm(b); }
 
+std::string caseInsensitiveKey(std::string_view text) { return toUtf8(foldedForm(text)); }
+
 bool caseInsensitiveContains(std::string_view haystack, std::string_view needle) {
     if (needle.empty()) return true;
     return foldedForm(haystack).indexOf(foldedForm(needle)) >= 0;

@@ -22,6 +22,9 @@ std::string canonicallyComposed(std::string_view text);
 bool canonicallyEqual(std::string_view a, std::string_view b);
 // Equal after case folding and canonical normalisation.
 bool caseInsensitiveEqual(std::string_view a, std::string_view b);
+// The form caseInsensitiveEqual compares, as UTF-8: two texts are equal ignoring case exactly when these are
+// equal, so it can key a lookup.
+std::string caseInsensitiveKey(std::string_view text);
 // Whether `needle` occurs in `haystack`, ignoring case (case folding, canonical normalisation).
 bool caseInsensitiveContains(std::string_view haystack, std::string_view needle);
 

@@ -108,10 +108,13 @@ void AutomationMonitor::start(RuleHandler onTriggerRule) {
 }
 
 void AutomationMonitor::updateRules(std::vector<TriggerRule> rules, ContextSnapshot context) {
+    updateRuleSet(RuleSet(std::move(rules)), std::move(context));
+}
+
+void AutomationMonitor::updateRuleSet(RuleSet rules, ContextSnapshot context) {
     CVN_ASSERT_CURRENT(executor_);
-    auto shared = std::make_shared<const std::vector<TriggerRule>>(std::move(rules));
     state_.withLock([&](State& s) {
-        s.rules = std::move(shared);
+        s.rules = std::move(rules);
         s.currentContext = std::move(context);
     });
     rebuildPeriodicTimers();
@@ -157,7 +160,7 @@ void AutomationMonitor::fire(AutomationEventType event, std::optional<ContextSna
     auto [rules, context, handler] = state_.withLock([&](const State& s) {
         return std::tuple(s.rules, overrideContext ? *overrideContext : s.currentContext, s.onTriggerRule);
     });
-    auto fired = AutomationMatcher::matchingRules(event, *rules, context, matches_);
+    auto fired = AutomationMatcher::matchingRules(event, rules.rules(), context, matches_);
     if (!handler || !*handler) return;
     for (const auto& rule : fired) (*handler)(rule);
 }
@@ -167,7 +170,7 @@ void AutomationMonitor::rebuildPeriodicTimers() {
         state_.withLock([](State& s) { return std::pair(s.rules, std::exchange(s.timerTasks, {})); });
 
     std::map<Uuid, PeriodicTimer> timers;
-    for (const auto& rule : *rules) {
+    for (const auto& rule : rules.rules()) {
         const auto* automation = rule.trigger.as<TriggerKind::AutomationEvent>();
         if (!rule.isEnabled || !automation || automation->event != AutomationEventType::periodicTimer) continue;
         // One timer per id: a second rule with the same id (a copied document) would otherwise run untracked.

@@ -17,6 +17,7 @@
 #include "CVNKit/Foundation/Task.hpp"
 #include "CVNKit/Foundation/Uuid.hpp"
 #include "CVNKit/Input/ContextMatchFunction.hpp"
+#include "CVNKit/Input/RuleSet.hpp"
 #include "CVNKit/Models/TriggerRule.hpp"
 #include "CVNKit/Platform/Workspace.hpp"
 
@@ -62,6 +63,8 @@ public:
     // line: a rule new to the list, or whose interval changed, starts a timer that first fires one interval from
     // now; a rule still there with the same id, still enabled and with the same interval keeps its running timer,
     // which fires the new copy of the rule. Timers of rules that are gone or disabled stop.
+    // The set is shared, not copied.
+    void updateRuleSet(RuleSet rules, ContextSnapshot context);
     void updateRules(std::vector<TriggerRule> rules, ContextSnapshot context);
 
     // The application tells the monitor that the displays changed; rules fire before this returns.
@@ -85,7 +88,7 @@ private:
         TaskHandle task;
     };
     struct State {
-        std::shared_ptr<const std::vector<TriggerRule>> rules = std::make_shared<const std::vector<TriggerRule>>();
+        RuleSet rules;
         ContextSnapshot currentContext;
         std::shared_ptr<const RuleHandler> onTriggerRule;
         ObserverToken launchObserver;

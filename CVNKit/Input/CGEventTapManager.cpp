@@ -133,8 +133,11 @@ void CGEventTapManager::updateCallbacks(const std::function<void(Callbacks&)>& c
 }
 
 void CGEventTapManager::updateRules(std::vector<TriggerRule> rules) {
-    RuleSet compiled(std::move(rules));  // title patterns compiled outside the lock
-    state_->withLock([&](State& s) { s.rules = std::move(compiled); });
+    updateRuleSet(RuleSet(std::move(rules)));  // title patterns compiled outside the lock
+}
+
+void CGEventTapManager::updateRuleSet(RuleSet rules) {
+    state_->withLock([&](State& s) { s.rules = std::move(rules); });
     refreshInterest();
 }
 

@@ -100,6 +100,8 @@ public:
 
     // Runs `change` on the stored callbacks under the state lock; it must not call out.
     void updateCallbacks(const std::function<void(Callbacks&)>& change);
+    // The set is shared with the other engines, not copied.
+    void updateRuleSet(RuleSet rules);
     void updateRules(std::vector<TriggerRule> rules);
     void updateEngineEnabled(bool enabled);
     void updateContext(ContextSnapshot context);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "CVNKit/Foundation/Unicode.hpp"
 
@@ -64,6 +65,43 @@ bool TitlePattern::search(std::string_view title) const {
     if (U_FAILURE(status) || !matcher) return false;
     matcher->setTimeLimit(kTimeLimit, status);
     if (U_FAILURE(status)) return false;
+    bool found = matcher->find(status);
+    return U_SUCCESS(status) && found;  // U_REGEX_TIME_OUT: no match
+}
+
+struct TitleSearcher::Impl {
+    icu::UnicodeString title;
+    std::vector<std::unique_ptr<icu::RegexMatcher>> matchers;  // by slot, made at their first search
+};
+
+TitleSearcher::TitleSearcher() : impl_(std::make_unique<Impl>()) {}
+TitleSearcher::~TitleSearcher() = default;
+
+void TitleSearcher::reset(std::size_t slots) {
+    impl_->matchers.clear();
+    impl_->matchers.resize(slots);
+}
+
+void TitleSearcher::setTitle(std::string_view title) {
+    impl_->title = fromUtf8(title);
+}
+
+bool TitleSearcher::search(const TitlePattern& pattern, std::size_t slot) {
+    auto& matcher = impl_->matchers.at(slot);
+    UErrorCode status = U_ZERO_ERROR;
+    if (!matcher) {
+        matcher.reset(pattern.compiled_->pattern->matcher(status));
+        if (U_FAILURE(status) || !matcher) {
+            matcher.reset();
+            return false;
+        }
+        matcher->setTimeLimit(TitlePattern::kTimeLimit, status);
+        if (U_FAILURE(status)) {
+            matcher.reset();
+            return false;
+        }
+    }
+    matcher->reset(impl_->title);  // the matcher reads the title in place; it is set again before every search
     bool found = matcher->find(status);
     return U_SUCCESS(status) && found;  // U_REGEX_TIME_OUT: no match
 }

@@ -2,6 +2,7 @@
 // Whether a rule's context applies where the user is now: the frontmost application, the display, the window title.
 // Preference between matching rules is each trigger path's own.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +15,8 @@ namespace cvn {
 // A window-title pattern compiled once: ICU syntax, case ignored, found anywhere in the title. A search that runs
 // past the time limit counts as no match, so a pattern that backtracks without end cannot stall the input path.
 class TitlePattern {
+    friend class TitleSearcher;
+
 public:
     // In the regular-expression engine's time units (each on the order of a millisecond).
     static constexpr std::int32_t kTimeLimit = 20;
@@ -27,6 +30,26 @@ private:
     struct Compiled;
     explicit TitlePattern(std::shared_ptr<const Compiled> compiled) : compiled_(std::move(compiled)) {}
     std::shared_ptr<const Compiled> compiled_;  // immutable; copies and threads share it
+};
+
+// One front window's title searched by many patterns: the title is converted once per change, and each pattern
+// keeps one matcher for all its searches. Belongs to one thread.
+class TitleSearcher {
+public:
+    TitleSearcher();
+    ~TitleSearcher();
+    TitleSearcher(const TitleSearcher&) = delete;
+    TitleSearcher& operator=(const TitleSearcher&) = delete;
+
+    // Forgets every matcher and makes room for `slots` patterns.
+    void reset(std::size_t slots);
+    void setTitle(std::string_view title);
+    // Whether `pattern`, which always has the same `slot`, is found in the title, with the time limit.
+    bool search(const TitlePattern& pattern, std::size_t slot);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 namespace ContextMatcher {

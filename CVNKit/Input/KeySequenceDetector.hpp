@@ -2,7 +2,9 @@
 // Recognises typed abbreviations: a rolling buffer of what the user just typed, tested after every keystroke for an
 // enabled snippet's trigger (longest first) or an enabled key-sequence rule's sequence (list order) at its end.
 // Safe to call from any thread: the tap thread appends and clears, the main thread updates and suppresses.
+// What was typed is private text: the buffer is never logged.
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -10,14 +12,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "CVNKit/Foundation/Date.hpp"
 #include "CVNKit/Foundation/Guarded.hpp"
 #include "CVNKit/Input/ContextMatchFunction.hpp"
-#include "CVNKit/Models/TaggedUnion.hpp"
+#include "CVNKit/Input/RuleSet.hpp"
 #include "CVNKit/Models/SnippetItem.hpp"
+#include "CVNKit/Models/TaggedUnion.hpp"
 #include "CVNKit/Models/TriggerRule.hpp"
 
 namespace cvn {
@@ -62,8 +66,9 @@ public:
     KeySequenceDetector(const KeySequenceDetector&) = delete;
     KeySequenceDetector& operator=(const KeySequenceDetector&) = delete;
 
-    // Keeps the enabled key-sequence rules and the enabled snippets, in their order, and the context. The buffer
-    // and the time of the last keystroke are left as they are.
+    // Keeps the enabled key-sequence rules of the set (shared, not copied) and the enabled snippets, in their
+    // order, and the context. The buffer and the time of the last keystroke are left as they are.
+    void updateRuleSet(const RuleSet& rules, const std::vector<SnippetItem>& snippets, ContextSnapshot context);
     void update(const std::vector<TriggerRule>& rules, const std::vector<SnippetItem>& snippets,
                 ContextSnapshot context);
     // Empties the buffer.
@@ -80,24 +85,54 @@ public:
     std::string buffer() const;
 
 private:
-    // Texts are kept composed, with their length, so the per-keystroke test is a byte comparison of suffixes.
+    // Texts are kept composed, with their length in characters, so the per-keystroke test is a byte comparison of
+    // suffixes; each list is also filed by its texts' last code point, which a suffix must share.
     struct PreparedSnippet {
         SnippetItem item;
         std::string composedTrigger;
         std::size_t length = 0;
     };
-    struct PreparedRule {
-        TriggerRule rule;
+    struct PreparedSequence {
+        std::uint32_t position = 0;  // in the rule set
         std::string composedSequence;
         std::size_t length = 0;
     };
-    using RuleList = std::vector<PreparedRule>;
+    struct Prepared {
+        RuleSet rules;
+        std::vector<PreparedSequence> sequences;  // list order
+        std::vector<PreparedSnippet> snippets;    // longest trigger first, equal lengths in stored order
+        std::unordered_map<char32_t, std::vector<std::uint32_t>> sequencesByLast;  // places in `sequences`
+        std::unordered_map<char32_t, std::vector<std::uint32_t>> snippetsByLast;   // places in `snippets`
+    };
+
+    // The last characters typed, composed: one text and a ring of each character's length in bytes. Typing a
+    // character that cannot join the one before copies it into room already there.
+    class TypedText {
+    public:
+        TypedText() { text_.reserve(kMaxBufferLength * 4); }
+        const std::string& text() const { return text_; }
+        std::size_t count() const { return count_; }
+        void clear();
+        void removeLast();
+        // Appends `typed`; false when it may compose with what is there, which append() must then do.
+        bool appendQuickly(std::string_view typed);
+        // Appends by composing the whole text again and finding its characters anew.
+        void append(std::string_view typed);
+        // The byte where the last `characters` characters begin; at most count().
+        std::size_t suffixStart(std::size_t characters) const;
+
+    private:
+        void push(std::size_t length);
+        std::string text_;
+        std::array<std::uint32_t, kMaxBufferLength> lengths_{};
+        std::size_t first_ = 0;
+        std::size_t count_ = 0;
+    };
 
     struct State {
-        std::string buffer;  // canonically composed, at most kMaxBufferLength characters
+        TypedText buffer;  // at most kMaxBufferLength characters
         Duration lastKeystrokeTime{0};
-        std::shared_ptr<const RuleList> rules = std::make_shared<const RuleList>();
-        std::vector<PreparedSnippet> snippets;  // longest trigger first, equal lengths in stored order
+        std::shared_ptr<const Prepared> prepared = std::make_shared<const Prepared>();
         ContextSnapshot context;
         bool isSuppressed = false;
         std::uint64_t bufferGeneration = 0;  // counts every change of the buffer

@@ -12,20 +12,58 @@ namespace cvn {
 
 namespace KeyboardMatcher {
 
+namespace {
+
+constexpr KeyPressMode kPressModes[] = {KeyPressMode::singlePress, KeyPressMode::doubleTap, KeyPressMode::longPress};
+
+// The first rule at `positions` whose context applies.
+const TriggerRule* firstApplying(const std::vector<std::uint32_t>& positions, const RuleSet& rules,
+                                 const RuleSet::ContextTest& applies) {
+    const std::optional<std::uint32_t> position = applies.first(positions);
+    return position ? &rules[*position] : nullptr;
+}
+
+}  // namespace
+
 std::vector<const TriggerRule*> matchRules(std::uint16_t keyCode, CVNModifierFlags modifiers, const RuleSet& rules,
-                                          const ContextSnapshot& context) {
-    std::vector<const TriggerRule*> appSpecific;
-    std::vector<const TriggerRule*> global;
-    for (std::size_t i = 0; i < rules.size(); ++i) {
-        const TriggerRule& rule = rules[i];
-        if (!rule.isEnabled) continue;
-        const auto* shortcut = rule.trigger.as<TriggerKind::KeyboardShortcut>();
-        if (!shortcut || shortcut->shortcut.keyCode != keyCode || shortcut->shortcut.modifiers != modifiers) continue;
-        if (!rules.contextMatches(i, context)) continue;
-        (rule.context.scope == AppContext::Scope::specificApps ? appSpecific : global).push_back(&rule);
+                                           const ContextSnapshot& context) {
+    const RuleSet::ContextTest applies = rules.contextTest(context);
+    std::vector<std::uint32_t> positions;
+    for (bool appSpecific : {true, false}) {
+        for (KeyPressMode mode : kPressModes) {
+            const RuleSet::Bucket& bucket = rules.chordRules(keyCode, modifiers, mode);
+            for (std::uint32_t position : appSpecific ? bucket.appSpecific : bucket.global)
+                if (applies(position)) positions.push_back(position);
+        }
+        if (!positions.empty()) break;
     }
-    if (appSpecific.empty()) return global;
-    return appSpecific;
+    std::sort(positions.begin(), positions.end());
+    std::vector<const TriggerRule*> matched;
+    matched.reserve(positions.size());
+    for (std::uint32_t position : positions) matched.push_back(&rules[position]);
+    return matched;
+}
+
+PressModeRules pressModeRules(std::uint16_t keyCode, CVNModifierFlags modifiers, const RuleSet& rules,
+                              const ContextSnapshot& context) {
+    const RuleSet::Bucket* buckets[3];
+    bool anyRule = false;
+    for (std::size_t i = 0; i < 3; ++i) {
+        buckets[i] = &rules.chordRules(keyCode, modifiers, kPressModes[i]);
+        anyRule = anyRule || !buckets[i]->empty();
+    }
+    PressModeRules found;
+    if (!anyRule) return found;
+    const RuleSet::ContextTest applies = rules.contextTest(context);
+    // App-specific rules first: if any applies, the global ones play no part.
+    for (bool appSpecific : {true, false}) {
+        const TriggerRule** slots[3] = {&found.singlePress, &found.doubleTap, &found.longPress};
+        for (std::size_t i = 0; i < 3; ++i)
+            *slots[i] =
+                firstApplying(appSpecific ? buckets[i]->appSpecificFor(context) : buckets[i]->global, rules, applies);
+        if (!found.empty()) break;
+    }
+    return found;
 }
 
 std::vector<InterestItem> interest(const RuleSet& rules) {
@@ -201,21 +239,14 @@ bool KeyboardEngine::handleKeyEvent(InputEventType type, std::uint16_t keyCode, 
     if (type != InputEventType::keyDown) return false;
     if (core.state.withLock([](const Core::State& s) { return s.isRecordingShortcut; })) return false;
 
-    const std::vector<const TriggerRule*> matched = KeyboardMatcher::matchRules(keyCode, modifiers, rules, context);
+    const KeyboardMatcher::PressModeRules matched = KeyboardMatcher::pressModeRules(keyCode, modifiers, rules, context);
     if (matched.empty()) return false;
     if (isAutoRepeat) return true;
 
     // The first rule of each press mode; later ones of the same mode on the chord are ignored.
-    const TriggerRule* single = nullptr;
-    const TriggerRule* doubleTap = nullptr;
-    const TriggerRule* longPress = nullptr;
-    for (const TriggerRule* rule : matched) {
-        const auto& spec = rule->trigger.as<TriggerKind::KeyboardShortcut>()->shortcut;
-        const TriggerRule** slot = spec.pressMode == KeyPressMode::singlePress ? &single
-                                   : spec.pressMode == KeyPressMode::doubleTap ? &doubleTap
-                                                                               : &longPress;
-        if (!*slot) *slot = rule;
-    }
+    const TriggerRule* single = matched.singlePress;
+    const TriggerRule* doubleTap = matched.doubleTap;
+    const TriggerRule* longPress = matched.longPress;
 
     const Duration now = core.now();
 

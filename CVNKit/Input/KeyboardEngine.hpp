@@ -28,6 +28,16 @@ namespace KeyboardMatcher {
 std::vector<const TriggerRule*> matchRules(std::uint16_t keyCode, CVNModifierFlags modifiers, const RuleSet& rules,
                                           const ContextSnapshot& context);
 
+// The first rule of each press mode among matchRules' answer: what a key down on the chord may fire.
+struct PressModeRules {
+    const TriggerRule* singlePress = nullptr;
+    const TriggerRule* doubleTap = nullptr;
+    const TriggerRule* longPress = nullptr;
+    bool empty() const { return !singlePress && !doubleTap && !longPress; }
+};
+PressModeRules pressModeRules(std::uint16_t keyCode, CVNModifierFlags modifiers, const RuleSet& rules,
+                              const ContextSnapshot& context);
+
 // The chords of the enabled keyboard-shortcut rules, once each in list order: what the tap may need to swallow.
 std::vector<InterestItem> interest(const RuleSet& rules);
 

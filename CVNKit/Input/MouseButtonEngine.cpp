@@ -12,17 +12,12 @@ std::optional<TriggerRule> matchRule(std::int64_t buttonNumber, CVNModifierFlags
                                      const ContextSnapshot& context) {
     const std::optional<MouseButtonType> button = buttonType(buttonNumber);
     if (!button) return std::nullopt;
-    std::optional<std::size_t> firstGlobal;
-    for (std::size_t i = 0; i < rules.size(); ++i) {
-        const TriggerRule& rule = rules[i];
-        if (!rule.isEnabled) continue;
-        const auto* trigger = rule.trigger.as<TriggerKind::MouseButton>();
-        if (!trigger || trigger->button != *button || trigger->modifiers != modifiers) continue;
-        if (!rules.contextMatches(i, context)) continue;
-        if (rule.context.scope == AppContext::Scope::specificApps) return rule;
-        if (!firstGlobal) firstGlobal = i;
+    const RuleSet::Bucket& bucket = rules.buttonRules(*button, modifiers);
+    if (bucket.empty()) return std::nullopt;
+    const RuleSet::ContextTest applies = rules.contextTest(context);
+    for (const auto* positions : {&bucket.appSpecificFor(context), &bucket.global}) {
+        if (auto position = applies.first(*positions)) return rules[*position];
     }
-    if (firstGlobal) return rules[*firstGlobal];
     return std::nullopt;
 }
 

@@ -99,12 +99,25 @@ TEST_F(UpdateCheckerTest, FeedChangeNotifiesOnlyWhenDifferent) {
 }
 
 TEST_F(UpdateCheckerTest, ACheckOutlivedByItsCheckerDoesNothing) {
+    int notified = 0;
+    auto token = checker->addObserver([&] { ++notified; });
     checker->checkForUpdates();
     executor.runUntilIdle();
+    ASSERT_EQ(notified, 1);  // checking
+    ASSERT_EQ(http.pendingCount(), 1u);
+    std::weak_ptr<UpdateChecker> weak = checker;
     checker.reset();
-    http.completeNext(sim::SimulatedHttpClient::ok(200, kManifest));
-    executor.runUntilIdle();  // no crash, nothing to update
-    SUCCEED();
+    // The pending check does not keep its checker alive.
+    EXPECT_TRUE(weak.expired());
+
+    // Its answer is taken and dropped: no status is set and no observer is told.
+    EXPECT_TRUE(http.completeNext(sim::SimulatedHttpClient::ok(200, kManifest)));
+    executor.runUntilIdle();
+    EXPECT_EQ(http.pendingCount(), 0u);
+    EXPECT_EQ(notified, 1);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(executor.pendingJobCount(), 0u);
+    (void)token;
 }
 
 }  // namespace

@@ -480,7 +480,15 @@ TEST_P(TapManagerTest, HyperTapEscapeSkipsTheHyperStepButClearsAndMatches) {
     input.typeKey(kKeyCapsLock);
     input.settle();
     EXPECT_EQ(log.take(), (std::vector<std::string>{"clear", "rule escape"}));
-    EXPECT_TRUE(input.postedEvents().size() >= 2u);
+    // Exactly one Escape press, down then up, tagged as the Hyper key's own.
+    const auto posted = input.postedEvents();
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].type, InputEventType::keyDown);
+    EXPECT_EQ(posted[1].type, InputEventType::keyUp);
+    for (const InputEvent& event : posted) {
+        EXPECT_EQ(event.keyCode, kKeyEscape);
+        EXPECT_TRUE(event.hasTag(EventTags::hyperKey));
+    }
 }
 
 TEST_P(TapManagerTest, ActionKeystrokesNeitherTypeNorFireRules) {
@@ -513,6 +521,32 @@ TEST_P(TapManagerTest, ScrollAtAnEdgeIsSwallowedAndStepsTheSlider) {
     input.scrollWheel(1);
     EXPECT_EQ(log.take(), (std::vector<std::string>{"edge left up"}));
     EXPECT_FALSE(reachedSystem(InputEventType::scrollWheel));
+}
+
+TEST_P(TapManagerTest, TheScrollEnginesOwnScrollingNeverReachesTheSliders) {
+    manager->updateEdgeSliders(EdgeSlidersConfig{}, {ScreenEdgeBounds{0, 1000, 0, 800}});
+    startTap();
+    input.moveMouse({1, 400});
+    log.take();
+    input.takeSystemEvents();
+    // A glide step and a notch of the scroll engine's own at the edge, each enough for a step on its own.
+    for (bool continuous : {true, false}) {
+        InputEvent own;
+        own.type = InputEventType::scrollWheel;
+        own.location = {1, 400};
+        own.isContinuous = continuous;
+        own.pointDeltaY = continuous ? -40 : 0;
+        own.lineDeltaY = continuous ? 0 : 1;
+        own.sourceUserData = EventTags::smoothScroll;
+        input.inject(own);
+        input.inject(own);
+    }
+    input.settle();
+    EXPECT_TRUE(log.take().empty());
+    EXPECT_EQ(input.systemEvents().size(), 4u);  // all passed on
+    // The user's own notch there is a step.
+    input.scrollWheel(1);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"edge left up"}));
 }
 
 TEST_P(TapManagerTest, WheelTiltsFireRulesOrGoOnToTheScrollEngine) {

@@ -126,6 +126,8 @@ TEST_F(EdgeSliderEngineTest, UpdatesKeepWhatWasAccumulatedAndBothEdgesOffClaimNo
     EXPECT_EQ(engine.interest(), std::vector<InterestItem>{InterestItem::scrollWheel()});
 }
 
+// The engine alone does not know whose scrolling it sees: the router keeps the scroll engine's own notches and glide
+// steps from it (see the tap manager's tests), so here they count like any other.
 TEST_F(EdgeSliderEngineTest, TheScrollEnginesOwnEventsCountLikeAnyOther) {
     InputEvent glide = trackpadEvent(-9, 0, left);
     glide.scrollPhase = ScrollPhase::none;

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "CVNKit/Foundation/Unicode.hpp"
@@ -219,6 +221,51 @@ TEST_F(KeySequenceDetectorTest, BackspaceRemovesOneWholeCharacterAndNeverMatches
     EXPECT_EQ(detector.buffer(), ";go");
 }
 
+TEST_F(KeySequenceDetectorTest, AKeystrokeThatJoinsThePreviousCharacterBecomesPartOfIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+        std::string held;  // composed
+        std::string afterBackspace;
+    };
+    const std::vector<Case> cases = {
+        {"letters", {"x", "a", "b"}, "xab", "xa"},
+        {"accent after a letter", {"x", "e", "\u0301"}, "x\u00e9", "x"},
+        {"line feed after a carriage return", {"x", "\r", "\n"}, "x\r\n", "x"},
+        {"digit after a number sign", {"x", "\u0600", "1"}, "x\u06001", "x"},
+        {"letter after an accented one", {"x", "\u00e9", "a"}, "x\u00e9a", "x\u00e9"},
+        {"several letters at once", {"x", "ab", "cd"}, "xabcd", "xabc"},
+    };
+    for (const auto& c : cases) {
+        detector.clear();
+        for (const auto& k : c.keys) key(k);
+        EXPECT_EQ(detector.buffer(), c.held) << c.name;
+        backspace();
+        EXPECT_EQ(detector.buffer(), c.afterBackspace) << c.name;
+    }
+
+    // A trigger that ends in such a character matches only once it is whole.
+    auto numbered = sequenceRule("number", ";\u06001");
+    auto crlf = snippet("ok\r\n");
+    detector.update({numbered}, {crlf}, {});
+    detector.clear();
+    EXPECT_FALSE(key(";"));
+    EXPECT_FALSE(key("\u0600"));
+    EXPECT_EQ(key("1"), KeySequenceMatch::rule(numbered));
+    EXPECT_FALSE(type("ok\r"));
+    EXPECT_EQ(key("\n"), KeySequenceMatch::snippet(crlf));
+}
+
+TEST_F(KeySequenceDetectorTest, ASharedRuleSetServesWithoutACopy) {
+    auto go = sequenceRule("go", ";go", onlyInApp("a"));
+    auto other = sequenceRule("other", ";go");
+    const RuleSet rules({go, other});
+    detector.updateRuleSet(rules, {}, frontmost("b"));
+    EXPECT_EQ(type(";go"), KeySequenceMatch::rule(other));
+    detector.updateRuleSet(rules, {}, frontmost("a"));
+    EXPECT_EQ(type(";go"), KeySequenceMatch::rule(go));
+}
+
 TEST_F(KeySequenceDetectorTest, BufferKeepsTheLastFortyEightCharacters) {
     std::string sixty;
     for (int i = 0; i < 60; ++i) sixty += static_cast<char>('a' + i % 26);
@@ -317,6 +364,8 @@ TEST(KeySequenceMatchLength, RuleOfAnotherKindHasNoLength) {
     EXPECT_EQ(KeySequenceMatch::rule(sequenceRule("g", "\u00e7a\u0301")).triggerLength(), 2u);
 }
 
+// A stress for the thread checker: the main thread's updates and suppression may win every race, so only what holds
+// under any interleaving is asserted. That a hit gets through between them is the next test's.
 TEST(KeySequenceDetectorThreads, TapThreadTypesWhileTheMainThreadUpdatesAndSuppresses) {
     KeySequenceDetector detector;
     auto go = sequenceRule("go", ";go");
@@ -324,13 +373,20 @@ TEST(KeySequenceDetectorThreads, TapThreadTypesWhileTheMainThreadUpdatesAndSuppr
     detector.update({go}, {sig}, {});
 
     std::atomic<bool> typing{true};
+    std::atomic<int> strayHits{0};
     std::atomic<int> hits{0};
     std::thread tap([&] {
         Duration t = 1s;
         for (int round = 0; round < 2000; ++round) {
             for (const char* piece : {";", "g", "o", "x", "\x08", ";sig"}) {
                 t += 1ms;
-                if (detector.appendCharacter(piece, t)) hits.fetch_add(1);
+                auto hit = detector.appendCharacter(piece, t);
+                if (!hit) continue;
+                hits.fetch_add(1);
+                // Only the piece that completes a trigger can be a hit, and only of that trigger.
+                const bool expected = (std::string_view(piece) == "o" && *hit == KeySequenceMatch::rule(go)) ||
+                                      (std::string_view(piece) == ";sig" && *hit == KeySequenceMatch::snippet(sig));
+                if (!expected) strayHits.fetch_add(1);
             }
             if (round % 50 == 0) detector.clear();
         }
@@ -343,9 +399,58 @@ TEST(KeySequenceDetectorThreads, TapThreadTypesWhileTheMainThreadUpdatesAndSuppr
         ++updates;
     }
     tap.join();
-    detector.setSuppressed(false);
-    EXPECT_GT(hits.load(), 0);
+    EXPECT_EQ(strayHits.load(), 0);
+    EXPECT_LE(hits.load(), 2 * 2000);  // at most one rule and one snippet hit per round
     EXPECT_LE(unicode::graphemeCount(detector.buffer()), KeySequenceDetector::kMaxBufferLength);
+
+    // Once the main thread is done, the detector answers as if nothing had happened meanwhile.
+    detector.setSuppressed(false);
+    detector.clear();
+    EXPECT_FALSE(detector.appendCharacter(";g", 100s));
+    EXPECT_EQ(detector.appendCharacter("o", 100s), KeySequenceMatch::rule(go));
+    EXPECT_EQ(detector.appendCharacter(";sig", 100s), KeySequenceMatch::snippet(sig));
+}
+
+// The interleavings the stress may or may not meet, one by one: an update or a suppression between keystrokes lets
+// a hit through once it is over, and a keystroke or clear that comes while a hit's context is tested wins over it.
+TEST(KeySequenceDetectorThreads, HitsGetThroughBetweenTheMainThreadsChanges) {
+    auto go = sequenceRule("go", ";go", onlyInApp("a"));
+    std::function<void()> whileTesting;
+    KeySequenceDetector detector([&](const AppContext& context, const ContextSnapshot& snapshot) {
+        if (whileTesting) std::exchange(whileTesting, nullptr)();
+        return defaultContextMatch(context, snapshot);
+    });
+    detector.update({go}, {}, frontmost("a"));
+
+    // An update between the keystrokes keeps the typed text.
+    EXPECT_FALSE(detector.appendCharacter(";g", 1s));
+    detector.update({go}, {}, frontmost("a"));
+    EXPECT_EQ(detector.appendCharacter("o", 1s), KeySequenceMatch::rule(go));
+
+    // A suppression between them drops only the keystroke made while it held.
+    EXPECT_FALSE(detector.appendCharacter(";g", 2s));
+    detector.setSuppressed(true);
+    EXPECT_FALSE(detector.appendCharacter("o", 2s));
+    detector.setSuppressed(false);
+    EXPECT_EQ(detector.appendCharacter("o", 2s), KeySequenceMatch::rule(go));
+
+    // A context update that leaves the rule's application makes it miss; going back makes it hit.
+    detector.update({go}, {}, frontmost("b"));
+    EXPECT_FALSE(detector.appendCharacter(";go", 3s));
+    detector.update({go}, {}, frontmost("a"));
+    EXPECT_EQ(detector.appendCharacter(";go", 3s), KeySequenceMatch::rule(go));
+
+    // A keystroke, or a clear, made while the context is tested owns the buffer: the stale hit is dropped and the
+    // later keystroke is kept.
+    whileTesting = [&] { EXPECT_FALSE(detector.appendCharacter("z", 4s)); };
+    EXPECT_FALSE(detector.appendCharacter(";go", 4s));
+    EXPECT_EQ(detector.buffer(), ";goz");
+    detector.clear();
+    whileTesting = [&] { detector.clear(); };
+    EXPECT_FALSE(detector.appendCharacter(";go", 5s));
+    EXPECT_EQ(detector.buffer(), "");
+    // With nothing in between, the same keystrokes hit.
+    EXPECT_EQ(detector.appendCharacter(";go", 6s), KeySequenceMatch::rule(go));
 }
 
 }  // namespace
