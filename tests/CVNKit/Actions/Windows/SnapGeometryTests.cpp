@@ -134,26 +134,27 @@ TEST(SnapGeometry, EachPointIsJudgedByItsOwnDisplay) {
     const ScreenDescriptor right{"right", rect(1440, 0, 1280, 1024), rect(1440, 0, 1280, 1000), false};
     const std::vector<ScreenDescriptor> screens{kLaptop, above, right};
 
-    // The laptop's top border is the bottom border of the display above: that display keeps it.
-    auto target = SnapGeometry::detectSnapTarget({700, 900}, screens, {}, {}, false);
-    ASSERT_TRUE(target);
-    EXPECT_EQ(target->display().displayUUID, "above");
-    EXPECT_EQ(target->as<SnapPreviewTarget::Layout>()->layout, SnapLayout::bottomHalf);
-    // The top of the display above is its own top zone.
-    target = SnapGeometry::detectSnapTarget({900, 1980}, screens, {}, {}, false);
-    ASSERT_TRUE(target);
-    EXPECT_EQ(target->display().displayUUID, "above");
-    EXPECT_EQ(target->as<SnapPreviewTarget::Layout>()->layout, SnapLayout::almostMaximize);
-    // The right display's top, above the laptop's: judged against the right display alone.
-    target = SnapGeometry::detectSnapTarget({2000, 1010}, screens, {}, {}, false);
-    ASSERT_TRUE(target);
-    EXPECT_EQ(target->display().displayUUID, "right");
-    EXPECT_EQ(target->as<SnapPreviewTarget::Layout>()->layout, SnapLayout::almostMaximize);
-    // The laptop's right border is the right display's left edge.
-    target = SnapGeometry::detectSnapTarget({1440, 400}, screens, {}, {}, false);
-    ASSERT_TRUE(target);
-    EXPECT_EQ(target->display().displayUUID, "right");
-    EXPECT_EQ(target->as<SnapPreviewTarget::Layout>()->layout, SnapLayout::leftHalf);
+    struct Case {
+        const char* why;
+        Point point;
+        std::string display;
+        SnapLayout layout;
+    } cases[] = {
+        // The laptop's top border is the bottom border of the display above: that display keeps it.
+        {"bottom of the display above", {700, 900}, "above", SnapLayout::bottomHalf},
+        {"top of the display above", {900, 1980}, "above", SnapLayout::almostMaximize},
+        // The right display's top is higher than the laptop's; only the right display judges it.
+        {"top of the right display", {2000, 1010}, "right", SnapLayout::almostMaximize},
+        // The laptop's right border is the right display's left edge.
+        {"left edge of the right display", {1440, 400}, "right", SnapLayout::leftHalf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto target = SnapGeometry::detectSnapTarget(c.point, screens, {}, {}, false);
+        ASSERT_TRUE(target);
+        EXPECT_EQ(target->display().displayUUID, c.display);
+        EXPECT_EQ(*target, SnapPreviewTarget::layout(c.layout, *SnapGeometry::displayForPoint(c.point, screens)));
+    }
     // Between the displays, off all of them.
     EXPECT_EQ(SnapGeometry::detectSnapTarget({2000, 1500}, screens, {}, {}, false), std::nullopt);
     EXPECT_EQ(SnapGeometry::displayForPoint({2000, 1500}, screens), nullptr);
