@@ -2,10 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
 namespace cvn {
+
+std::uint64_t jsonTextsParsedOnThisThread() {
+    return detail::textsParsedCount();
+}
 
 // ---- Paths and errors ------------------------------------------------------------------
 
@@ -338,60 +344,346 @@ bool ObjectReader::requirePresent(std::string_view key) {
     return true;
 }
 
+// ---- The text sink ---------------------------------------------------------------------
+//
+// Values arrive in the order the coders write them. A container stays open until a value at
+// its own depth or shallower arrives (or the write ends), so coders need no closing calls. An
+// object's members are written as they come; when it closes with its keys out of order, its
+// members are put in key order in place (keys compare bytewise, the last of equal keys wins, as
+// in a tree of sorted keys).
+
+namespace detail {
+
+class JsonSink {
+public:
+    JsonSink(bool check, JsonTextStyle style) : check_(check), pretty_(style == JsonTextStyle::pretty) {}
+
+    bool checking() const { return check_; }
+
+    // A value of the encoder at `depth` begins. False when that place already holds one.
+    bool beginValue(int depth) {
+        closeFrom(depth);
+        if (frames_.empty()) {
+            if (rootWritten_) return false;
+            rootWritten_ = true;
+            return true;
+        }
+        Frame& parent = frames_.back();
+        if (!parent.awaiting) return false;
+        parent.awaiting = false;
+        return true;
+    }
+    void raw(std::string_view text) { out_.append(text); }
+    void raw(char c) { out_.push_back(c); }
+    std::string& out() { return out_; }
+
+    void beginContainer(int depth, bool isObject) {
+        out_.push_back(isObject ? '{' : '[');
+        frames_.push_back(Frame{depth, isObject, false, true, 0, members_.size(), out_.size()});
+    }
+    // The object of the encoder at `depth` takes a member; its value follows.
+    void key(int depth, std::string_view name) {
+        Frame& frame = separate(depth);
+        if (frame.count > 1) {
+            const Member& previous = members_.back();
+            if (!(std::string_view(keys_).substr(previous.keyOffset, previous.keyLength) < name)) frame.sorted = false;
+        }
+        members_.push_back(Member{keys_.size(), name.size(), out_.size(), 0});
+        keys_.append(name);
+        writeString(name);
+        out_.push_back(':');
+        if (pretty_) out_.push_back(' ');
+    }
+    // The array of the encoder at `depth` takes an element; its value follows.
+    void element(int depth) { (void)separate(depth); }
+    // True when the container of the encoder at `depth` is open and takes members.
+    bool isOpen(int depth, bool isObject) {
+        closeFrom(depth + 1);
+        return !frames_.empty() && frames_.back().depth == depth && frames_.back().isObject == isObject;
+    }
+
+    // Escapes the text; false (nothing written) when it is not UTF-8.
+    bool writeString(std::string_view text, std::size_t* badIndex = nullptr);
+
+    std::string finish() {
+        closeFrom(0);
+        if (!rootWritten_) out_ = "null";
+        return std::move(out_);
+    }
+
+private:
+    struct Frame {
+        int depth;
+        bool isObject;
+        bool awaiting;  // a member was begun and its value has not come
+        bool sorted;
+        std::size_t count;
+        std::size_t firstMember;  // index into members_
+        std::size_t bodyStart;    // offset just after the opening bracket
+    };
+    struct Member {
+        std::size_t keyOffset, keyLength;  // the raw key in keys_
+        std::size_t start, end;            // the member's text in out_, separators excluded
+    };
+
+    void indent(int level) {
+        out_.push_back('\n');
+        out_.append(static_cast<std::size_t>(level) * 2, ' ');
+    }
+    Frame& separate(int depth) {
+        closeFrom(depth + 1);
+        Frame& frame = frames_.back();
+        if (frame.awaiting) out_.append("null");  // a member whose coder wrote nothing
+        if (frame.count > 0) {
+            if (frame.isObject) members_.back().end = out_.size();
+            out_.push_back(',');
+        }
+        if (pretty_) indent(depth + 1);
+        ++frame.count;
+        frame.awaiting = true;
+        return frame;
+    }
+    void closeFrom(int depth) {
+        while (!frames_.empty() && frames_.back().depth >= depth) closeTop();
+    }
+    void closeTop() {
+        Frame frame = frames_.back();
+        frames_.pop_back();
+        if (frame.awaiting) out_.append("null");
+        if (frame.isObject && frame.count > 0) {
+            members_.back().end = out_.size();
+            if (!frame.sorted) sortMembers(frame);
+            keys_.resize(members_[frame.firstMember].keyOffset);
+            members_.resize(frame.firstMember);
+        }
+        if (frame.count > 0 && pretty_) indent(frame.depth);
+        out_.push_back(frame.isObject ? '}' : ']');
+    }
+    void sortMembers(const Frame& frame) {
+        auto first = members_.begin() + static_cast<std::ptrdiff_t>(frame.firstMember);
+        auto keyOf = [&](const Member& m) { return std::string_view(keys_).substr(m.keyOffset, m.keyLength); };
+        std::stable_sort(first, members_.end(), [&](const Member& a, const Member& b) { return keyOf(a) < keyOf(b); });
+        std::string body;
+        body.reserve(out_.size() - frame.bodyStart);
+        bool firstWritten = false;
+        for (auto it = first; it != members_.end(); ++it) {
+            auto next = it + 1;
+            if (next != members_.end() && keyOf(*next) == keyOf(*it)) continue;  // a later one of the same key wins
+            if (firstWritten) body.push_back(',');
+            firstWritten = true;
+            if (pretty_) {
+                body.push_back('\n');
+                body.append(static_cast<std::size_t>(frame.depth + 1) * 2, ' ');
+            }
+            body.append(out_, it->start, it->end - it->start);
+        }
+        out_.resize(frame.bodyStart);
+        out_.append(body);
+    }
+
+    bool check_;
+    bool pretty_;
+    bool rootWritten_ = false;
+    std::string out_;
+    std::string keys_;
+    std::vector<Frame> frames_;
+    std::vector<Member> members_;
+};
+
+namespace {
+// Bytes of the UTF-8 sequence that starts with `lead`, 0 for a byte that cannot start one.
+int sequenceLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+// Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+bool validSequence(const unsigned char* p, int length) {
+    for (int i = 1; i < length; ++i)
+        if ((p[i] & 0xC0) != 0x80) return false;
+    if (length == 3) {
+        if (p[0] == 0xE0 && p[1] < 0xA0) return false;
+        if (p[0] == 0xED && p[1] > 0x9F) return false;
+    } else if (length == 4) {
+        if (p[0] == 0xF0 && p[1] < 0x90) return false;
+        if (p[0] == 0xF4 && p[1] > 0x8F) return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool JsonSink::writeString(std::string_view text, std::size_t* badIndex) {
+    static constexpr char hex[] = "0123456789abcdef";
+    const std::size_t mark = out_.size();
+    out_.push_back('"');
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t plainFrom = 0;
+    auto flush = [&](std::size_t upTo) { out_.append(text.data() + plainFrom, upTo - plainFrom); };
+    for (std::size_t i = 0; i < n;) {
+        unsigned char c = bytes[i];
+        if (c >= 0x80) {
+            int length = sequenceLength(c);
+            if (length == 0 || i + static_cast<std::size_t>(length) > n || !validSequence(bytes + i, length)) {
+                out_.resize(mark);
+                if (badIndex) *badIndex = i;
+                return false;
+            }
+            i += static_cast<std::size_t>(length);
+            continue;
+        }
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            ++i;
+            continue;
+        }
+        flush(i);
+        switch (c) {
+            case '"':
+                out_.append("\\\"");
+                break;
+            case '\\':
+                out_.append("\\\\");
+                break;
+            case '\b':
+                out_.append("\\b");
+                break;
+            case '\f':
+                out_.append("\\f");
+                break;
+            case '\n':
+                out_.append("\\n");
+                break;
+            case '\r':
+                out_.append("\\r");
+                break;
+            case '\t':
+                out_.append("\\t");
+                break;
+            default:
+                out_.append("\\u00");
+                out_.push_back(hex[c >> 4]);
+                out_.push_back(hex[c & 0xF]);
+        }
+        plainFrom = ++i;
+    }
+    flush(n);
+    out_.push_back('"');
+    return true;
+}
+
+}  // namespace detail
+
 // ---- Encoder ---------------------------------------------------------------------------
 
-Encoder::Encoder(Json& target, detail::EncodingContext& context, const detail::PathLink* parent, std::string_view key)
-    : target_(&target), context_(&context), link_{parent, key, 0, false, false} {}
+Encoder::Encoder(detail::JsonSink& sink, detail::EncodingContext& context, const detail::PathLink* parent,
+                 std::string_view key)
+    : sink_(&sink), context_(&context), link_{parent, key, 0, false, false} {}
 
-Encoder::Encoder(Json& target, detail::EncodingContext& context, const detail::PathLink* parent, std::size_t index)
-    : target_(&target), context_(&context), link_{parent, {}, index, true, false} {}
+Encoder::Encoder(detail::JsonSink& sink, detail::EncodingContext& context, const detail::PathLink* parent,
+                 std::size_t index)
+    : sink_(&sink), context_(&context), link_{parent, {}, index, true, false} {}
 
 void Encoder::fail(std::string description) {
     if (context_->error) return;
     context_->error = EncodingError{path(), std::move(description)};
 }
 
-void Encoder::writeBool(bool value) { *target_ = value; }
-void Encoder::writeInt64(std::int64_t value) { *target_ = value; }
-void Encoder::writeUInt64(std::uint64_t value) { *target_ = value; }
+namespace {
+// Begins a scalar at the encoder's place; false when nothing is to be written.
+bool beginScalar(Encoder& e, detail::JsonSink& sink) {
+    if (e.failed() || sink.checking()) return false;
+    if (!sink.beginValue(e.depth())) {
+        e.fail("A value was written twice at one place.");
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+void Encoder::writeBool(bool value) {
+    if (beginScalar(*this, *sink_)) sink_->raw(value ? std::string_view("true") : std::string_view("false"));
+}
+
+void Encoder::writeInt64(std::int64_t value) {
+    if (!beginScalar(*this, *sink_)) return;
+    char buffer[24];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    sink_->raw(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+}
+
+void Encoder::writeUInt64(std::uint64_t value) {
+    if (!beginScalar(*this, *sink_)) return;
+    char buffer[24];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    sink_->raw(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+}
 
 void Encoder::writeDouble(double value) {
+    if (failed()) return;
     if (!std::isfinite(value)) {
         fail("Unable to encode " + std::string(std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf")) +
              " directly in JSON: the number is not finite.");
         return;
     }
-    *target_ = value;
+    if (!beginScalar(*this, *sink_)) return;
+    // The same shortest form a JSON tree's dump gives ("0.5", "1.0", "1e+20").
+    char buffer[64];
+    char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value);
+    sink_->raw(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
 }
 
-void Encoder::writeString(std::string_view value) { *target_ = std::string(value); }
-void Encoder::writeUuid(const Uuid& value) { *target_ = value.string(); }
-void Encoder::writeDate(Date value) { *target_ = formatISO8601(value); }
+void Encoder::writeString(std::string_view value) {
+    if (!beginScalar(*this, *sink_)) return;
+    std::size_t bad = 0;
+    if (!sink_->writeString(value, &bad)) {
+        static constexpr char hex[] = "0123456789ABCDEF";
+        auto byte = static_cast<unsigned char>(value[bad]);
+        fail("The string is not UTF-8: invalid byte 0x" + std::string{hex[byte >> 4], hex[byte & 0xF]} + " at index " +
+             std::to_string(bad) + ".");
+    }
+}
+
+void Encoder::writeUuid(const Uuid& value) {
+    writeString(value.string());
+}
+void Encoder::writeDate(Date value) {
+    writeString(formatISO8601(value));
+}
 
 ObjectWriter Encoder::object() {
-    *target_ = Json::object();
+    if (beginScalar(*this, *sink_)) sink_->beginContainer(depth(), true);
     return ObjectWriter(*this);
 }
 
 ObjectWriter Encoder::unionCase(std::string_view caseName) {
-    *target_ = Json::object();
-    Json& payload = (*target_)[std::string(caseName)];
-    payload = Json::object();
+    if (beginScalar(*this, *sink_)) {
+        sink_->beginContainer(depth(), true);
+        sink_->key(depth(), caseName);
+        sink_->beginValue(depth() + 1);
+        sink_->beginContainer(depth() + 1, true);
+    }
     // The payload's encoder refers to this encoder's link: valid while this encoder lives.
-    return ObjectWriter(Encoder(payload, *context_, &link_, caseName));
+    return ObjectWriter(Encoder(*sink_, *context_, &link_, caseName));
 }
 
 Encoder Encoder::child(std::string_view key) {
-    if (!target_->is_object()) *target_ = Json::object();
-    Json& slot = (*target_)[std::string(key)];
-    return Encoder(slot, *context_, &link_, key);
+    if (!failed() && !sink_->checking()) {
+        if (!sink_->isOpen(depth(), true)) (void)object();
+        if (!failed()) sink_->key(depth(), key);
+    }
+    return Encoder(*sink_, *context_, &link_, key);
 }
 
-void Encoder::beginArray() { *target_ = Json::array(); }
+void Encoder::beginArray() {
+    if (beginScalar(*this, *sink_)) sink_->beginContainer(depth(), false);
+}
 
 Encoder Encoder::appendElement(std::size_t index) {
-    target_->push_back(nullptr);
-    return Encoder(target_->back(), *context_, &link_, index);
+    if (!failed() && !sink_->checking() && sink_->isOpen(depth(), false)) sink_->element(depth());
+    return Encoder(*sink_, *context_, &link_, index);
 }
 
 // ---- Point -----------------------------------------------------------------------------
@@ -426,38 +718,67 @@ std::optional<DecodingError> decodeValue(const Json& json, DecodeFn fn, void* ou
     return context.error;
 }
 
-std::optional<DecodingError> decodeText(std::string_view text, DecodeFn fn, void* out) {
-    Json json;
+namespace {
+thread_local std::uint64_t textsParsed = 0;
+}
+
+std::uint64_t textsParsedCount() {
+    return textsParsed;
+}
+
+Result<Json, DecodingError> parseText(std::string_view text) {
+    ++textsParsed;
+    // The parser takes a NUL byte for the end of the text; JSON has no place for one (inside a
+    // string it must be escaped), so one anywhere makes the whole text invalid.
+    if (auto nul = text.find('\0'); nul != std::string_view::npos)
+        return fail(DecodingError{DecodingErrorKind::invalidJson,
+                                  {},
+                                  "The given data was not valid JSON: syntax error at byte " + std::to_string(nul + 1) +
+                                      ": unexpected NUL byte."});
     try {
-        json = Json::parse(text.begin(), text.end());
+        return Json::parse(text.begin(), text.end());
     } catch (const std::exception& e) {
-        return DecodingError{DecodingErrorKind::invalidJson, {}, std::string("The given data was not valid JSON: ") + e.what()};
+        return fail(DecodingError{
+            DecodingErrorKind::invalidJson, {}, std::string("The given data was not valid JSON: ") + e.what()});
     }
-    return decodeValue(json, fn, out);
+}
+
+std::optional<DecodingError> decodeText(std::string_view text, DecodeFn fn, void* out) {
+    auto json = parseText(text);
+    if (!json) return json.error();
+    return decodeValue(*json, fn, out);
 }
 
 std::optional<EncodingError> encodeValue(EncodeFn fn, const void* in, Json& out) {
+    auto text = encodeText(fn, in, JsonTextStyle::compact);
+    if (!text) return text.error();
+    out = Json::parse(*text);
+    return std::nullopt;
+}
+
+Result<std::string, EncodingError> encodeText(EncodeFn fn, const void* in, JsonTextStyle style) {
     EncodingContext context;
-    Json result;
+    JsonSink sink(false, style);
     try {
-        Encoder encoder(result, context);
+        Encoder encoder(sink, context);
         fn(encoder, in);
     } catch (const std::exception& e) {
         if (!context.error) context.error = EncodingError{{}, e.what()};
     }
-    if (!context.error) out = std::move(result);
-    return context.error;
+    if (context.error) return fail(std::move(*context.error));
+    return sink.finish();
 }
 
-Result<std::string, EncodingError> encodeText(EncodeFn fn, const void* in, JsonTextStyle style) {
-    Json json;
-    if (auto error = encodeValue(fn, in, json)) return fail(std::move(*error));
+std::optional<EncodingError> checkValue(EncodeFn fn, const void* in) {
+    EncodingContext context;
+    JsonSink sink(true, JsonTextStyle::compact);
     try {
-        return json.dump(style == JsonTextStyle::pretty ? 2 : -1);
+        Encoder encoder(sink, context);
+        fn(encoder, in);
     } catch (const std::exception& e) {
-        // Strings that are not UTF-8 cannot be written as JSON text.
-        return fail(EncodingError{{}, e.what()});
+        if (!context.error) context.error = EncodingError{{}, e.what()};
     }
+    return context.error;
 }
 
 }  // namespace detail

@@ -86,6 +86,8 @@ struct DecodingContext {
 struct EncodingContext {
     std::optional<EncodingError> error;
 };
+// Where an Encoder's values go: JSON text, or nowhere while a value is only checked.
+class JsonSink;
 // One step of a coding path, kept on the stack while a value is read or written.
 struct PathLink {
     const PathLink* parent = nullptr;
@@ -228,10 +230,11 @@ private:
     Decoder decoder_;
 };
 
-// Writes one JSON value.
+// Writes one JSON value, straight into the text: values are written in order, each once, and an
+// object's members are put in key order when it closes.
 class Encoder {
 public:
-    Encoder(Json& target, detail::EncodingContext& context) : target_(&target), context_(&context) {}
+    Encoder(detail::JsonSink& sink, detail::EncodingContext& context) : sink_(&sink), context_(&context) {}
 
     bool failed() const { return context_->error.has_value(); }
     void fail(std::string description);
@@ -270,12 +273,14 @@ public:
     Encoder child(std::string_view key);
 
 private:
-    Encoder(Json& target, detail::EncodingContext& context, const detail::PathLink* parent, std::string_view key);
-    Encoder(Json& target, detail::EncodingContext& context, const detail::PathLink* parent, std::size_t index);
+    Encoder(detail::JsonSink& sink, detail::EncodingContext& context, const detail::PathLink* parent,
+            std::string_view key);
+    Encoder(detail::JsonSink& sink, detail::EncodingContext& context, const detail::PathLink* parent,
+            std::size_t index);
     void beginArray();
     Encoder appendElement(std::size_t index);
 
-    Json* target_;
+    detail::JsonSink* sink_;
     detail::EncodingContext* context_;
     detail::PathLink link_;
 };
@@ -416,8 +421,10 @@ using DecodeFn = void (*)(Decoder&, void*);
 using EncodeFn = void (*)(Encoder&, const void*);
 std::optional<DecodingError> decodeValue(const Json& json, DecodeFn fn, void* out);
 std::optional<DecodingError> decodeText(std::string_view text, DecodeFn fn, void* out);
+std::uint64_t textsParsedCount();
 std::optional<EncodingError> encodeValue(EncodeFn fn, const void* in, Json& out);
 Result<std::string, EncodingError> encodeText(EncodeFn fn, const void* in, JsonTextStyle style);
+std::optional<EncodingError> checkValue(EncodeFn fn, const void* in);
 
 template <class T>
 void decodeInto(Decoder& d, void* out) {
@@ -428,6 +435,9 @@ void encodeFrom(Encoder& e, const void* in) {
     JsonCoder<T>::encode(e, *static_cast<const T*>(in));
 }
 }  // namespace detail
+
+// How many texts this thread has handed to the parser: lets tests see that a file is read once.
+std::uint64_t jsonTextsParsedOnThisThread();
 
 template <class T>
 Result<T, DecodingError> decodeJson(const Json& json) {
@@ -454,6 +464,13 @@ Result<void, EncodingError> encodeJson(const T& value, Json& out) {
 template <class T>
 Result<std::string, EncodingError> encodeJsonText(const T& value, JsonTextStyle style = JsonTextStyle::compact) {
     return detail::encodeText(&detail::encodeFrom<T>, &value, style);
+}
+
+// Walks the value as a write does, without producing text: the number a write would refuse
+// (not finite), with its path. Strings are not looked at.
+template <class T>
+std::optional<EncodingError> findUnwritableNumber(const T& value) {
+    return detail::checkValue(&detail::encodeFrom<T>, &value);
 }
 
 }  // namespace cvn

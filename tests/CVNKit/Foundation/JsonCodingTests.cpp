@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <map>
 
 #include <cmath>
 #include <limits>
@@ -140,6 +141,29 @@ struct JsonCoder<Shape> {
         payload.required("width", box.width);
         payload.optional("height", box.height);
         return Shape{box};
+    }
+};
+
+namespace {
+// Keys written out of order, at several depths, one of them twice (the last one counts).
+struct Unordered {
+    std::map<std::string, std::int64_t> counts;
+    std::vector<Shape> shapes;
+    std::string text;
+};
+}  // namespace
+
+template <>
+struct JsonCoder<Unordered> {
+    static void encode(Encoder& e, const Unordered& v) {
+        auto o = e.object();
+        o.field("zeta", v.text);
+        o.field("shapes", v.shapes);
+        o.field("alpha", v.counts);
+        o.field("mid", std::vector<Lenient>{Lenient{}, Lenient{false, -3}});
+        o.field("empty", std::vector<std::int64_t>{});
+        o.field("zeta", std::string("last"));
+        o.field("nothing", std::map<std::string, bool>{});
     }
 };
 
@@ -356,6 +380,72 @@ TEST(JsonCoding, DateReadsInternetFormAndWritesUtcWholeSeconds) {
     ASSERT_TRUE(date.ok());
     EXPECT_EQ(*encodeJsonText(*date), R"("2026-03-01T08:15:00Z")");
     EXPECT_EQ(decodeJsonText<Date>(R"("2026-03-01 08:15")").error().kind, DecodingErrorKind::invalidDate);
+}
+
+}  // namespace
+}  // namespace cvn
+
+namespace cvn {
+namespace {
+
+TEST(JsonCoding, TextIsTheSameATreeOfSortedKeysWouldDump) {
+    Unordered value;
+    value.counts = {{"b", 2}, {"a", std::numeric_limits<std::int64_t>::min()}, {"\u00e7", 1}};
+    value.shapes = {Shape{Box{1.5, std::nullopt}}, Shape{Box{0.1, 1e21}}, Shape{Circle{-0.0}}, Shape{Circle{5e-324}}};
+    value.text = "quote \" backslash \\ tab \t newline \n bell \x07 delete \x7f t\u00fcrk\u00e7e \U0001F600";
+    for (auto style : {JsonTextStyle::compact, JsonTextStyle::pretty}) {
+        auto text = encodeJsonText(value, style);
+        ASSERT_TRUE(text.ok()) << text.error().message();
+        auto tree = Json::parse(*text);
+        EXPECT_EQ(*text, tree.dump(style == JsonTextStyle::pretty ? 2 : -1));
+        EXPECT_EQ(tree["zeta"], "last") << "the later of two equal keys wins";
+    }
+    EXPECT_EQ(*encodeJsonText(Shape{Box{2, std::nullopt}}), R"({"box":{"width":2.0}})");
+    EXPECT_EQ(*encodeJsonText(std::string("a\x01\"")), R"("a\u0001\"")");
+    EXPECT_EQ(*encodeJsonText(std::vector<std::uint64_t>{std::numeric_limits<std::uint64_t>::max()}),
+              "[18446744073709551615]");
+    EXPECT_EQ(*encodeJsonText(std::vector<Lenient>{}, JsonTextStyle::pretty), "[]");
+
+    Strict strict = *decodeJson<Strict>(strictJson());
+    Json tree;
+    ASSERT_TRUE(encodeJson(strict, tree).ok());
+    EXPECT_EQ(tree.dump(), *encodeJsonText(strict)) << "the tree holds what the text says";
+}
+
+TEST(JsonCoding, StringsThatAreNotUtf8FailTheWriteAtTheirPath) {
+    for (std::string bad : {std::string("\xff"), std::string("\xc0\xaf"), std::string("\xed\xa0\x80"),
+                            std::string("\xf4\x90\x80\x80"), std::string("ok\xe2\x82")}) {
+        Strict value = *decodeJson<Strict>(strictJson());
+        value.name = bad;
+        auto text = encodeJsonText(value);
+        ASSERT_FALSE(text.ok());
+        EXPECT_EQ(renderCodingPath(text.error().path), "name");
+    }
+}
+
+TEST(JsonCoding, ANulByteAnywhereMakesTheTextInvalid) {
+    using namespace std::string_literals;
+    for (const std::string& text : {"123\0"s, "{\"on\": false}\0{\"on\": true}"s, "\"a\0b\""s, "\0"s}) {
+        auto result = decodeJsonText<Lenient>(text);
+        ASSERT_FALSE(result.ok()) << text;
+        EXPECT_EQ(result.error().kind, DecodingErrorKind::invalidJson);
+    }
+    auto number = decodeJsonText<std::int64_t>("123\0"s);
+    ASSERT_FALSE(number.ok()) << "read as " << *number;
+    EXPECT_EQ(decodeJsonText<std::int64_t>("123"s).valueOr(0), 123);
+}
+
+TEST(JsonCoding, TheNumberCheckFindsWhatAWriteWouldRefuseWithoutWriting) {
+    Strict value = *decodeJson<Strict>(strictJson());
+    EXPECT_FALSE(findUnwritableNumber(value));
+    value.name = "\xff";  // strings are the writer's business, not the check's
+    EXPECT_FALSE(findUnwritableNumber(value));
+    value.points[1].x = std::numeric_limits<double>::quiet_NaN();
+    auto found = findUnwritableNumber(value);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(renderCodingPath(found->path), "points[1][0]");
+    EXPECT_EQ(findUnwritableNumber(Shape{Box{1, -std::numeric_limits<double>::infinity()}})->path,
+              (CodingPath{std::string("box"), std::string("height")}));
 }
 
 }  // namespace
