@@ -66,11 +66,6 @@ CodingPath PathLink::path() const {
     return CodingPath(reversed.rbegin(), reversed.rend());
 }
 
-int PathLink::depth() const {
-    int depth = 0;
-    for (const PathLink* link = this; link && !link->isRoot; link = link->parent) ++depth;
-    return depth;
-}
 
 void failUnknownRawValue(Decoder& d, std::string_view typeName, std::string_view raw) {
     d.fail(DecodingErrorKind::unknownRawValue,
@@ -106,11 +101,11 @@ constexpr double kTwoTo64 = 18446744073709551616.0;
 
 Decoder::Decoder(const Json& value, detail::DecodingContext& context, const detail::PathLink* parent,
                  std::string_view key)
-    : value_(&value), context_(&context), link_{parent, key, 0, false, false} {}
+    : value_(&value), context_(&context), link_{parent, key, 0, false, false, parent->level + 1} {}
 
 Decoder::Decoder(const Json& value, detail::DecodingContext& context, const detail::PathLink* parent,
                  std::size_t index)
-    : value_(&value), context_(&context), link_{parent, {}, index, true, false} {}
+    : value_(&value), context_(&context), link_{parent, {}, index, true, false, parent->level + 1} {}
 
 void Decoder::fail(DecodingErrorKind kind, std::string description) {
     if (context_->error) return;
@@ -348,15 +343,17 @@ bool ObjectReader::requirePresent(std::string_view key) {
 //
 // Values arrive in the order the coders write them. A container stays open until a value at
 // its own depth or shallower arrives (or the write ends), so coders need no closing calls. An
-// object's members are written as they come; when it closes with its keys out of order, its
-// members are put in key order in place (keys compare bytewise, the last of equal keys wins, as
-// in a tree of sorted keys).
+// object's members are written as they come; one that closes with its keys out of order has
+// its key order noted, and the text is put together in that order at the end (keys compare
+// bytewise, the last of equal keys wins, as in a tree of sorted keys).
 
 namespace detail {
 
 class JsonSink {
 public:
-    JsonSink(bool check, JsonTextStyle style) : check_(check), pretty_(style == JsonTextStyle::pretty) {}
+    JsonSink(bool check, JsonTextStyle style) : check_(check), pretty_(style == JsonTextStyle::pretty) {
+        if (!check) out_.reserve(64 * 1024);
+    }
 
     bool checking() const { return check_; }
 
@@ -379,7 +376,7 @@ public:
 
     void beginContainer(int depth, bool isObject) {
         out_.push_back(isObject ? '{' : '[');
-        frames_.push_back(Frame{depth, isObject, false, true, 0, members_.size(), out_.size()});
+        frames_.push_back(Frame{depth, isObject, false, true, 0, members_.size(), out_.size(), unplaced_.size()});
     }
     // The object of the encoder at `depth` takes a member; its value follows.
     void key(int depth, std::string_view name) {
@@ -407,8 +404,8 @@ public:
 
     std::string finish() {
         closeFrom(0);
-        if (!rootWritten_) out_ = "null";
-        return std::move(out_);
+        if (!rootWritten_) return "null";
+        return assembled();
     }
 
 private:
@@ -420,6 +417,7 @@ private:
         std::size_t count;
         std::size_t firstMember;  // index into members_
         std::size_t bodyStart;    // offset just after the opening bracket
+        std::size_t unplacedMark;  // records made inside this container start there in unplaced_
     };
     struct Member {
         std::size_t keyOffset, keyLength;  // the raw key in keys_
@@ -450,35 +448,97 @@ private:
         Frame frame = frames_.back();
         frames_.pop_back();
         if (frame.awaiting) out_.append("null");
+        std::optional<std::size_t> reordered;
         if (frame.isObject && frame.count > 0) {
             members_.back().end = out_.size();
-            if (!frame.sorted) sortMembers(frame);
+            if (!frame.sorted) reordered = recordOrder(frame);
             keys_.resize(members_[frame.firstMember].keyOffset);
             members_.resize(frame.firstMember);
         }
         if (frame.count > 0 && pretty_) indent(frame.depth);
+        if (reordered) records_[*reordered].bodyEnd = out_.size();
         out_.push_back(frame.isObject ? '}' : ']');
     }
-    void sortMembers(const Frame& frame) {
+
+    // An object whose members came out of key order keeps its text where it is; the order is
+    // noted and applied when the whole text is put together, so each byte is copied once
+    // however deep it lies.
+    std::size_t recordOrder(const Frame& frame) {
         auto first = members_.begin() + static_cast<std::ptrdiff_t>(frame.firstMember);
         auto keyOf = [&](const Member& m) { return std::string_view(keys_).substr(m.keyOffset, m.keyLength); };
-        std::stable_sort(first, members_.end(), [&](const Member& a, const Member& b) { return keyOf(a) < keyOf(b); });
-        std::string body;
-        body.reserve(out_.size() - frame.bodyStart);
-        bool firstWritten = false;
+        Record record{frame.bodyStart, 0, members_.back().end, frame.depth, ordered_.size(), 0};
+        // Objects have few members: an insertion sort, stable and without a buffer.
+        for (auto it = first + 1; it < members_.end(); ++it) {
+            Member moving = *it;
+            auto hole = it;
+            while (hole > first && keyOf(moving) < keyOf(*(hole - 1))) {
+                *hole = *(hole - 1);
+                --hole;
+            }
+            *hole = moving;
+        }
         for (auto it = first; it != members_.end(); ++it) {
             auto next = it + 1;
             if (next != members_.end() && keyOf(*next) == keyOf(*it)) continue;  // a later one of the same key wins
-            if (firstWritten) body.push_back(',');
-            firstWritten = true;
-            if (pretty_) {
-                body.push_back('\n');
-                body.append(static_cast<std::size_t>(frame.depth + 1) * 2, ' ');
-            }
-            body.append(out_, it->start, it->end - it->start);
+            ordered_.push_back({it->start, it->end});
         }
-        out_.resize(frame.bodyStart);
-        out_.append(body);
+        record.memberCount = ordered_.size() - record.firstMember;
+        // The reordered objects made inside this one, in the order of the text, are its children.
+        for (std::size_t i = frame.unplacedMark; i < unplaced_.size(); ++i) {
+            if (i + 1 < unplaced_.size()) records_[unplaced_[i]].nextSibling = unplaced_[i + 1];
+        }
+        if (frame.unplacedMark < unplaced_.size()) record.firstChild = unplaced_[frame.unplacedMark];
+        unplaced_.resize(frame.unplacedMark);
+        records_.push_back(record);
+        unplaced_.push_back(records_.size() - 1);
+        return records_.size() - 1;
+    }
+
+    struct Record {
+        std::size_t bodyStart;  // just after "{"
+        std::size_t bodyEnd;    // at "}"
+        std::size_t tailStart;  // where the last member written ends
+        int depth;
+        std::size_t firstMember, memberCount;  // in ordered_, in key order
+        std::size_t firstChild = kNone, nextSibling = kNone;
+    };
+    struct Range {
+        std::size_t start, end;
+    };
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    // Copies out_[from, to) into `text`, each reordered object inside in its key order.
+    void assemble(std::string& text, std::size_t from, std::size_t to, std::size_t child) const {
+        std::size_t at = from;
+        for (; child != kNone; child = records_[child].nextSibling) {
+            const Record& r = records_[child];
+            if (r.bodyStart >= to) break;  // children come in the order of the text
+            if (r.bodyStart < from) continue;
+            text.append(out_, at, r.bodyStart - at);
+            for (std::size_t i = 0; i < r.memberCount; ++i) {
+                const Range& m = ordered_[r.firstMember + i];
+                if (i > 0) text.push_back(',');
+                if (pretty_) {
+                    text.push_back('\n');
+                    text.append(static_cast<std::size_t>(r.depth + 1) * 2, ' ');
+                }
+                assemble(text, m.start, m.end, r.firstChild);
+            }
+            at = r.tailStart;
+            text.append(out_, at, r.bodyEnd - at);
+            at = r.bodyEnd;
+        }
+        text.append(out_, at, to - at);
+    }
+
+    std::string assembled() {
+        if (records_.empty()) return std::move(out_);
+        for (std::size_t i = 0; i + 1 < unplaced_.size(); ++i) records_[unplaced_[i]].nextSibling = unplaced_[i + 1];
+        const std::size_t rootChild = unplaced_.empty() ? kNone : unplaced_.front();
+        std::string text;
+        text.reserve(out_.size());
+        assemble(text, 0, out_.size(), rootChild);
+        return text;
     }
 
     bool check_;
@@ -488,6 +548,9 @@ private:
     std::string keys_;
     std::vector<Frame> frames_;
     std::vector<Member> members_;
+    std::vector<Record> records_;
+    std::vector<Range> ordered_;
+    std::vector<std::size_t> unplaced_;  // records not yet inside a reordered object, in text order
 };
 
 namespace {
@@ -580,11 +643,11 @@ bool JsonSink::writeString(std::string_view text, std::size_t* badIndex) {
 
 Encoder::Encoder(detail::JsonSink& sink, detail::EncodingContext& context, const detail::PathLink* parent,
                  std::string_view key)
-    : sink_(&sink), context_(&context), link_{parent, key, 0, false, false} {}
+    : sink_(&sink), context_(&context), link_{parent, key, 0, false, false, parent->level + 1} {}
 
 Encoder::Encoder(detail::JsonSink& sink, detail::EncodingContext& context, const detail::PathLink* parent,
                  std::size_t index)
-    : sink_(&sink), context_(&context), link_{parent, {}, index, true, false} {}
+    : sink_(&sink), context_(&context), link_{parent, {}, index, true, false, parent->level + 1} {}
 
 void Encoder::fail(std::string description) {
     if (context_->error) return;

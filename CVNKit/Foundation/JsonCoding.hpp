@@ -95,9 +95,10 @@ struct PathLink {
     std::size_t index = 0;
     bool isIndex = false;
     bool isRoot = true;
+    int level = 0;  // keys and indexes from the root
 
     CodingPath path() const;
-    int depth() const;
+    int depth() const { return level; }
 };
 }  // namespace detail
 
