@@ -1,11 +1,14 @@
 #include "CVNKit/Foundation/JsonCoding.hpp"
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace cvn {
 
@@ -74,20 +77,135 @@ void failUnknownRawValue(Decoder& d, std::string_view typeName, std::string_view
 
 }  // namespace detail
 
+// ---- Values of either reader --------------------------------------------------------------
+//
+// A text is read by simdjson; one that simdjson refuses is read again by nlohmann, so a text
+// fails with nlohmann's own error text, and whatever nlohmann takes (numbers past 64 bits, say)
+// is still taken. Both trees are read by the same rules: numbers keep nlohmann's kinds (an
+// integer without a sign is unsigned), and of repeated keys the last one counts.
+
+using FastElement = simdjson::dom::element;
+static_assert(sizeof(FastElement) == sizeof(detail::FastValue) && std::is_trivially_copyable_v<FastElement>);
+
 namespace {
 
-const char* kindName(const Json& value) {
-    switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::object: return "an object";
-        case Json::value_t::array: return "an array";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::boolean: return "a boolean";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-        case Json::value_t::number_float: return "a number";
-        case Json::value_t::binary: return "binary data";
-        case Json::value_t::discarded: return "nothing";
+enum class Kind { null, object, array, string, boolean, signedInteger, unsignedInteger, floating, other };
+
+FastElement fastElement(const detail::FastValue& value) { return std::bit_cast<FastElement>(value); }
+detail::FastValue fastValue(FastElement element) { return std::bit_cast<detail::FastValue>(element); }
+
+// What a decoder of an absent key or index reads: null, told apart by its address.
+const Json& absentJson() {
+    static const Json absent;
+    return absent;
+}
+
+// One value of either tree.
+struct Node {
+    const Json* json;  // none: `fast`
+    FastElement fast;
+
+    Kind kind() const {
+        if (json) {
+            switch (json->type()) {
+                case Json::value_t::null: return Kind::null;
+                case Json::value_t::object: return Kind::object;
+                case Json::value_t::array: return Kind::array;
+                case Json::value_t::string: return Kind::string;
+                case Json::value_t::boolean: return Kind::boolean;
+                case Json::value_t::number_integer: return Kind::signedInteger;
+                case Json::value_t::number_unsigned: return Kind::unsignedInteger;
+                case Json::value_t::number_float: return Kind::floating;
+                default: return Kind::other;
+            }
+        }
+        switch (fast.type()) {
+            case simdjson::dom::element_type::NULL_VALUE: return Kind::null;
+            case simdjson::dom::element_type::OBJECT: return Kind::object;
+            case simdjson::dom::element_type::ARRAY: return Kind::array;
+            case simdjson::dom::element_type::STRING: return Kind::string;
+            case simdjson::dom::element_type::BOOL: return Kind::boolean;
+            case simdjson::dom::element_type::INT64:
+                return std::int64_t(fast) < 0 ? Kind::signedInteger : Kind::unsignedInteger;
+            case simdjson::dom::element_type::UINT64: return Kind::unsignedInteger;
+            case simdjson::dom::element_type::DOUBLE: return Kind::floating;
+        }
+        return Kind::other;
+    }
+    bool isNumber() const {
+        Kind k = kind();
+        return k == Kind::signedInteger || k == Kind::unsignedInteger || k == Kind::floating;
+    }
+    bool boolean() const { return json ? json->get<bool>() : bool(fast); }
+    std::int64_t signedValue() const { return json ? json->get<std::int64_t>() : std::int64_t(fast); }
+    std::uint64_t unsignedValue() const {
+        if (json) return json->get<std::uint64_t>();
+        if (fast.type() == simdjson::dom::element_type::INT64) return static_cast<std::uint64_t>(std::int64_t(fast));
+        return std::uint64_t(fast);
+    }
+    double floating() const {
+        if (json) return json->get<double>();
+        switch (fast.type()) {
+            case simdjson::dom::element_type::INT64: return static_cast<double>(std::int64_t(fast));
+            case simdjson::dom::element_type::UINT64: return static_cast<double>(std::uint64_t(fast));
+            default: return double(fast);
+        }
+    }
+    std::string_view string() const {
+        if (json) return json->get_ref<const std::string&>();
+        return std::string_view(fast);
+    }
+    // The number as the JSON tree's dump writes it.
+    std::string numberText() const {
+        switch (kind()) {
+            case Kind::signedInteger: return std::to_string(signedValue());
+            case Kind::unsignedInteger: return std::to_string(unsignedValue());
+            default: {
+                char buffer[64];
+                char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, floating());
+                return std::string(buffer, static_cast<std::size_t>(end - buffer));
+            }
+        }
+    }
+    std::size_t size() const { return json ? json->size() : simdjson::dom::array(fast).size(); }
+    // The value under the key (the last of repeated ones), if any.
+    std::optional<Node> find(std::string_view key) const {
+        if (json) {
+            auto it = json->find(key);
+            if (it == json->end()) return std::nullopt;
+            return Node{&*it, {}};
+        }
+        std::optional<Node> found;
+        for (auto field : simdjson::dom::object(fast))
+            if (field.key == key) found = Node{nullptr, field.value};
+        return found;
+    }
+    // Each key once, in sorted order.
+    std::vector<std::string> keys() const {
+        std::vector<std::string> keys;
+        if (json) {
+            for (auto it = json->begin(); it != json->end(); ++it) keys.push_back(it.key());
+            return keys;
+        }
+        for (auto field : simdjson::dom::object(fast)) keys.emplace_back(field.key);
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        return keys;
+    }
+    Node element(std::size_t index) const { return Node{&(*json)[index], {}}; }
+};
+
+const char* kindName(Kind kind) {
+    switch (kind) {
+        case Kind::null: return "null";
+        case Kind::object: return "an object";
+        case Kind::array: return "an array";
+        case Kind::string: return "a string";
+        case Kind::boolean: return "a boolean";
+        case Kind::signedInteger:
+        case Kind::unsignedInteger:
+        case Kind::floating: return "a number";
+        case Kind::other: return "an unknown value";
     }
     return "an unknown value";
 }
@@ -97,68 +215,87 @@ constexpr double kTwoTo64 = 18446744073709551616.0;
 
 }  // namespace
 
+namespace detail {
+struct DecoderAccess {
+    static Node node(const Decoder& d) { return d.value_ ? Node{d.value_, {}} : Node{nullptr, fastElement(d.fast_)}; }
+    static Decoder make(const Node& node, DecodingContext& context, const PathLink* parent, std::string_view key) {
+        return node.json ? Decoder(node.json, {}, context, parent, key)
+                         : Decoder(nullptr, fastValue(node.fast), context, parent, key);
+    }
+    static Decoder make(const Node& node, DecodingContext& context, const PathLink* parent, std::size_t index) {
+        return node.json ? Decoder(node.json, {}, context, parent, index)
+                         : Decoder(nullptr, fastValue(node.fast), context, parent, index);
+    }
+};
+}  // namespace detail
+
+using detail::DecoderAccess;
+
 // ---- Decoder ---------------------------------------------------------------------------
 
-Decoder::Decoder(const Json& value, detail::DecodingContext& context, const detail::PathLink* parent,
-                 std::string_view key)
-    : value_(&value), context_(&context), link_{parent, key, 0, false, false, parent->level + 1} {}
+Decoder::Decoder(const Json* value, detail::FastValue fast, detail::DecodingContext& context,
+                 const detail::PathLink* parent, std::string_view key)
+    : value_(value), fast_(fast), context_(&context), link_{parent, key, 0, false, false, parent->level + 1} {}
 
-Decoder::Decoder(const Json& value, detail::DecodingContext& context, const detail::PathLink* parent,
-                 std::size_t index)
-    : value_(&value), context_(&context), link_{parent, {}, index, true, false, parent->level + 1} {}
+Decoder::Decoder(const Json* value, detail::FastValue fast, detail::DecodingContext& context,
+                 const detail::PathLink* parent, std::size_t index)
+    : value_(value), fast_(fast), context_(&context), link_{parent, {}, index, true, false, parent->level + 1} {}
 
 void Decoder::fail(DecodingErrorKind kind, std::string description) {
     if (context_->error) return;
     context_->error = DecodingError{kind, path(), std::move(description)};
 }
 
-bool Decoder::isNull() const { return value_->is_null(); }
-bool Decoder::isObject() const { return value_->is_object(); }
-bool Decoder::isArray() const { return value_->is_array(); }
+bool Decoder::isNull() const { return DecoderAccess::node(*this).kind() == Kind::null; }
+bool Decoder::isAbsent() const { return value_ == &absentJson(); }
+bool Decoder::isObject() const { return DecoderAccess::node(*this).kind() == Kind::object; }
+bool Decoder::isArray() const { return DecoderAccess::node(*this).kind() == Kind::array; }
 
 namespace {
 // Null where a value belongs is "value missing"; any other kind is the wrong kind.
-void failKind(Decoder& d, const Json& value, const char* expected) {
-    if (value.is_null())
+void failKind(Decoder& d, Kind kind, const char* expected) {
+    if (kind == Kind::null)
         d.fail(DecodingErrorKind::valueMissing, std::string("Expected ") + expected + " but found null instead.");
     else
         d.fail(DecodingErrorKind::wrongKind,
-               std::string("Expected ") + expected + " but found " + kindName(value) + " instead.");
+               std::string("Expected ") + expected + " but found " + kindName(kind) + " instead.");
 }
 }  // namespace
 
 bool Decoder::readBool() {
     if (failed()) return false;
-    if (!value_->is_boolean()) {
-        failKind(*this, *value_, "a boolean");
+    Node v = DecoderAccess::node(*this);
+    if (v.kind() != Kind::boolean) {
+        failKind(*this, v.kind(), "a boolean");
         return false;
     }
-    return value_->get<bool>();
+    return v.boolean();
 }
 
 std::int64_t Decoder::readInt64() {
     if (failed()) return 0;
-    const Json& v = *value_;
-    if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<std::int64_t>();
-    if (v.is_number_unsigned()) {
-        auto u = v.get<std::uint64_t>();
+    Node v = DecoderAccess::node(*this);
+    Kind kind = v.kind();
+    if (kind == Kind::signedInteger) return v.signedValue();
+    if (kind == Kind::unsignedInteger) {
+        auto u = v.unsignedValue();
         if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return static_cast<std::int64_t>(u);
-        fail(DecodingErrorKind::invalidNumber, "Number " + v.dump() + " does not fit in Int.");
+        fail(DecodingErrorKind::invalidNumber, "Number " + v.numberText() + " does not fit in Int.");
         return 0;
     }
-    if (v.is_number_float()) {
-        double d = v.get<double>();
+    if (kind == Kind::floating) {
+        double d = v.floating();
         if (!std::isfinite(d) || std::trunc(d) != d) {
-            fail(DecodingErrorKind::invalidNumber, "Number " + v.dump() + " is not an integer.");
+            fail(DecodingErrorKind::invalidNumber, "Number " + v.numberText() + " is not an integer.");
             return 0;
         }
         if (d < -kTwoTo63 || d >= kTwoTo63) {
-            fail(DecodingErrorKind::invalidNumber, "Number " + v.dump() + " does not fit in Int.");
+            fail(DecodingErrorKind::invalidNumber, "Number " + v.numberText() + " does not fit in Int.");
             return 0;
         }
         return static_cast<std::int64_t>(d);
     }
-    failKind(*this, v, "an integer");
+    failKind(*this, kind, "an integer");
     return 0;
 }
 
@@ -174,9 +311,10 @@ std::int32_t Decoder::readInt32() {
 
 std::uint16_t Decoder::readUInt16() {
     if (failed()) return 0;
-    if (value_->is_number_unsigned() || value_->is_number_integer() || value_->is_number_float()) {
-        if (value_->is_number_unsigned() && value_->get<std::uint64_t>() > 65535) {
-            fail(DecodingErrorKind::invalidNumber, "Number " + value_->dump() + " does not fit in UInt16.");
+    Node v = DecoderAccess::node(*this);
+    if (v.isNumber()) {
+        if (v.kind() == Kind::unsignedInteger && v.unsignedValue() > 65535) {
+            fail(DecodingErrorKind::invalidNumber, "Number " + v.numberText() + " does not fit in UInt16.");
             return 0;
         }
         std::int64_t value = readInt64();
@@ -187,52 +325,55 @@ std::uint16_t Decoder::readUInt16() {
         }
         return static_cast<std::uint16_t>(value);
     }
-    failKind(*this, *value_, "an integer");
+    failKind(*this, v.kind(), "an integer");
     return 0;
 }
 
 std::uint64_t Decoder::readUInt64() {
     if (failed()) return 0;
-    const Json& v = *value_;
-    if (v.is_number_unsigned()) return v.get<std::uint64_t>();
-    if (v.is_number_integer()) {
-        auto i = v.get<std::int64_t>();
+    Node v = DecoderAccess::node(*this);
+    Kind kind = v.kind();
+    if (kind == Kind::unsignedInteger) return v.unsignedValue();
+    if (kind == Kind::signedInteger) {
+        auto i = v.signedValue();
         if (i >= 0) return static_cast<std::uint64_t>(i);
-        fail(DecodingErrorKind::invalidNumber, "Number " + v.dump() + " does not fit in UInt64.");
+        fail(DecodingErrorKind::invalidNumber, "Number " + v.numberText() + " does not fit in UInt64.");
         return 0;
     }
-    if (v.is_number_float()) {
-        double d = v.get<double>();
+    if (kind == Kind::floating) {
+        double d = v.floating();
         if (!std::isfinite(d) || std::trunc(d) != d) {
-            fail(DecodingErrorKind::invalidNumber, "Number " + v.dump() + " is not an integer.");
+            fail(DecodingErrorKind::invalidNumber, "Number " + v.numberText() + " is not an integer.");
             return 0;
         }
         if (d < 0 || d >= kTwoTo64) {
-            fail(DecodingErrorKind::invalidNumber, "Number " + v.dump() + " does not fit in UInt64.");
+            fail(DecodingErrorKind::invalidNumber, "Number " + v.numberText() + " does not fit in UInt64.");
             return 0;
         }
         return static_cast<std::uint64_t>(d);
     }
-    failKind(*this, v, "an unsigned integer");
+    failKind(*this, kind, "an unsigned integer");
     return 0;
 }
 
 double Decoder::readDouble() {
     if (failed()) return 0;
-    if (!value_->is_number()) {
-        failKind(*this, *value_, "a number");
+    Node v = DecoderAccess::node(*this);
+    if (!v.isNumber()) {
+        failKind(*this, v.kind(), "a number");
         return 0;
     }
-    return value_->get<double>();
+    return v.floating();
 }
 
 std::string Decoder::readString() {
     if (failed()) return {};
-    if (!value_->is_string()) {
-        failKind(*this, *value_, "a string");
+    Node v = DecoderAccess::node(*this);
+    if (v.kind() != Kind::string) {
+        failKind(*this, v.kind(), "a string");
         return {};
     }
-    return value_->get<std::string>();
+    return std::string(v.string());
 }
 
 Uuid Decoder::readUuid() {
@@ -252,43 +393,61 @@ Date Decoder::readDate() {
 }
 
 ObjectReader Decoder::object() {
-    if (!failed() && !value_->is_object()) failKind(*this, *value_, "an object");
+    if (!failed()) {
+        Kind kind = DecoderAccess::node(*this).kind();
+        if (kind != Kind::object) failKind(*this, kind, "an object");
+    }
     return ObjectReader(*this);
 }
 
 std::size_t Decoder::arraySize() {
     if (failed()) return 0;
-    if (!value_->is_array()) {
-        failKind(*this, *value_, "an array");
+    Node v = DecoderAccess::node(*this);
+    if (v.kind() != Kind::array) {
+        failKind(*this, v.kind(), "an array");
         return 0;
     }
-    return value_->size();
+    return v.size();
 }
 
 Decoder Decoder::child(std::string_view key) const {
-    static const Json null;
-    if (!value_->is_object()) return Decoder(null, *context_, &link_, key);
-    auto it = value_->find(key);
-    return Decoder(it == value_->end() ? null : *it, *context_, &link_, key);
+    Node v = DecoderAccess::node(*this);
+    std::optional<Node> found;
+    if (v.kind() == Kind::object) found = v.find(key);
+    return DecoderAccess::make(found ? *found : Node{&absentJson(), {}}, *context_, &link_, key);
 }
 
 Decoder Decoder::elementAt(std::size_t index) const {
-    static const Json null;
-    if (!value_->is_array() || index >= value_->size()) return Decoder(null, *context_, &link_, index);
-    return Decoder((*value_)[index], *context_, &link_, index);
+    Node v = DecoderAccess::node(*this);
+    if (v.kind() != Kind::array || index >= v.size())
+        return DecoderAccess::make(Node{&absentJson(), {}}, *context_, &link_, index);
+    if (v.json) return DecoderAccess::make(v.element(index), *context_, &link_, index);
+    auto& arrays = context_->fastArrays;
+    auto it = std::find_if(arrays.begin(), arrays.end(), [&](const auto& a) { return a.index == fast_.index; });
+    if (it == arrays.end()) {
+        // Nested arrays are read one inside the other: a few kept are enough.
+        if (arrays.size() >= 32) arrays.erase(arrays.begin());
+        detail::DecodingContext::FastArray array{fast_.index, {}};
+        array.elements.reserve(v.size());
+        for (FastElement element : simdjson::dom::array(v.fast)) array.elements.push_back(fastValue(element));
+        arrays.push_back(std::move(array));
+        it = arrays.end() - 1;
+    }
+    return Decoder(nullptr, it->elements[index], *context_, &link_, index);
 }
 
 std::optional<std::pair<std::size_t, ObjectReader>> Decoder::unionCase(std::span<const std::string_view> caseNames,
                                                                        std::string_view typeName) {
     if (failed()) return std::nullopt;
-    if (!value_->is_object()) {
-        failKind(*this, *value_, "an object");
+    Node v = DecoderAccess::node(*this);
+    if (v.kind() != Kind::object) {
+        failKind(*this, v.kind(), "an object");
         return std::nullopt;
     }
     std::size_t found = caseNames.size();
     int count = 0;
     for (std::size_t i = 0; i < caseNames.size(); ++i) {
-        if (value_->contains(caseNames[i])) {
+        if (v.find(caseNames[i])) {
             found = i;
             ++count;
         }
@@ -307,33 +466,31 @@ std::optional<std::pair<std::size_t, ObjectReader>> Decoder::unionCase(std::span
 // ---- ObjectReader ----------------------------------------------------------------------
 
 bool ObjectReader::contains(std::string_view key) const {
-    const Json& v = decoder_.json();
-    return v.is_object() && v.contains(key);
+    Node v = DecoderAccess::node(decoder_);
+    return v.kind() == Kind::object && v.find(key);
 }
 
 bool ObjectReader::has(std::string_view key) const {
-    const Json& v = decoder_.json();
-    if (!v.is_object()) return false;
-    auto it = v.find(key);
-    return it != v.end() && !it->is_null();
+    Node v = DecoderAccess::node(decoder_);
+    if (v.kind() != Kind::object) return false;
+    auto found = v.find(key);
+    return found && found->kind() != Kind::null;
 }
 
 std::vector<std::string> ObjectReader::keys() const {
-    std::vector<std::string> keys;
-    const Json& v = decoder_.json();
-    if (!v.is_object()) return keys;
-    for (auto it = v.begin(); it != v.end(); ++it) keys.push_back(it.key());
-    return keys;
+    Node v = DecoderAccess::node(decoder_);
+    if (v.kind() != Kind::object) return {};
+    return v.keys();
 }
 
-bool ObjectReader::requirePresent(std::string_view key) {
-    if (!contains(key)) {
-        decoder_.child(key).fail(DecodingErrorKind::missingKey, "No value associated with key \"" + std::string(key) + "\".");
+bool ObjectReader::requirePresent(Decoder& child, std::string_view key) {
+    if (child.isAbsent()) {
+        child.fail(DecodingErrorKind::missingKey, "No value associated with key \"" + std::string(key) + "\".");
         return false;
     }
-    if (!has(key)) {
-        decoder_.child(key).fail(DecodingErrorKind::valueMissing,
-                                 "Expected a value for key \"" + std::string(key) + "\" but found null instead.");
+    if (child.isNull()) {
+        child.fail(DecodingErrorKind::valueMissing,
+                   "Expected a value for key \"" + std::string(key) + "\" but found null instead.");
         return false;
     }
     return true;
@@ -789,27 +946,45 @@ std::uint64_t textsParsedCount() {
     return textsParsed;
 }
 
-Result<Json, DecodingError> parseText(std::string_view text) {
-    ++textsParsed;
-    // The parser takes a NUL byte for the end of the text; JSON has no place for one (inside a
-    // string it must be escaped), so one anywhere makes the whole text invalid.
-    if (auto nul = text.find('\0'); nul != std::string_view::npos)
-        return fail(DecodingError{DecodingErrorKind::invalidJson,
-                                  {},
-                                  "The given data was not valid JSON: syntax error at byte " + std::to_string(nul + 1) +
-                                      ": unexpected NUL byte."});
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const std::exception& e) {
-        return fail(DecodingError{
-            DecodingErrorKind::invalidJson, {}, std::string("The given data was not valid JSON: ") + e.what()});
-    }
+namespace {
+// simdjson takes a lone surrogate escape that nlohmann refuses: such a text goes to nlohmann.
+bool hasSurrogateEscape(std::string_view text) {
+    for (auto at = text.find("\\u"); at != std::string_view::npos; at = text.find("\\u", at + 2))
+        if (at + 2 < text.size() && (text[at + 2] == 'd' || text[at + 2] == 'D')) return true;
+    return false;
 }
+}  // namespace
 
 std::optional<DecodingError> decodeText(std::string_view text, DecodeFn fn, void* out) {
-    auto json = parseText(text);
-    if (!json) return json.error();
-    return decodeValue(*json, fn, out);
+    ++textsParsed;
+    // nlohmann takes a NUL byte for the end of the text; JSON has no place for one (inside a
+    // string it must be escaped), so one anywhere makes the whole text invalid.
+    if (auto nul = text.find('\0'); nul != std::string_view::npos)
+        return DecodingError{DecodingErrorKind::invalidJson, {},
+                             "The given data was not valid JSON: syntax error at byte " + std::to_string(nul + 1) +
+                                 ": unexpected NUL byte."};
+    if (!hasSurrogateEscape(text)) {
+        simdjson::dom::parser parser;
+        FastElement root;
+        if (parser.parse(text.data(), text.size(), true).get(root) == simdjson::SUCCESS) {
+            DecodingContext context;
+            try {
+                Decoder decoder(fastValue(root), context);
+                fn(decoder, out);
+            } catch (const std::exception& e) {
+                if (!context.error) context.error = DecodingError{DecodingErrorKind::invalidJson, {}, e.what()};
+            }
+            return context.error;
+        }
+    }
+    Json json;
+    try {
+        json = Json::parse(text.begin(), text.end());
+    } catch (const std::exception& e) {
+        return DecodingError{DecodingErrorKind::invalidJson, {},
+                             std::string("The given data was not valid JSON: ") + e.what()};
+    }
+    return decodeValue(json, fn, out);
 }
 
 std::optional<EncodingError> encodeValue(EncodeFn fn, const void* in, Json& out) {

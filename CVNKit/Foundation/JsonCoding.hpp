@@ -80,8 +80,20 @@ class ObjectReader;
 class ObjectWriter;
 
 namespace detail {
+// A value of the fast reader's tree, opaque here.
+struct FastValue {
+    const void* document = nullptr;
+    std::size_t index = 0;
+};
 struct DecodingContext {
     std::optional<DecodingError> error;
+    // The elements of the arrays of the fast reader's tree read last: its arrays are walked, not
+    // indexed.
+    struct FastArray {
+        std::size_t index;
+        std::vector<FastValue> elements;
+    };
+    std::vector<FastArray> fastArrays;
 };
 struct EncodingContext {
     std::optional<EncodingError> error;
@@ -102,10 +114,16 @@ struct PathLink {
 };
 }  // namespace detail
 
+namespace detail {
+struct DecoderAccess;
+}  // namespace detail
+
 // Reads one JSON value. Cheap to make; valid while the value and its parents live.
 class Decoder {
 public:
     Decoder(const Json& value, detail::DecodingContext& context) : value_(&value), context_(&context) {}
+    Decoder(detail::FastValue value, detail::DecodingContext& context)
+        : value_(nullptr), fast_(value), context_(&context) {}
 
     bool failed() const { return context_->error.has_value(); }
     // Records a failure at this value's path (the first failure wins).
@@ -114,10 +132,12 @@ public:
     // How many keys and indexes lie between the root and this value.
     int depth() const { return link_.depth(); }
 
+    // True for null and for the value of an absent key.
     bool isNull() const;
+    // True for the value of an absent key.
+    bool isAbsent() const;
     bool isObject() const;
     bool isArray() const;
-    const Json& json() const { return *value_; }
 
     bool readBool();
     std::int64_t readInt64();
@@ -163,10 +183,14 @@ public:
     std::size_t arraySize();
 
 private:
-    Decoder(const Json& value, detail::DecodingContext& context, const detail::PathLink* parent, std::string_view key);
-    Decoder(const Json& value, detail::DecodingContext& context, const detail::PathLink* parent, std::size_t index);
+    friend struct detail::DecoderAccess;
+    Decoder(const Json* value, detail::FastValue fast, detail::DecodingContext& context,
+            const detail::PathLink* parent, std::string_view key);
+    Decoder(const Json* value, detail::FastValue fast, detail::DecodingContext& context,
+            const detail::PathLink* parent, std::size_t index);
 
-    const Json* value_;
+    const Json* value_;  // none: the value is fast_
+    detail::FastValue fast_{};
     detail::DecodingContext* context_;
     detail::PathLink link_;
 };
@@ -189,8 +213,8 @@ public:
     template <class T>
     T required(std::string_view key) {
         if (failed()) return T{};
-        if (!requirePresent(key)) return T{};
         Decoder child = decoder_.child(key);
+        if (!requirePresent(child, key)) return T{};
         return child.read<T>();
     }
     template <class T>
@@ -202,8 +226,9 @@ public:
     // Optional field: absent or null is empty.
     template <class T>
     std::optional<T> optional(std::string_view key) {
-        if (failed() || !has(key)) return std::nullopt;
+        if (failed()) return std::nullopt;
         Decoder child = decoder_.child(key);
+        if (child.isNull()) return std::nullopt;  // absent or null
         T value = child.read<T>();
         if (failed()) return std::nullopt;
         return value;
@@ -216,8 +241,9 @@ public:
     // Tolerant field: absent or null keeps the default already in `out`; a wrong kind still fails.
     template <class T>
     void tolerant(std::string_view key, T& out) {
-        if (failed() || !has(key)) return;
+        if (failed()) return;
         Decoder child = decoder_.child(key);
+        if (child.isNull()) return;  // absent or null
         T value = child.read<T>();
         if (!failed()) out = std::move(value);
     }
@@ -226,7 +252,8 @@ public:
     Decoder at(std::string_view key) const { return decoder_.child(key); }
 
 private:
-    bool requirePresent(std::string_view key);
+    // Fails for an absent key (missing key) or a null (value missing).
+    bool requirePresent(Decoder& child, std::string_view key);
 
     Decoder decoder_;
 };

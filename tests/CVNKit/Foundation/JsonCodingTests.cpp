@@ -450,3 +450,60 @@ TEST(JsonCoding, TheNumberCheckFindsWhatAWriteWouldRefuseWithoutWriting) {
 
 }  // namespace
 }  // namespace cvn
+
+namespace cvn {
+namespace {
+
+// What reading the text through a JSON tree gives, the rules' reference.
+template <class T>
+Result<T, DecodingError> readThroughTree(const std::string& text) {
+    Json tree;
+    try {
+        tree = Json::parse(text);
+    } catch (const std::exception& e) {
+        return fail(DecodingError{DecodingErrorKind::invalidJson, {},
+                                  std::string("The given data was not valid JSON: ") + e.what()});
+    }
+    return decodeJson<T>(tree);
+}
+
+template <class T>
+void expectSameAsTree(const std::string& text) {
+    SCOPED_TRACE(text);
+    auto fast = decodeJsonText<T>(text);
+    auto tree = readThroughTree<T>(text);
+    ASSERT_EQ(fast.ok(), tree.ok()) << (fast.ok() ? tree.error().message() : fast.error().message());
+    if (fast.ok()) {
+        EXPECT_TRUE(*fast == *tree);
+    } else {
+        EXPECT_EQ(fast.error(), tree.error()) << fast.error().message() << " / " << tree.error().message();
+    }
+}
+
+TEST(JsonCoding, TheTextReaderFollowsTheSameRulesAsATree) {
+    expectSameAsTree<Strict>(kStrictJson);
+    for (const char* text : {
+             R"({"on": false, "level": 1, "level": 2})",  // the last of repeated keys counts
+             R"({"on": 1})", R"({"level": 1.5})", R"({"level": -0})", R"({"level": 1e2})", R"({"level": null})",
+             R"([])", "  {\"on\": false}\n ", "\xEF\xBB\xBF{\"on\": false}", "", "{", "{\"on\": true} x",
+             R"({"level": 18446744073709551616})", R"({"level": 1e400})", R"({"level": "\ud800"})",
+             R"({"on": true, "level": 9223372036854775807})", R"({"level": 9223372036854775808})"})
+        expectSameAsTree<Lenient>(text);
+    for (const char* text : {R"({"a": 1, "b": 2, "a": 3})", R"({"a": -1, "\u00e7\n": 18446744073709551615})"})
+        expectSameAsTree<std::map<std::string, std::uint64_t>>(text);
+    for (const char* text : {"70000", "65535", "-1", "1.0", "1.25", "18446744073709551616", "\"7\""}) {
+        expectSameAsTree<std::uint16_t>(text);
+        expectSameAsTree<std::uint64_t>(text);
+        expectSameAsTree<std::int64_t>(text);
+        expectSameAsTree<double>(text);
+    }
+    for (const char* text : {R"([{"circle": {"_0": 1}}, {"box": {"width": 2, "height": null, "x": 1}}])",
+                             R"([{"circle": {"_0": 1}, "box": {"width": 2}}])", R"([{}])", R"([{"box": {}}])",
+                             R"([{"circle": {"_0": 1}, "circle": {"_0": 2}}])", R"([[1, 2]])"})
+        expectSameAsTree<std::vector<Shape>>(text);
+    std::string deep = std::string(3000, '[') + std::string(3000, ']');
+    expectSameAsTree<std::vector<Shape>>(deep);
+}
+
+}  // namespace
+}  // namespace cvn
