@@ -69,7 +69,6 @@ CodingPath PathLink::path() const {
     return CodingPath(reversed.rbegin(), reversed.rend());
 }
 
-
 void failUnknownRawValue(Decoder& d, std::string_view typeName, std::string_view raw) {
     d.fail(DecodingErrorKind::unknownRawValue,
            "Cannot initialize " + std::string(typeName) + " from invalid raw value " + std::string(raw));
