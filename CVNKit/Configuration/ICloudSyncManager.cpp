@@ -43,7 +43,8 @@ std::optional<Date> ICloudSyncManager::modificationDate(const std::filesystem::p
 
 Result<Date> ICloudSyncManager::push(const CVNConfiguration& configuration) const {
     if (!isCloudAvailable()) return unavailable();
-    if (auto created = createPrivateDirectories(cloudDirectory_); !created) return fail(created.error());
+    // A folder the user linked keeps its mode; the file written there is still 0600.
+    if (auto created = createDirectoriesKeepingModes(cloudDirectory_); !created) return fail(created.error());
     auto text = encodeJsonText(configuration, JsonTextStyle::pretty);
     if (!text) return fail(text.error().toError());
     if (auto written = writeFileAtomically(syncFile_, *text); !written) return fail(written.error());

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <system_error>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "CVNKit/Configuration/Localization.hpp"
@@ -55,6 +56,25 @@ struct JsonCoder<SecretsInFile> {
     }
 };
 
+namespace {
+// config.json and the secrets an older writer left in it, read from one parse of the file.
+struct LoadedDocument {
+    CVNConfiguration configuration;
+    SecretsInFile secretsInFile;
+};
+}  // namespace
+
+template <>
+struct JsonCoder<LoadedDocument> {
+    static void encode(Encoder&, const LoadedDocument&) {}
+    static LoadedDocument decode(Decoder& d) {
+        LoadedDocument loaded;
+        loaded.configuration = d.read<CVNConfiguration>();
+        if (!d.failed()) loaded.secretsInFile = d.read<SecretsInFile>();
+        return loaded;
+    }
+};
+
 Error invalidPresetFileError() {
     return Error{std::string(presetStoreErrorDomain),
                  static_cast<std::int64_t>(PresetStoreErrorCode::invalidPresetFile), "Invalid .cvnpreset file"};
@@ -75,10 +95,17 @@ bool PresetImportPolicy::runsCodeOrRequests(const std::vector<ActionStep>& steps
     return false;
 }
 
-std::size_t PresetImportPolicy::disableRulesRunningCode(std::vector<TriggerRule>& rules) {
+std::size_t PresetImportPolicy::disableRulesRunningCode(std::vector<TriggerRule>& rules,
+                                                        const std::vector<TriggerRule>& current) {
+    std::unordered_map<Uuid, const TriggerRule*> known;
+    for (const TriggerRule& rule : current) known.emplace(rule.id, &rule);
+    auto isKnown = [&](const TriggerRule& rule) {
+        auto it = known.find(rule.id);
+        return it != known.end() && it->second->steps == rule.steps;
+    };
     std::size_t disabled = 0;
     for (TriggerRule& rule : rules) {
-        if (!rule.isEnabled || !runsCodeOrRequests(rule.steps)) continue;
+        if (!rule.isEnabled || !runsCodeOrRequests(rule.steps) || isKnown(rule)) continue;
         rule.isEnabled = false;
         ++disabled;
     }
@@ -241,14 +268,14 @@ bool PresetStore::load() {
         preserveLabel_ = "unreadable";
         return false;
     }
-    auto decoded = decodeJsonText<CVNConfiguration>(*content);
+    auto decoded = decodeJsonText<LoadedDocument>(*content);
     if (!decoded) {
         loadError_ = decoded.error().toError();
         preserveLabel_ = "unreadable";
         return false;
     }
-    configuration_ = std::move(*decoded);
-    if (auto probe = decodeJsonText<SecretsInFile>(*content)) secretsInFile_ = probe->secrets;
+    configuration_ = std::move(decoded->configuration);
+    secretsInFile_ = std::move(decoded->secretsInFile.secrets);
     return true;
 }
 
@@ -270,6 +297,7 @@ void PresetStore::removeLeftoverTemporaryFiles() {
 
 void PresetStore::setConfiguration(CVNConfiguration configuration) {
     CVN_ASSERT_CURRENT(executor_);
+    if (refusesUnwritable(configuration)) return;
     const bool changed = !(configuration == configuration_);
     configuration_ = std::move(configuration);
     afterChange();
@@ -279,9 +307,26 @@ void PresetStore::setConfiguration(CVNConfiguration configuration) {
 void PresetStore::modify(const std::function<void(CVNConfiguration&)>& edit) {
     CVN_ASSERT_CURRENT(executor_);
     if (!edit) return;
+    CVNConfiguration before = configuration_;
     edit(configuration_);
+    if (refusesUnwritable(configuration_)) {
+        configuration_ = std::move(before);
+        observers_.notify();  // views show the document as it stays
+        return;
+    }
     afterChange();
     observers_.notify();
+}
+
+bool PresetStore::refusesUnwritable(const CVNConfiguration& document) {
+    // A number the writer refuses would fail every later save, the quit flush included: such a
+    // change is refused where it is made. Only numbers can be refused, so only they are checked.
+    auto unwritable = findUnwritableNumber(document);
+    if (!unwritable) return false;
+    StatusSnapshot before = statusSnapshot();
+    lastSaveError_ = unwritable->toError();
+    notifyStatusIfChanged(before);
+    return true;
 }
 
 void PresetStore::afterChange() {
@@ -425,7 +470,7 @@ Result<PresetImportResult> PresetStore::importPreset(const std::filesystem::path
                 std::move(workspaces.begin(), workspaces.end(), std::back_inserter(c.workspaceSnapshots));
             });
     } else {
-        result.rulesDisabled = PresetImportPolicy::disableRulesRunningCode(incoming.rules);
+        result.rulesDisabled = PresetImportPolicy::disableRulesRunningCode(incoming.rules, configuration_.rules);
         result.rulesImported = incoming.rules.size();
         result.snippetsImported = incoming.snippets.size();
         result.workspacesImported = incoming.workspaceSnapshots.size();

@@ -56,7 +56,9 @@ struct PresetImportResult {
     std::size_t snippetsImported = 0;
     std::size_t workspacesImported = 0;
     // Imported rules that hold shell, AppleScript, JXA or webhook steps (at any depth of if/else)
-    // arrive switched off, so nothing downloaded runs unchecked; this many were switched off.
+    // arrive switched off, so nothing downloaded runs unchecked; this many were switched off. A
+    // rule identical (same id, same steps) to one of the document keeps its state: a restored
+    // backup or a re-imported export brings nothing new to run.
     std::size_t rulesDisabled = 0;
     // The backup written before the import; none when it could not be written.
     std::optional<std::filesystem::path> backup;
@@ -66,8 +68,9 @@ struct PresetImportResult {
 namespace PresetImportPolicy {
 // A step of these kinds, anywhere in the steps or their if/else branches, runs code or sends data.
 bool runsCodeOrRequests(const std::vector<ActionStep>& steps);
-// Switches off every enabled rule that runs code or sends requests; returns how many.
-std::size_t disableRulesRunningCode(std::vector<TriggerRule>& rules);
+// Switches off every enabled rule that runs code or sends requests, except one whose id and
+// steps equal a rule of `current`; returns how many.
+std::size_t disableRulesRunningCode(std::vector<TriggerRule>& rules, const std::vector<TriggerRule>& current = {});
 }  // namespace PresetImportPolicy
 
 // Which backups pruning deletes: a pure decision, so its order can be tested on any filesystem.
@@ -100,9 +103,12 @@ public:
     // The live document.
     const CVNConfiguration& configuration() const { return configuration_; }
     // Replaces the document. Observers are told only when it differs; the after-change step
-    // (interface language, secrets, a save 0.25 s later) runs either way.
+    // (interface language, secrets, a save 0.25 s later) runs either way. A document with a number
+    // that cannot be written (not finite) is refused: the document stays, and lastSaveError()
+    // says why.
     void setConfiguration(CVNConfiguration configuration);
     // Edits the live document in place, then runs the after-change step; always tells observers.
+    // An edit that leaves a number that cannot be written is undone, as setConfiguration refuses.
     void modify(const std::function<void(CVNConfiguration&)>& edit);
 
     const std::filesystem::path& configDirectory() const { return configDirectory_; }
@@ -174,6 +180,9 @@ private:
     // True when config.json was read; false for a missing or unreadable one.
     bool load();
     void removeLeftoverTemporaryFiles();
+    // True (and the error shown as the save error) when the document holds a number that cannot
+    // be written.
+    bool refusesUnwritable(const CVNConfiguration& document);
     void afterChange();
     void scheduleSave();
     Status write(const CVNConfiguration& document);

@@ -171,11 +171,13 @@ namespace UpdateCheckerRules {
 Result<UpdateCheckerStatus, Error> evaluateManifest(std::string_view data, std::string_view currentVersion) {
     auto manifest = decodeJsonText<ReleaseManifest>(data);
     if (!manifest) return fail(manifest.error().toError());
-    if (!manifest->downloadURL.starts_with("https://"))
-        return fail(Error{"CVNUpdateChecker", 2, "The release manifest's download link is not an https address."});
     auto current = SemanticVersion::parse(currentVersion);
     auto offered = SemanticVersion::parse(manifest->version);
-    if (current && offered && *current < *offered) return UpdateCheckerStatus::updateAvailable(std::move(*manifest));
+    if (current && offered && *current < *offered) {
+        // The link is offered to open; one that is not https is left out, the update still shown.
+        if (!manifest->downloadURL.starts_with("https://")) manifest->downloadURL.clear();
+        return UpdateCheckerStatus::updateAvailable(std::move(*manifest));
+    }
     return UpdateCheckerStatus::upToDate(std::string(currentVersion));
 }
 

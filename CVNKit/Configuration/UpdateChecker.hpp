@@ -140,8 +140,9 @@ private:
 };
 
 namespace UpdateCheckerRules {
-// Decodes the manifest and compares versions. Fails on bytes that are no manifest, or on a
-// manifest whose download link is not https (the link is shown to the user to open).
+// Decodes the manifest and compares versions. Fails on bytes that are no manifest. The link is
+// offered to the user to open: a newer release whose link is not https comes with an empty
+// downloadURL (no link to show).
 Result<UpdateCheckerStatus, Error> evaluateManifest(std::string_view data, std::string_view currentVersion);
 }  // namespace UpdateCheckerRules
 

@@ -99,6 +99,7 @@ UsageAnalyticsStore::UsageAnalyticsStore(Executor& mainExecutor, std::optional<s
     : calendar_(calendar), pendingSave_(mainExecutor, kSaveDelay, ClockKind::monotonic) {
     if (file) {
         file_ = std::move(*file);
+        ownFolder_ = false;
     } else {
         AppFolders folders(environment);
         (void)createPrivateDirectories(folders.dataFolder());  // a failure shows at the first write
@@ -158,7 +159,10 @@ Status UsageAnalyticsStore::write(const UsageAnalyticsSnapshot& snapshot) {
 Status UsageAnalyticsStore::saveNow() {
     CVN_ASSERT_CURRENT(pendingSave_.executor());
     pendingSave_.cancel();
-    if (auto folder = file_.parent_path(); !folder.empty()) (void)createPrivateDirectories(folder);
+    // The program's own folder is kept private; a caller-given one keeps its mode (the file is
+    // 0600 either way).
+    if (auto folder = file_.parent_path(); !folder.empty())
+        (void)(ownFolder_ ? createPrivateDirectories(folder) : createDirectoriesKeepingModes(folder));
     return write(snapshot_);
 }
 

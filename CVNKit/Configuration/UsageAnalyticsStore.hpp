@@ -108,6 +108,7 @@ private:
     LocalCalendar calendar_;
     UsageAnalyticsSnapshot snapshot_;
     bool fileUnreadable_ = false;
+    bool ownFolder_ = true;  // the program's data folder, not one a caller gave
     std::optional<std::filesystem::path> preserved_;
     Debouncer pendingSave_;
     ObserverList<> observers_;

@@ -25,7 +25,8 @@ struct FdCloser {
 };
 }  // namespace
 
-Status createPrivateDirectories(const std::filesystem::path& folder) {
+namespace {
+Status createFolders(const std::filesystem::path& folder, bool tighten) {
     std::filesystem::path current;
     for (const auto& part : folder) {
         current /= part;
@@ -34,9 +35,18 @@ Status createPrivateDirectories(const std::filesystem::path& folder) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) return errnoFailure(errno, "cannot inspect", folder);
     if (!S_ISDIR(info.st_mode)) return fail(kFilesErrorDomain, ENOTDIR, folder.string() + " is not a folder");
-    if ((info.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0)
+    if (tighten && (info.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0)
         return errnoFailure(errno, "cannot restrict", folder);
     return {};
+}
+}  // namespace
+
+Status createPrivateDirectories(const std::filesystem::path& folder) {
+    return createFolders(folder, true);
+}
+
+Status createDirectoriesKeepingModes(const std::filesystem::path& folder) {
+    return createFolders(folder, false);
 }
 
 Status writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {

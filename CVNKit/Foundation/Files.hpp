@@ -15,6 +15,9 @@ inline constexpr const char* kFilesErrorDomain = "CVNFiles";
 
 // Creates the folder and any missing parents (new ones 0700) and makes the folder itself 0700.
 Status createPrivateDirectories(const std::filesystem::path& folder);
+// The same for a folder given from outside: missing ones are made 0700, one that exists keeps
+// its mode.
+Status createDirectoriesKeepingModes(const std::filesystem::path& folder);
 
 // Writes through a temporary file beside the target: write, fsync, rename, fsync the folder.
 // A crash leaves either the old or the new content, never a mix.

@@ -80,12 +80,26 @@ class ObjectReader;
 class ObjectWriter;
 
 namespace detail {
+// A value of the fast reader's tree, opaque here.
+struct FastValue {
+    const void* document = nullptr;
+    std::size_t index = 0;
+};
 struct DecodingContext {
     std::optional<DecodingError> error;
+    // The elements of the arrays of the fast reader's tree read last: its arrays are walked, not
+    // indexed.
+    struct FastArray {
+        std::size_t index;
+        std::vector<FastValue> elements;
+    };
+    std::vector<FastArray> fastArrays;
 };
 struct EncodingContext {
     std::optional<EncodingError> error;
 };
+// Where an Encoder's values go: JSON text, or nowhere while a value is only checked.
+class JsonSink;
 // One step of a coding path, kept on the stack while a value is read or written.
 struct PathLink {
     const PathLink* parent = nullptr;
@@ -93,16 +107,23 @@ struct PathLink {
     std::size_t index = 0;
     bool isIndex = false;
     bool isRoot = true;
+    int level = 0;  // keys and indexes from the root
 
     CodingPath path() const;
-    int depth() const;
+    int depth() const { return level; }
 };
+}  // namespace detail
+
+namespace detail {
+struct DecoderAccess;
 }  // namespace detail
 
 // Reads one JSON value. Cheap to make; valid while the value and its parents live.
 class Decoder {
 public:
     Decoder(const Json& value, detail::DecodingContext& context) : value_(&value), context_(&context) {}
+    Decoder(detail::FastValue value, detail::DecodingContext& context)
+        : value_(nullptr), fast_(value), context_(&context) {}
 
     bool failed() const { return context_->error.has_value(); }
     // Records a failure at this value's path (the first failure wins).
@@ -111,10 +132,12 @@ public:
     // How many keys and indexes lie between the root and this value.
     int depth() const { return link_.depth(); }
 
+    // True for null and for the value of an absent key.
     bool isNull() const;
+    // True for the value of an absent key.
+    bool isAbsent() const;
     bool isObject() const;
     bool isArray() const;
-    const Json& json() const { return *value_; }
 
     bool readBool();
     std::int64_t readInt64();
@@ -160,10 +183,14 @@ public:
     std::size_t arraySize();
 
 private:
-    Decoder(const Json& value, detail::DecodingContext& context, const detail::PathLink* parent, std::string_view key);
-    Decoder(const Json& value, detail::DecodingContext& context, const detail::PathLink* parent, std::size_t index);
+    friend struct detail::DecoderAccess;
+    Decoder(const Json* value, detail::FastValue fast, detail::DecodingContext& context,
+            const detail::PathLink* parent, std::string_view key);
+    Decoder(const Json* value, detail::FastValue fast, detail::DecodingContext& context,
+            const detail::PathLink* parent, std::size_t index);
 
-    const Json* value_;
+    const Json* value_;  // none: the value is fast_
+    detail::FastValue fast_{};
     detail::DecodingContext* context_;
     detail::PathLink link_;
 };
@@ -186,8 +213,8 @@ public:
     template <class T>
     T required(std::string_view key) {
         if (failed()) return T{};
-        if (!requirePresent(key)) return T{};
         Decoder child = decoder_.child(key);
+        if (!requirePresent(child, key)) return T{};
         return child.read<T>();
     }
     template <class T>
@@ -199,8 +226,9 @@ public:
     // Optional field: absent or null is empty.
     template <class T>
     std::optional<T> optional(std::string_view key) {
-        if (failed() || !has(key)) return std::nullopt;
+        if (failed()) return std::nullopt;
         Decoder child = decoder_.child(key);
+        if (child.isNull()) return std::nullopt;  // absent or null
         T value = child.read<T>();
         if (failed()) return std::nullopt;
         return value;
@@ -213,8 +241,9 @@ public:
     // Tolerant field: absent or null keeps the default already in `out`; a wrong kind still fails.
     template <class T>
     void tolerant(std::string_view key, T& out) {
-        if (failed() || !has(key)) return;
+        if (failed()) return;
         Decoder child = decoder_.child(key);
+        if (child.isNull()) return;  // absent or null
         T value = child.read<T>();
         if (!failed()) out = std::move(value);
     }
@@ -223,15 +252,17 @@ public:
     Decoder at(std::string_view key) const { return decoder_.child(key); }
 
 private:
-    bool requirePresent(std::string_view key);
+    // Fails for an absent key (missing key) or a null (value missing).
+    bool requirePresent(Decoder& child, std::string_view key);
 
     Decoder decoder_;
 };
 
-// Writes one JSON value.
+// Writes one JSON value, straight into the text: values are written in order, each once, and an
+// object's members are put in key order when it closes.
 class Encoder {
 public:
-    Encoder(Json& target, detail::EncodingContext& context) : target_(&target), context_(&context) {}
+    Encoder(detail::JsonSink& sink, detail::EncodingContext& context) : sink_(&sink), context_(&context) {}
 
     bool failed() const { return context_->error.has_value(); }
     void fail(std::string description);
@@ -270,12 +301,14 @@ public:
     Encoder child(std::string_view key);
 
 private:
-    Encoder(Json& target, detail::EncodingContext& context, const detail::PathLink* parent, std::string_view key);
-    Encoder(Json& target, detail::EncodingContext& context, const detail::PathLink* parent, std::size_t index);
+    Encoder(detail::JsonSink& sink, detail::EncodingContext& context, const detail::PathLink* parent,
+            std::string_view key);
+    Encoder(detail::JsonSink& sink, detail::EncodingContext& context, const detail::PathLink* parent,
+            std::size_t index);
     void beginArray();
     Encoder appendElement(std::size_t index);
 
-    Json* target_;
+    detail::JsonSink* sink_;
     detail::EncodingContext* context_;
     detail::PathLink link_;
 };
@@ -416,8 +449,10 @@ using DecodeFn = void (*)(Decoder&, void*);
 using EncodeFn = void (*)(Encoder&, const void*);
 std::optional<DecodingError> decodeValue(const Json& json, DecodeFn fn, void* out);
 std::optional<DecodingError> decodeText(std::string_view text, DecodeFn fn, void* out);
+std::uint64_t textsParsedCount();
 std::optional<EncodingError> encodeValue(EncodeFn fn, const void* in, Json& out);
 Result<std::string, EncodingError> encodeText(EncodeFn fn, const void* in, JsonTextStyle style);
+std::optional<EncodingError> checkValue(EncodeFn fn, const void* in);
 
 template <class T>
 void decodeInto(Decoder& d, void* out) {
@@ -428,6 +463,9 @@ void encodeFrom(Encoder& e, const void* in) {
     JsonCoder<T>::encode(e, *static_cast<const T*>(in));
 }
 }  // namespace detail
+
+// How many texts this thread has handed to the parser: lets tests see that a file is read once.
+std::uint64_t jsonTextsParsedOnThisThread();
 
 template <class T>
 Result<T, DecodingError> decodeJson(const Json& json) {
@@ -454,6 +492,13 @@ Result<void, EncodingError> encodeJson(const T& value, Json& out) {
 template <class T>
 Result<std::string, EncodingError> encodeJsonText(const T& value, JsonTextStyle style = JsonTextStyle::compact) {
     return detail::encodeText(&detail::encodeFrom<T>, &value, style);
+}
+
+// Walks the value as a write does, without producing text: the number a write would refuse
+// (not finite), with its path. Strings are not looked at.
+template <class T>
+std::optional<EncodingError> findUnwritableNumber(const T& value) {
+    return detail::checkValue(&detail::encodeFrom<T>, &value);
 }
 
 }  // namespace cvn

@@ -1,14 +1,98 @@
 #include "CVNKit/Foundation/LocalCalendar.hpp"
 
+#include <sys/stat.h>
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unistd.h>
+
+#include <mutex>
+
+#include "CVNKit/Foundation/Environment.hpp"
 
 namespace cvn {
 
+namespace {
+std::unique_ptr<icu::TimeZone> zoneNamed(std::string_view id) {
+    return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(id.data(), static_cast<int32_t>(id.size())))));
+}
+
+// What a zone file says without reading it: the link target's name below "zoneinfo/".
+std::optional<std::string> zoneOfLink(const std::string& target) {
+    auto at = target.rfind("zoneinfo/");
+    if (at == std::string::npos) return std::nullopt;
+    std::string id = target.substr(at + 9);
+    for (std::string_view prefix : {"posix/", "right/"})
+        if (id.starts_with(prefix)) id.erase(0, prefix.size());
+    if (id.empty()) return std::nullopt;
+    return id;
+}
+
+std::string readLink(const std::filesystem::path& path) {
+    char buffer[4096];
+    ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+}  // namespace
+
+// Either a fixed zone, or one followed: the zone is found again whenever the fingerprint (TZ,
+// the zone file's identity and link target) changes, which costs a lstat and a readlink.
 struct LocalCalendar::Impl {
-    std::unique_ptr<icu::TimeZone> zone;
+    struct Follow {
+        std::filesystem::path zoneFile;
+        const Environment* environment = nullptr;
+        std::mutex mutex;
+        std::string fingerprint;
+        bool known = false;
+    };
+
+    mutable std::unique_ptr<icu::TimeZone> zone;
+    std::unique_ptr<Follow> follow;
+
+    std::string fingerprint() const {
+        std::string print = follow->environment->get("TZ").value_or("-");
+        struct stat info {};
+        if (::lstat(follow->zoneFile.c_str(), &info) == 0) {
+            print += '|' + std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' +
+                     std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec) + ':' +
+                     std::to_string(info.st_size);
+            if (S_ISLNK(info.st_mode)) print += '>' + readLink(follow->zoneFile);
+        }
+        return print;
+    }
+
+    std::unique_ptr<icu::TimeZone> findZone() const {
+        if (auto tz = follow->environment->get("TZ")) {
+            std::string_view value = *tz;
+            if (value.starts_with(':')) value.remove_prefix(1);
+            if (!value.starts_with('/')) return zoneNamed(value);
+            if (auto id = zoneOfLink(std::string(value))) return zoneNamed(*id);
+        }
+        struct stat info {};
+        if (::lstat(follow->zoneFile.c_str(), &info) != 0) return zoneNamed("Etc/UTC");  // no zone file: UTC
+        if (S_ISLNK(info.st_mode))
+            if (auto id = zoneOfLink(readLink(follow->zoneFile))) return zoneNamed(*id);
+        // A copied zone file names no zone: the system's own detection compares contents.
+        if (follow->zoneFile == "/etc/localtime")
+            return std::unique_ptr<icu::TimeZone>(icu::TimeZone::detectHostTimeZone());
+        return zoneNamed("Etc/UTC");
+    }
+
+    // Calls use(zone) with the zone in force now.
+    template <class Use>
+    auto withZone(Use use) const {
+        if (!follow) return use(static_cast<const icu::TimeZone&>(*zone));
+        std::lock_guard lock(follow->mutex);
+        std::string print = fingerprint();
+        if (!follow->known || print != follow->fingerprint) {
+            zone = findZone();
+            follow->fingerprint = std::move(print);
+            follow->known = true;
+        }
+        return use(static_cast<const icu::TimeZone&>(*zone));
+    }
 };
 
 namespace {
@@ -30,52 +114,67 @@ std::string format(const icu::TimeZone& zone, const char* pattern, const char* l
 }  // namespace
 
 const LocalCalendar& LocalCalendar::system() {
-    static const LocalCalendar* const calendar = [] {
-        std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
-        icu::UnicodeString id;
-        zone->getID(id);
-        std::string utf8;
-        id.toUTF8String(utf8);
-        return new LocalCalendar(utf8);
-    }();
+    static const LocalCalendar* const calendar = new LocalCalendar(following("/etc/localtime", Environment::process()));
     return *calendar;
 }
 
+LocalCalendar LocalCalendar::following(std::filesystem::path zoneFile, const Environment& environment) {
+    LocalCalendar calendar;
+    calendar.impl_->follow = std::make_unique<Impl::Follow>();
+    calendar.impl_->follow->zoneFile = std::move(zoneFile);
+    calendar.impl_->follow->environment = &environment;
+    return calendar;
+}
+
+LocalCalendar::LocalCalendar() : impl_(std::make_unique<Impl>()) {}
+
 LocalCalendar::LocalCalendar(std::string_view timeZoneId) : impl_(std::make_unique<Impl>()) {
-    impl_->zone.reset(icu::TimeZone::createTimeZone(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(timeZoneId.data(), static_cast<int32_t>(timeZoneId.size())))));
+    impl_->zone = zoneNamed(timeZoneId);
 }
 
 LocalCalendar::LocalCalendar(const LocalCalendar& other) : impl_(std::make_unique<Impl>()) {
-    impl_->zone.reset(other.impl_->zone->clone());
+    if (other.impl_->follow) {
+        impl_->follow = std::make_unique<Impl::Follow>();
+        impl_->follow->zoneFile = other.impl_->follow->zoneFile;
+        impl_->follow->environment = other.impl_->follow->environment;
+    } else {
+        impl_->zone.reset(other.impl_->zone->clone());
+    }
 }
 
 LocalCalendar::~LocalCalendar() = default;
 
-std::string LocalCalendar::dayKey(Date date) const { return format(*impl_->zone, "yyyy-MM-dd", "en_US_POSIX", date); }
+std::string LocalCalendar::dayKey(Date date) const {
+    return impl_->withZone([&](const icu::TimeZone& zone) { return format(zone, "yyyy-MM-dd", "en_US_POSIX", date); });
+}
 
 std::optional<Date> LocalCalendar::addingDays(Date date, int days) const {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::GregorianCalendar calendar(*impl_->zone, icu::Locale("en_US_POSIX"), status);
-    if (U_FAILURE(status)) return std::nullopt;
-    calendar.setTime(toUDate(date), status);
-    calendar.add(UCAL_DATE, days, status);
-    UDate moved = calendar.getTime(status);
-    if (U_FAILURE(status)) return std::nullopt;
-    auto sub = date.time_since_epoch() % std::chrono::milliseconds(1);
-    return Date(std::chrono::milliseconds(static_cast<std::int64_t>(moved))) + sub;
+    return impl_->withZone([&](const icu::TimeZone& zone) -> std::optional<Date> {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::GregorianCalendar calendar(zone, icu::Locale("en_US_POSIX"), status);
+        if (U_FAILURE(status)) return std::nullopt;
+        calendar.setTime(toUDate(date), status);
+        calendar.add(UCAL_DATE, days, status);
+        UDate moved = calendar.getTime(status);
+        if (U_FAILURE(status)) return std::nullopt;
+        auto sub = date.time_since_epoch() % std::chrono::milliseconds(1);
+        return Date(std::chrono::milliseconds(static_cast<std::int64_t>(moved))) + sub;
+    });
 }
 
 std::string LocalCalendar::weekdayAbbreviation(Date date, std::string_view locale) const {
-    return format(*impl_->zone, "EEE", std::string(locale).c_str(), date);
+    return impl_->withZone(
+        [&](const icu::TimeZone& zone) { return format(zone, "EEE", std::string(locale).c_str(), date); });
 }
 
 std::string LocalCalendar::timeZoneId() const {
-    icu::UnicodeString id;
-    impl_->zone->getID(id);
-    std::string out;
-    id.toUTF8String(out);
-    return out;
+    return impl_->withZone([](const icu::TimeZone& zone) {
+        icu::UnicodeString id;
+        zone.getID(id);
+        std::string out;
+        id.toUTF8String(out);
+        return out;
+    });
 }
 
 }  // namespace cvn

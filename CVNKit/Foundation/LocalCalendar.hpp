@@ -1,6 +1,7 @@
 #pragma once
 // Calendar days in a time zone, through ICU: local midnights, day keys, weekday names.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,10 +11,16 @@
 
 namespace cvn {
 
+class Environment;
+
 class LocalCalendar {
 public:
-    // The system's current time zone.
+    // The system's time zone, followed while the program runs: each use checks cheaply (TZ and
+    // what /etc/localtime is) whether it changed.
     static const LocalCalendar& system();
+    // Follows a zone the way system() does, from this zone file and environment (which must
+    // outlive the calendar): TZ when set, else the zone the file links to, else UTC.
+    static LocalCalendar following(std::filesystem::path zoneFile, const Environment& environment);
     // An Olson id such as "Europe/Istanbul"; an unknown id gives UTC ("Etc/Unknown" in ICU).
     explicit LocalCalendar(std::string_view timeZoneId);
     ~LocalCalendar();
@@ -31,6 +38,7 @@ public:
     std::string timeZoneId() const;
 
 private:
+    LocalCalendar();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

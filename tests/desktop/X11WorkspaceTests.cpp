@@ -151,7 +151,12 @@ TEST_F(X11WorkspaceTest, ActivatingAnotherApplicationsWindowFiresActivationWithI
     for (const auto& step : steps) {
         activate(*x, step.window);
         ASSERT_TRUE(eventually([&] { return x->activeWindow() == step.window; }));
-        if (step.expected) expected.push_back(*step.expected);
+        // The watcher reads the active window when it handles the change; one that lags behind two quick
+        // activations sees only the later one. Each step waits until its notification is heard.
+        if (step.expected) {
+            expected.push_back(*step.expected);
+            ASSERT_TRUE(hear(WorkspaceNotificationKind::applicationActivated, expected.size()));
+        }
     }
     // Notifications come in order: once the last is heard, a spurious one in between would show.
     ASSERT_TRUE(hear(WorkspaceNotificationKind::applicationActivated, expected.size()));

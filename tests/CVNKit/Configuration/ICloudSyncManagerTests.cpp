@@ -74,6 +74,24 @@ TEST_F(SyncTest, AGivenFolderIsAlwaysAvailableAndPushCreatesIt) {
     EXPECT_TRUE(std::filesystem::exists(home / "elsewhere/Corvane/Corvane-Sync.cvnpreset"));
 }
 
+TEST_F(SyncTest, AFolderThatExistsKeepsItsModeAndANewOneIsPrivate) {
+    const auto linked = home / "linked/Corvane";
+    std::filesystem::create_directories(linked);
+    ASSERT_EQ(::chmod(linked.c_str(), 0755), 0);
+    ICloudSyncManager given(linked, env);
+    ASSERT_TRUE(given.push(store->configuration()).ok());
+    struct stat info {};
+    ASSERT_EQ(::stat(linked.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u) << "a folder the user linked is left as it is";
+    ASSERT_EQ(::stat(given.syncFileURL().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+    ICloudSyncManager fresh(home / "new/Corvane", env);
+    ASSERT_TRUE(fresh.push(store->configuration()).ok());
+    ASSERT_EQ(::stat((home / "new/Corvane").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+}
+
 TEST_F(SyncTest, PushCreatesTheFolderAndNeverWritesASecret) {
     std::filesystem::create_directories(drive());
     auto m = manager();

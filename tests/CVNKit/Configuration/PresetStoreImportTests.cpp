@@ -343,6 +343,7 @@ TEST_F(PresetImportTest, AFileThatIsNotAPresetFailsWith1001AndChangesNothing) {
         {"not JSON", "<?xml version=\"1.0\"?>"},
         {"not an object", "[]"},
         {"a broken rule", R"({"rules": [{"name": "no id"}]})"},
+        {"an object, a NUL byte and more", std::string("{}\0{\"rules\": []}", 16)},
         {"missing file", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -423,6 +424,75 @@ TEST_F(PresetImportTest, ExportWritesTheWholeDocumentWithoutItsSecrets) {
     EXPECT_EQ(test::modeOf(preset), 0600);
 
     EXPECT_FALSE(store->exportPreset(folder / "no-such-folder" / "x.cvnpreset").ok());
+}
+
+}  // namespace
+}  // namespace cvn
+
+namespace cvn {
+namespace {
+
+using test::PresetStoreTest;
+using test::ruleNamed;
+using test::stepOf;
+
+struct RestoreTest : PresetStoreTest {
+    std::filesystem::path exported = folder / "mine.cvnpreset";
+};
+
+TEST_F(RestoreTest, RulesTheDocumentAlreadyHasKeepTheirStateAndOnlyNewOnesArriveSwitchedOff) {
+    auto store = makeStore();
+    TriggerRule shell = ruleNamed("my shell", {stepOf(ActionKind::shellScript("make", "/bin/sh"))});
+    TriggerRule hook =
+        ruleNamed("my webhook", {stepOf(ActionKind::httpWebhook("https://example.invalid", "POST", std::nullopt))});
+    TriggerRule edited = ruleNamed("edited since", {stepOf(ActionKind::shellScript("ls", "/bin/sh"))});
+    TriggerRule off = ruleNamed("off in the file", {stepOf(ActionKind::jxaScript("1"))});
+    off.isEnabled = false;
+    store->modify([&](CVNConfiguration& c) { c.rules = {shell, hook, edited, off}; });
+    auto backup = store->createBackupSnapshot();
+    ASSERT_TRUE(backup.ok());
+    CVNConfiguration exportedDocument = store->configuration();
+    exportedDocument.rules.push_back(ruleNamed("new here", {stepOf(ActionKind::shellScript("curl x", "/bin/sh"))}));
+    ASSERT_TRUE(writeFileAtomically(exported, *encodeJsonText(exportedDocument, JsonTextStyle::pretty)).ok());
+
+    // Since then the user changed one rule's steps (the file's version of it is new here).
+    store->modify(
+        [](CVNConfiguration& c) { c.rules[2].steps = {stepOf(ActionKind::shellScript("ls -l", "/bin/sh"))}; });
+    const CVNConfiguration current = store->configuration();
+
+    struct Case {
+        const char* name;
+        std::filesystem::path file;
+        std::vector<std::pair<std::string, bool>> enabled;
+        std::size_t disabled;
+    };
+    const std::vector<Case> cases = {
+        {"own backup",
+         *backup,
+         {{"my shell", true}, {"my webhook", true}, {"edited since", false}, {"off in the file", false}},
+         1},
+        {"exported preset",
+         exported,
+         {{"my shell", true},
+          {"my webhook", true},
+          {"edited since", false},
+          {"off in the file", false},
+          {"new here", false}},
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->setConfiguration(current);
+        auto result = store->importPreset(c.file, /*mergeRules=*/false);
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(result->rulesDisabled, c.disabled);
+        const auto& rules = store->configuration().rules;
+        ASSERT_EQ(rules.size(), c.enabled.size());
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            EXPECT_EQ(rules[i].name, c.enabled[i].first);
+            EXPECT_EQ(rules[i].isEnabled, c.enabled[i].second) << rules[i].name;
+        }
+    }
 }
 
 }  // namespace

@@ -161,15 +161,17 @@ TEST_F(PresetStoreTest, CreatedWithoutLoadingItNeitherReadsNorWritesConfigJson) 
 }
 
 TEST_F(PresetStoreTest, AnUnreadableConfigJsonIsMovedAsideBeforeTheFirstWrite) {
+    using namespace std::string_literals;
     struct Case {
         const char* name;
-        const char* text;
+        std::string text;
     };
     const std::vector<Case> cases = {
         {"not JSON", "{ this is not json"},
         {"not an object", "[1, 2, 3]"},
         {"a strict section missing a key", R"({"scrollConfig": {}})"},
         {"empty", ""},
+        {"a whole document, a NUL byte and more", "{\"schemaVersion\": 7}\0{\"rules\": []}"s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,22 +239,63 @@ TEST_F(PresetStoreTest, AFailedSaveStaysVisibleAndTheNextChangeTriesAgain) {
     store->removeStatusObserver(token);
 }
 
-TEST_F(PresetStoreTest, AValueTheWriterRefusesFailsTheSaveAndTheQuitPathRetries) {
-    auto store = makeStore();
-    ASSERT_TRUE(store->saveNow().ok());
-    const std::string good = readText(configFile);
-    store->modify(
-        [](CVNConfiguration& c) { c.focusDimmerConfig.dimOpacity = std::numeric_limits<double>::infinity(); });
-    executor.advance(1s);
-    ASSERT_TRUE(store->lastSaveError());
-    EXPECT_EQ(store->lastSaveError()->domain, "CVNEncoding");
-    EXPECT_EQ(readText(configFile), good) << "nothing half-written";
-    EXPECT_FALSE(store->flushPendingSave().ok()) << "the quit path tries the failed save again";
+TEST_F(PresetStoreTest, AChangeWithANumberTheWriterRefusesIsRefusedAndLaterEditsStillSave) {
+    const double bad[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
+    for (double value : bad) {
+        SCOPED_TRACE(value);
+        std::filesystem::remove_all(base);
+        auto store = makeStore();
+        int statusChanges = 0;
+        auto token = store->addStatusObserver([&] { ++statusChanges; });
+        store->modify([](CVNConfiguration& c) { c.preferences.showHUD = false; });
+        const CVNConfiguration accepted = store->configuration();
 
-    store->modify([](CVNConfiguration& c) { c.focusDimmerConfig.dimOpacity = 0.5; });
-    ASSERT_TRUE(store->flushPendingSave().ok());
-    EXPECT_FALSE(store->lastSaveError());
-    EXPECT_EQ(readDocument(configFile)->focusDimmerConfig.dimOpacity, 0.5);
+        // In place and by assignment, at the top and deep in a rule's steps.
+        store->modify([&](CVNConfiguration& c) {
+            c.focusDimmerConfig.dimOpacity = value;
+            c.preferences.showDockIcon = false;
+        });
+        EXPECT_EQ(store->configuration(), accepted) << "the whole edit is undone";
+        ASSERT_TRUE(store->lastSaveError());
+        EXPECT_EQ(store->lastSaveError()->domain, "CVNEncoding");
+        EXPECT_NE(store->lastSaveError()->description.find("focusDimmerConfig.dimOpacity"), std::string::npos)
+            << store->lastSaveError()->description;
+        EXPECT_EQ(statusChanges, 1);
+        CVNConfiguration assigned = accepted;
+        assigned.rules.front().steps.push_back(test::stepOf(ActionKind::showHUD("x", std::nullopt)));
+        assigned.customDrawingTemplates.push_back(DrawingTemplateRecord{Uuid::random(), "t", {{0, value}}});
+        store->setConfiguration(assigned);
+        EXPECT_EQ(store->configuration(), accepted);
+
+        // The edit made before is still written, and so is the next one.
+        executor.advance(1s);
+        EXPECT_FALSE(store->lastSaveError());
+        EXPECT_EQ(*readDocument(configFile), withoutSecrets(accepted));
+        store->modify([](CVNConfiguration& c) { c.focusDimmerConfig.dimOpacity = 0.5; });
+        ASSERT_TRUE(store->flushPendingSave().ok()) << "the quit path writes";
+        EXPECT_EQ(readDocument(configFile)->focusDimmerConfig.dimOpacity, 0.5);
+        EXPECT_FALSE(readDocument(configFile)->preferences.showHUD);
+        store->removeStatusObserver(token);
+    }
+}
+
+TEST_F(PresetStoreTest, LoadingReadsConfigJsonInOneParse) {
+    CVNConfiguration document = CVNConfiguration::fresh();
+    document.rules = {test::ruleNamed("mine")};
+    writeConfig(*encodeJsonText(document, JsonTextStyle::pretty));
+    const auto before = jsonTextsParsedOnThisThread();
+    auto store = makeStore();
+    EXPECT_EQ(jsonTextsParsedOnThisThread() - before, 1u);
+    EXPECT_EQ(store->configuration().rules.front().name, "mine");
+}
+
+TEST_F(PresetStoreTest, TheProgramsOwnFoldersArePrivateEvenWhenTheyExisted) {
+    ASSERT_EQ(::mkdir(base.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((base / "Backups").c_str(), 0755), 0);
+    auto store = makeStore();
+    EXPECT_EQ(modeOf(base), 0700);
+    EXPECT_EQ(modeOf(base / "Backups"), 0700);
 }
 
 TEST_F(PresetStoreTest, TheInterfaceLanguageFollowsThePreferences) {

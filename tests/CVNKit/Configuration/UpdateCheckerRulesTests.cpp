@@ -38,6 +38,7 @@ TEST(UpdateCheckerRules, EvaluateManifestComparesVersionsAndChecksTheLink) {
         std::optional<UpdateCheckerStatus> expected;  // nothing: the evaluation fails
     };
     ReleaseManifest two{"2.0", "https://example.invalid/Corvane.tar.gz", std::nullopt, std::nullopt};
+    ReleaseManifest nine{"9.0", "", std::nullopt, std::nullopt};
     for (const auto& c : std::vector<Case>{
              {manifest("2.0"), "1.9.9", UpdateCheckerStatus::updateAvailable(two)},
              {manifest("2.0.0"), "2.0", UpdateCheckerStatus::upToDate("2.0")},
@@ -46,8 +47,10 @@ TEST(UpdateCheckerRules, EvaluateManifestComparesVersionsAndChecksTheLink) {
              {manifest("2.0"), "dev", UpdateCheckerStatus::upToDate("dev")},
              {R"({"version":"2.0"})", "1.0", std::nullopt},
              {"not json", "1.0", std::nullopt},
-             {manifest("9.0", "http://example.invalid/x"), "1.0", std::nullopt},
-             {manifest("9.0", "javascript:alert(1)"), "1.0", std::nullopt},
+             // A link that is not https is not offered; the update still is.
+             {manifest("9.0", "http://example.invalid/x"), "1.0", UpdateCheckerStatus::updateAvailable(nine)},
+             {manifest("9.0", "javascript:alert(1)"), "1.0", UpdateCheckerStatus::updateAvailable(nine)},
+             {manifest("9.0", "http://example.invalid/x"), "9.0", UpdateCheckerStatus::upToDate("9.0")},
          }) {
         auto result = UpdateCheckerRules::evaluateManifest(c.data, c.current);
         ASSERT_EQ(result.ok(), c.expected.has_value()) << c.data;

@@ -119,6 +119,45 @@ TEST_F(AnalyticsTest, AnUnreadableFileStartsEmptyAndIsKeptAsideAtTheFirstSave) {
     EXPECT_EQ(decodeJsonText<UsageAnalyticsSnapshot>(*readFile(file))->totalActions, 1);
 }
 
+mode_t modeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+TEST_F(AnalyticsTest, AGivenFolderKeepsItsModeAndTheOwnDataFolderIsPrivate) {
+    const auto given = folder / "given";
+    ASSERT_EQ(::mkdir(given.c_str(), 0755), 0);
+    UsageAnalyticsStore store(executor, given / "analytics.json", Environment::process(), istanbul());
+    store.record(AnalyticsEventCategory::gesture, 1, utc(2026, 3, 2));
+    ASSERT_TRUE(store.saveNow().ok());
+    EXPECT_EQ(modeOf(given), 0755u);
+    EXPECT_EQ(modeOf(given / "analytics.json"), 0600u);
+
+    const auto own = folder / "data" / "Corvane";
+    std::filesystem::create_directories(own);
+    ASSERT_EQ(::chmod(own.c_str(), 0755), 0);
+    MapEnvironment environment{{"XDG_DATA_HOME", (folder / "data").string()}};
+    UsageAnalyticsStore ownStore(executor, std::nullopt, environment, istanbul());
+    EXPECT_EQ(modeOf(own), 0700u);
+    ownStore.record(AnalyticsEventCategory::gesture, 1, utc(2026, 3, 2));
+    ASSERT_TRUE(ownStore.saveNow().ok());
+    EXPECT_EQ(modeOf(own / "analytics.json"), 0600u);
+}
+
+TEST_F(AnalyticsTest, DayKeysFollowAChangeOfTheSystemTimeZone) {
+    // 22:30 UTC is the next day in Istanbul and the same day in Los Angeles.
+    const auto zoneFile = folder / "localtime";
+    std::filesystem::create_symlink("/usr/share/zoneinfo/Europe/Istanbul", zoneFile);
+    MapEnvironment environment;
+    UsageAnalyticsStore store(executor, file, environment, LocalCalendar::following(zoneFile, environment));
+    store.record(AnalyticsEventCategory::gesture, 1, utc(2026, 3, 1, 22, 30));
+    std::filesystem::remove(zoneFile);
+    std::filesystem::create_symlink("/usr/share/zoneinfo/America/Los_Angeles", zoneFile);
+    store.record(AnalyticsEventCategory::gesture, 2, utc(2026, 3, 1, 22, 30));
+    EXPECT_EQ(store.snapshot().dailyCounts,
+              (std::map<std::string, std::int64_t>{{"2026-03-01", 2}, {"2026-03-02", 1}}));
+}
+
 TEST(UsageAnalyticsSnapshot, TimeSavedSumsCategoriesAndFormatsInBothLanguages) {
     struct Case {
         std::map<std::string, std::int64_t> counts;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <map>
 
 #include <cmath>
 #include <limits>
@@ -140,6 +141,29 @@ struct JsonCoder<Shape> {
         payload.required("width", box.width);
         payload.optional("height", box.height);
         return Shape{box};
+    }
+};
+
+namespace {
+// Keys written out of order, at several depths, one of them twice (the last one counts).
+struct Unordered {
+    std::map<std::string, std::int64_t> counts;
+    std::vector<Shape> shapes;
+    std::string text;
+};
+}  // namespace
+
+template <>
+struct JsonCoder<Unordered> {
+    static void encode(Encoder& e, const Unordered& v) {
+        auto o = e.object();
+        o.field("zeta", v.text);
+        o.field("shapes", v.shapes);
+        o.field("alpha", v.counts);
+        o.field("mid", std::vector<Lenient>{Lenient{}, Lenient{false, -3}});
+        o.field("empty", std::vector<std::int64_t>{});
+        o.field("zeta", std::string("last"));
+        o.field("nothing", std::map<std::string, bool>{});
     }
 };
 
@@ -356,6 +380,129 @@ TEST(JsonCoding, DateReadsInternetFormAndWritesUtcWholeSeconds) {
     ASSERT_TRUE(date.ok());
     EXPECT_EQ(*encodeJsonText(*date), R"("2026-03-01T08:15:00Z")");
     EXPECT_EQ(decodeJsonText<Date>(R"("2026-03-01 08:15")").error().kind, DecodingErrorKind::invalidDate);
+}
+
+}  // namespace
+}  // namespace cvn
+
+namespace cvn {
+namespace {
+
+TEST(JsonCoding, TextIsTheSameATreeOfSortedKeysWouldDump) {
+    Unordered value;
+    value.counts = {{"b", 2}, {"a", std::numeric_limits<std::int64_t>::min()}, {"\u00e7", 1}};
+    value.shapes = {Shape{Box{1.5, std::nullopt}}, Shape{Box{0.1, 1e21}}, Shape{Circle{-0.0}}, Shape{Circle{5e-324}}};
+    value.text = "quote \" backslash \\ tab \t newline \n bell \x07 delete \x7f t\u00fcrk\u00e7e \U0001F600";
+    for (auto style : {JsonTextStyle::compact, JsonTextStyle::pretty}) {
+        auto text = encodeJsonText(value, style);
+        ASSERT_TRUE(text.ok()) << text.error().message();
+        auto tree = Json::parse(*text);
+        EXPECT_EQ(*text, tree.dump(style == JsonTextStyle::pretty ? 2 : -1));
+        EXPECT_EQ(tree["zeta"], "last") << "the later of two equal keys wins";
+    }
+    EXPECT_EQ(*encodeJsonText(Shape{Box{2, std::nullopt}}), R"({"box":{"width":2.0}})");
+    EXPECT_EQ(*encodeJsonText(std::string("a\x01\"")), R"("a\u0001\"")");
+    EXPECT_EQ(*encodeJsonText(std::vector<std::uint64_t>{std::numeric_limits<std::uint64_t>::max()}),
+              "[18446744073709551615]");
+    EXPECT_EQ(*encodeJsonText(std::vector<Lenient>{}, JsonTextStyle::pretty), "[]");
+
+    Strict strict = *decodeJson<Strict>(strictJson());
+    Json tree;
+    ASSERT_TRUE(encodeJson(strict, tree).ok());
+    EXPECT_EQ(tree.dump(), *encodeJsonText(strict)) << "the tree holds what the text says";
+}
+
+TEST(JsonCoding, StringsThatAreNotUtf8FailTheWriteAtTheirPath) {
+    for (std::string bad : {std::string("\xff"), std::string("\xc0\xaf"), std::string("\xed\xa0\x80"),
+                            std::string("\xf4\x90\x80\x80"), std::string("ok\xe2\x82")}) {
+        Strict value = *decodeJson<Strict>(strictJson());
+        value.name = bad;
+        auto text = encodeJsonText(value);
+        ASSERT_FALSE(text.ok());
+        EXPECT_EQ(renderCodingPath(text.error().path), "name");
+    }
+}
+
+TEST(JsonCoding, ANulByteAnywhereMakesTheTextInvalid) {
+    using namespace std::string_literals;
+    for (const std::string& text : {"123\0"s, "{\"on\": false}\0{\"on\": true}"s, "\"a\0b\""s, "\0"s}) {
+        auto result = decodeJsonText<Lenient>(text);
+        ASSERT_FALSE(result.ok()) << text;
+        EXPECT_EQ(result.error().kind, DecodingErrorKind::invalidJson);
+    }
+    auto number = decodeJsonText<std::int64_t>("123\0"s);
+    ASSERT_FALSE(number.ok()) << "read as " << *number;
+    EXPECT_EQ(decodeJsonText<std::int64_t>("123"s).valueOr(0), 123);
+}
+
+TEST(JsonCoding, TheNumberCheckFindsWhatAWriteWouldRefuseWithoutWriting) {
+    Strict value = *decodeJson<Strict>(strictJson());
+    EXPECT_FALSE(findUnwritableNumber(value));
+    value.name = "\xff";  // strings are the writer's business, not the check's
+    EXPECT_FALSE(findUnwritableNumber(value));
+    value.points[1].x = std::numeric_limits<double>::quiet_NaN();
+    auto found = findUnwritableNumber(value);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(renderCodingPath(found->path), "points[1][0]");
+    EXPECT_EQ(findUnwritableNumber(Shape{Box{1, -std::numeric_limits<double>::infinity()}})->path,
+              (CodingPath{std::string("box"), std::string("height")}));
+}
+
+}  // namespace
+}  // namespace cvn
+
+namespace cvn {
+namespace {
+
+// What reading the text through a JSON tree gives, the rules' reference.
+template <class T>
+Result<T, DecodingError> readThroughTree(const std::string& text) {
+    Json tree;
+    try {
+        tree = Json::parse(text);
+    } catch (const std::exception& e) {
+        return fail(DecodingError{DecodingErrorKind::invalidJson, {},
+                                  std::string("The given data was not valid JSON: ") + e.what()});
+    }
+    return decodeJson<T>(tree);
+}
+
+template <class T>
+void expectSameAsTree(const std::string& text) {
+    SCOPED_TRACE(text);
+    auto fast = decodeJsonText<T>(text);
+    auto tree = readThroughTree<T>(text);
+    ASSERT_EQ(fast.ok(), tree.ok()) << (fast.ok() ? tree.error().message() : fast.error().message());
+    if (fast.ok()) {
+        EXPECT_TRUE(*fast == *tree);
+    } else {
+        EXPECT_EQ(fast.error(), tree.error()) << fast.error().message() << " / " << tree.error().message();
+    }
+}
+
+TEST(JsonCoding, TheTextReaderFollowsTheSameRulesAsATree) {
+    expectSameAsTree<Strict>(kStrictJson);
+    for (const char* text : {
+             R"({"on": false, "level": 1, "level": 2})",  // the last of repeated keys counts
+             R"({"on": 1})", R"({"level": 1.5})", R"({"level": -0})", R"({"level": 1e2})", R"({"level": null})",
+             R"([])", "  {\"on\": false}\n ", "\xEF\xBB\xBF{\"on\": false}", "", "{", "{\"on\": true} x",
+             R"({"level": 18446744073709551616})", R"({"level": 1e400})", R"({"level": "\ud800"})",
+             R"({"on": true, "level": 9223372036854775807})", R"({"level": 9223372036854775808})"})
+        expectSameAsTree<Lenient>(text);
+    for (const char* text : {R"({"a": 1, "b": 2, "a": 3})", R"({"a": -1, "\u00e7\n": 18446744073709551615})"})
+        expectSameAsTree<std::map<std::string, std::uint64_t>>(text);
+    for (const char* text : {"70000", "65535", "-1", "1.0", "1.25", "18446744073709551616", "\"7\""}) {
+        expectSameAsTree<std::uint16_t>(text);
+        expectSameAsTree<std::uint64_t>(text);
+        expectSameAsTree<std::int64_t>(text);
+        expectSameAsTree<double>(text);
+    }
+    for (const char* text : {R"([{"circle": {"_0": 1}}, {"box": {"width": 2, "height": null, "x": 1}}])",
+                             R"([{"circle": {"_0": 1}, "box": {"width": 2}}])", R"([{}])", R"([{"box": {}}])",
+                             R"([{"circle": {"_0": 1}, "circle": {"_0": 2}}])", R"([[1, 2]])"})
+        expectSameAsTree<std::vector<Shape>>(text);
+    std::string deep = std::string(3000, '[') + std::string(3000, ']');
+    expectSameAsTree<std::vector<Shape>>(deep);
 }
 
 }  // namespace

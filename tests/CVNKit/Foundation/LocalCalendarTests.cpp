@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/Files.hpp"
 #include "support/TestSupport.hpp"
 
@@ -41,6 +42,41 @@ TEST(Files, MoveAsideKeepsEveryEarlierCopy) {
     EXPECT_EQ(*readFile(moved[0]), "one");
     EXPECT_EQ(*readFile(moved[1]), "two");
     EXPECT_FALSE(moveAside(tmp / "absent.json", "unreadable").ok());
+}
+
+TEST(LocalCalendar, AFollowingCalendarTakesUpEveryChangeOfTheZone) {
+    test::TemporaryFolder folder;
+    const auto zoneFile = folder / "localtime";
+    const Date lateEvening(sys_days(year(2026) / 3 / 1) + hours(22) + minutes(30));
+    auto relink = [&](const std::string& target) {
+        std::filesystem::remove(zoneFile);
+        std::filesystem::create_symlink(target, zoneFile);
+    };
+    MapEnvironment environment;
+    LocalCalendar calendar = LocalCalendar::following(zoneFile, environment);
+    EXPECT_EQ(calendar.timeZoneId(), "Etc/UTC") << "no zone file";
+    struct Step {
+        const char* link;  // nothing: leave the file
+        const char* tz;    // nothing: TZ unset
+        const char* zone;
+        const char* dayKey;
+    };
+    for (const Step& step : std::vector<Step>{
+             {"/usr/share/zoneinfo/Europe/Istanbul", nullptr, "Europe/Istanbul", "2026-03-02"},
+             {"../usr/share/zoneinfo/posix/America/Los_Angeles", nullptr, "America/Los_Angeles", "2026-03-01"},
+             {nullptr, ":Asia/Tokyo", "Asia/Tokyo", "2026-03-02"},
+             {nullptr, "/usr/share/zoneinfo/America/New_York", "America/New_York", "2026-03-01"},
+             {"/usr/share/zoneinfo/Europe/Istanbul", nullptr, "Europe/Istanbul", "2026-03-02"},
+         }) {
+        if (step.link) relink(step.link);
+        if (step.tz)
+            environment.set("TZ", step.tz);
+        else
+            environment.unset("TZ");
+        EXPECT_EQ(calendar.timeZoneId(), step.zone);
+        EXPECT_EQ(calendar.dayKey(lateEvening), step.dayKey) << step.zone;
+        EXPECT_EQ(LocalCalendar(calendar).dayKey(lateEvening), step.dayKey) << "a copy follows too";
+    }
 }
 
 }  // namespace
