@@ -7,6 +7,7 @@
 #include "CVNKit/Services/Text/AITextService.hpp"
 #include "Platform/Simulated/SimulatedCredentialStore.hpp"
 #include "Platform/Simulated/SimulatedHttpClient.hpp"
+#include "support/TaskResult.hpp"
 
 namespace cvn {
 namespace {
@@ -271,20 +272,14 @@ TEST(AITextServiceResponse, FailuresGiveNoAnswer) {
 
 // ---- The whole call on the simulated ports ------------------------------------------------------
 
-Task<> performInto(AITextServicePorts ports, AITaskKind task, std::string text, AIConfig config, AppLanguage language,
-                   std::shared_ptr<std::optional<std::string>> out) {
-    std::string answer = co_await AITextService::perform(ports, task, std::move(text), std::move(config), language);
-    *out = std::move(answer);
-}
-
 class AITextServiceCall : public ::testing::Test {
 protected:
     std::string perform(AITaskKind task, std::string text, AIConfig config, AppLanguage language = L::en) {
-        auto out = std::make_shared<std::optional<std::string>>();
-        spawn(executor, performInto, AITextServicePorts{http, credentials}, task, std::move(text), std::move(config),
-              language, out);
-        EXPECT_TRUE(executor.runUntil([&] { return out->has_value(); }, 10s));
-        return out->value_or("<no answer>");
+        auto answer =
+            test::runToCompletion(executor, AITextService::perform(AITextServicePorts{http, credentials}, task,
+                                                                   std::move(text), std::move(config), language));
+        EXPECT_TRUE(answer);
+        return answer.value_or("<no answer>");
     }
 
     ManualExecutor executor;
@@ -338,8 +333,10 @@ TEST_F(AITextServiceCall, ProviderFailuresAndSwitchesGiveTheHeuristic) {
 TEST_F(AITextServiceCall, APendingRequestLeavesTheCallWaitingUntilItsAnswer) {
     http.setHandler([](const HttpRequest&) { return std::optional<HttpResult>(); });
     auto out = std::make_shared<std::optional<std::string>>();
-    spawn(executor, performInto, AITextServicePorts{http, credentials}, T::summarize, std::string("Some text here."),
-          configFor(AIProvider::ollama, "http://127.0.0.1:11434"), L::en, out);
+    spawn(executor, test::detail::storeTaskResult<std::string>(
+                        AITextService::perform(AITextServicePorts{http, credentials}, T::summarize, "Some text here.",
+                                               configFor(AIProvider::ollama, "http://127.0.0.1:11434"), L::en),
+                        out));
     ASSERT_TRUE(executor.runUntil([&] { return http.pendingCount() == 1; }, 10s));
     executor.runUntilIdle();
     EXPECT_FALSE(out->has_value());

@@ -8,28 +8,23 @@
 #include "Platform/Linux/Net/CurlHttpClient.hpp"
 #include "Platform/Simulated/SimulatedCredentialStore.hpp"
 #include "support/LocalHttpServer.hpp"
+#include "support/TaskResult.hpp"
 
 namespace cvn::linux_backend {
 namespace {
 
 using namespace std::chrono_literals;
 
-Task<> performInto(AITextServicePorts ports, AITaskKind task, std::string text, AIConfig config, AppLanguage language,
-                   std::shared_ptr<std::optional<std::string>> out) {
-    std::string answer = co_await AITextService::perform(ports, task, std::move(text), std::move(config), language);
-    *out = std::move(answer);
-}
-
 // The service over the real client against a local server; the answer crosses threads, so the test waits with a
 // real deadline.
 class AITextServiceOverHttp : public ::testing::Test {
 protected:
     std::string perform(AITaskKind task, std::string text, AIConfig config, AppLanguage language = AppLanguage::en) {
-        auto out = std::make_shared<std::optional<std::string>>();
         AITextServicePorts ports{client, credentials, {server.url("/"), server.url("/")}};
-        spawn(executor, performInto, ports, task, std::move(text), std::move(config), language, out);
-        EXPECT_TRUE(executor.runUntil([&] { return out->has_value(); }, 30s));
-        return out->value_or("<no answer>");
+        auto answer = test::runToCompletion(
+            executor, AITextService::perform(ports, task, std::move(text), std::move(config), language), 30s);
+        EXPECT_TRUE(answer);
+        return answer.value_or("<no answer>");
     }
     static AIConfig configFor(AIProvider provider, std::string endpoint, std::string model = "") {
         AIConfig config;
