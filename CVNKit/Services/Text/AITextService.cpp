@@ -208,14 +208,11 @@ std::string orDefault(const std::string& value, std::string_view fallback) {
     return value.empty() ? std::string(fallback) : value;
 }
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
+std::string asciiLowercased(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
+    return out;
 }
 
 // Whether the request may go to `url`: an http(s) URL with a host, and a key only over https or to the local
@@ -225,9 +222,9 @@ bool mayContact(std::string_view url, bool carriesKey) {
     if (!parts || !parts->scheme()) return false;
     auto host = parts->host();
     if (!host || host->empty()) return false;
-    const std::string& scheme = *parts->scheme();
-    if (startsWithNoCase(scheme, "https") && scheme.size() == 5) return true;
-    if (!(startsWithNoCase(scheme, "http") && scheme.size() == 4)) return false;
+    const std::string scheme = asciiLowercased(*parts->scheme());
+    if (scheme == "https") return true;
+    if (scheme != "http") return false;
     return !carriesKey || AITextService::isLocalNetworkHost(*host);
 }
 
@@ -469,9 +466,7 @@ std::optional<std::string> parseResponse(AIProvider provider, const HttpResult& 
 }
 
 bool isLocalNetworkHost(std::string_view host) {
-    std::string name(host);
-    for (auto& c : name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string name = asciiLowercased(host);
     if (name == "localhost" || name.ends_with(".localhost")) return true;
 
     auto localV4 = [](const unsigned char* a) {
