@@ -3,7 +3,9 @@
 // record only refers: whoever filled it (the Linux backends, the simulated desktop) owns the backends and
 // outlives every user of the record.
 
+#include "CVNKit/Platform/Accessibility.hpp"
 #include "CVNKit/Platform/CredentialStore.hpp"
+#include "CVNKit/Platform/Displays.hpp"
 #include "CVNKit/Platform/HttpClient.hpp"
 #include "CVNKit/Platform/InputTap.hpp"
 #include "CVNKit/Platform/LoginItems.hpp"
@@ -17,7 +19,9 @@ namespace cvn {
 
 struct Ports {
     InputTap& inputTap;
+    Accessibility& accessibility;
     Workspace& workspace;
+    Displays& displays;
     MultitouchDevices& multitouchDevices;
     Permissions& permissions;
     PointerPreferences& pointerPreferences;

@@ -359,6 +359,19 @@ SimulatedDesktop::SimulatedDesktop(Executor& mainExecutor, SimulatedTapMode inpu
             {s.nextScreenNumber++, "SIM-SCREEN-1", Rect{{0, 0}, {1440, 900}}, Rect{{0, 0}, {1440, 875}}});
     });
     input_.setSystemSink([this](const InputEvent& event) { reachedSystem(event); });
+    ports_ = std::make_unique<Ports>(Ports{
+        .inputTap = input_,
+        .accessibility = *accessibility_,
+        .workspace = workspace_,
+        .displays = *displays_,
+        .multitouchDevices = multitouch_,
+        .permissions = permissions_,
+        .pointerPreferences = pointerPreferences_,
+        .powerSource = powerSource_,
+        .credentialStore = credentialStore_,
+        .loginItems = loginItems_,
+        .httpClient = httpClient_,
+    });
 }
 
 SimulatedDesktop::~SimulatedDesktop() {

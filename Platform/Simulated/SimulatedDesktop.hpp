@@ -30,6 +30,7 @@
 #include "CVNKit/Foundation/Guarded.hpp"
 #include "CVNKit/Platform/Accessibility.hpp"
 #include "CVNKit/Platform/Displays.hpp"
+#include "CVNKit/Platform/Ports.hpp"
 #include "CVNKit/Platform/Workspace.hpp"
 #include "Platform/Simulated/SimulatedCredentialStore.hpp"
 #include "Platform/Simulated/SimulatedHttpClient.hpp"
@@ -88,7 +89,10 @@ public:
     SimulatedDesktop(const SimulatedDesktop&) = delete;
     SimulatedDesktop& operator=(const SimulatedDesktop&) = delete;
 
-    // The ports, each living as long as the desktop.
+    // Every port as one record, for what the program builds; each port lives as long as the desktop.
+    const Ports& ports() const { return *ports_; }
+
+    // The ports one by one, with what the story drives them by.
     Accessibility& accessibility();
     SimulatedWorkspace& workspace() { return workspace_; }
     Displays& displays();
@@ -245,7 +249,8 @@ private:
     SimulatedMultitouchDevices multitouch_;
     SimulatedCredentialStore credentialStore_;
     SimulatedHttpClient httpClient_;
-    SimulatedInput input_;  // last: its tap thread, which types into the model, stops first
+    SimulatedInput input_;  // its tap thread, which types into the model, stops first
+    std::unique_ptr<Ports> ports_;
 };
 
 }  // namespace cvn::sim

@@ -4,6 +4,7 @@
 
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/Executor.hpp"
+#include "Platform/Linux/Common/UnavailablePorts.hpp"
 #include "Platform/Linux/Evdev/EvdevMultitouch.hpp"
 #include "Platform/Linux/Net/CurlHttpClient.hpp"
 #include "Platform/Linux/Session/LinuxPowerSource.hpp"
@@ -58,7 +59,11 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
     inputReason_ = choice.reason;
     inputTap_ = choice.tap ? std::move(choice.tap) : std::make_unique<UnavailableInputTap>(choice.reason);
 
+    // The X11 backends of Accessibility (EWMH windows, AT-SPI menus and selected text) and Displays (XRandR
+    // monitors) come with a later change; until then both say so.
+    accessibility_ = makeUnavailableAccessibility("Reading other applications' windows is not built for X11 yet.");
     workspace_ = X11Workspace::start(mainExecutor, environment);
+    displays_ = makeUnavailableDisplays();
     multitouch_ = std::make_unique<EvdevMultitouch>();
     permissions_ = std::make_unique<X11Permissions>(environment);
     if (auto pointer = XInputPointerPreferences::open(environment)) {
@@ -74,7 +79,9 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
 
     ports_ = std::make_unique<Ports>(Ports{
         .inputTap = *inputTap_,
+        .accessibility = *accessibility_,
         .workspace = *workspace_,
+        .displays = *displays_,
         .multitouchDevices = *multitouch_,
         .permissions = *permissions_,
         .pointerPreferences = *pointerPreferences_,

@@ -47,7 +47,9 @@ public:
 
 private:
     std::unique_ptr<InputTap> inputTap_;
+    std::unique_ptr<Accessibility> accessibility_;
     std::unique_ptr<Workspace> workspace_;
+    std::unique_ptr<Displays> displays_;
     std::unique_ptr<MultitouchDevices> multitouch_;
     std::unique_ptr<Permissions> permissions_;
     std::unique_ptr<PointerPreferences> pointerPreferences_;
