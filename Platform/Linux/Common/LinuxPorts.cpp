@@ -4,6 +4,8 @@
 
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/Executor.hpp"
+#include "Platform/Linux/Common/LinuxScriptHost.hpp"
+#include "Platform/Linux/Common/PosixProcessRunner.hpp"
 #include "Platform/Linux/Common/UnavailablePorts.hpp"
 #include "Platform/Linux/Evdev/EvdevMultitouch.hpp"
 #include "Platform/Linux/Net/CurlHttpClient.hpp"
@@ -76,19 +78,43 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
     credentials_ = makeCredentialStore(environment);
     loginItems_ = std::make_unique<XdgAutostartLoginItems>(environment, XdgAutostartLoginItems::currentExecutable());
     http_ = std::make_unique<CurlHttpClient>();
+    processRunner_ = std::make_unique<PosixProcessRunner>();
+    scriptHost_ = std::make_unique<LinuxScriptHost>();
+
+    // Backends still to come, each a later change: the pasteboard through Qt's clipboard with XFixes owners (the
+    // program installs it), Tesseract, the program's own region selector, PulseAudio, MPRIS, logind and DPMS for
+    // the system controls, PocketSphinx, and getifaddrs with the routing table.
+    pasteboard_ = makeUnavailablePasteboard("The clipboard is not connected in this session.");
+    textRecognizer_ = makeUnavailableTextRecognizer(mainExecutor, "Text recognition is not built yet.");
+    screenCapture_ = makeUnavailableScreenCapture(mainExecutor, "The screen region selector is not connected.");
+    systemControls_ = makeUnavailableSystemControls("System controls are not built yet.");
+    speechRecognizer_ = makeUnavailableSpeechRecognizer(mainExecutor, "Speech recognition is not built yet.");
+    audioInput_ = makeUnavailableAudioInput("Sound input is not built yet.");
+    networkInterfaces_ = makeUnavailableNetworkInterfaces("The interface list is not read yet.");
+    hostStatistics_ = makeUnavailableHostStatistics();
 
     ports_ = std::make_unique<Ports>(Ports{
         .inputTap = *inputTap_,
         .accessibility = *accessibility_,
         .workspace = *workspace_,
         .displays = *displays_,
+        .pasteboard = *pasteboard_,
         .multitouchDevices = *multitouch_,
         .permissions = *permissions_,
         .pointerPreferences = *pointerPreferences_,
         .powerSource = *powerSource_,
+        .hostStatistics = *hostStatistics_,
         .credentialStore = *credentials_,
         .loginItems = *loginItems_,
         .httpClient = *http_,
+        .processRunner = *processRunner_,
+        .scriptHost = *scriptHost_,
+        .textRecognizer = *textRecognizer_,
+        .screenCapture = *screenCapture_,
+        .systemControls = *systemControls_,
+        .speechRecognizer = *speechRecognizer_,
+        .audioInput = *audioInput_,
+        .networkInterfaces = *networkInterfaces_,
     });
 }
 

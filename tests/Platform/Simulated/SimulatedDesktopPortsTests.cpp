@@ -23,6 +23,16 @@ TEST(SimulatedDesktopPorts, TheRecordRefersToTheBackendsTheTestDrives) {
     EXPECT_EQ(&ports.credentialStore, &desktop.credentialStore());
     EXPECT_EQ(&ports.loginItems, &desktop.loginItems());
     EXPECT_EQ(&ports.httpClient, &desktop.httpClient());
+    EXPECT_EQ(&ports.pasteboard, &desktop.pasteboard());
+    EXPECT_EQ(&ports.hostStatistics, &desktop.hostStatistics());
+    EXPECT_EQ(&ports.processRunner, &desktop.processRunner());
+    EXPECT_EQ(&ports.scriptHost, &desktop.scriptHost());
+    EXPECT_EQ(&ports.textRecognizer, &desktop.textRecognizer());
+    EXPECT_EQ(&ports.screenCapture, &desktop.screenCapture());
+    EXPECT_EQ(&ports.systemControls, &desktop.systemControls());
+    EXPECT_EQ(&ports.speechRecognizer, &desktop.speechRecognizer());
+    EXPECT_EQ(&ports.audioInput, &desktop.audioInput());
+    EXPECT_EQ(&ports.networkInterfaces, &desktop.networkInterfaces());
 
     desktop.powerSource().setOnBattery(true);
     EXPECT_EQ(ports.powerSource.isOnBattery(), true);
