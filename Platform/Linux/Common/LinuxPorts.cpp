@@ -9,6 +9,7 @@
 #include "Platform/Linux/Common/UnavailablePorts.hpp"
 #include "Platform/Linux/Evdev/EvdevMultitouch.hpp"
 #include "Platform/Linux/Net/CurlHttpClient.hpp"
+#include "Platform/Linux/Session/LinuxHostStatistics.hpp"
 #include "Platform/Linux/Session/LinuxPowerSource.hpp"
 #include "Platform/Linux/Session/SecretServiceCredentialStore.hpp"
 #include "Platform/Linux/Session/XdgAutostartLoginItems.hpp"
@@ -75,6 +76,7 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
         pointerPreferences_ = std::make_unique<UnavailablePointerPreferences>(pointer.error());
     }
     powerSource_ = std::make_unique<LinuxPowerSource>();
+    hostStatistics_ = std::make_unique<LinuxHostStatistics>();
     credentials_ = makeCredentialStore(environment);
     loginItems_ = std::make_unique<XdgAutostartLoginItems>(environment, XdgAutostartLoginItems::currentExecutable());
     http_ = std::make_unique<CurlHttpClient>();
@@ -91,7 +93,6 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
     speechRecognizer_ = makeUnavailableSpeechRecognizer(mainExecutor, "Speech recognition is not built yet.");
     audioInput_ = makeUnavailableAudioInput("Sound input is not built yet.");
     networkInterfaces_ = makeUnavailableNetworkInterfaces("The interface list is not read yet.");
-    hostStatistics_ = makeUnavailableHostStatistics();
 
     ports_ = std::make_unique<Ports>(Ports{
         .inputTap = *inputTap_,

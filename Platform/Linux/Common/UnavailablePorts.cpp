@@ -83,14 +83,6 @@ private:
     std::string reason_;
 };
 
-class UnavailableHostStatistics final : public HostStatistics {
-public:
-    HostStatisticsCapabilities capabilities() const override { return {.processorTicks = false, .memory = false}; }
-    std::optional<ProcessorTicks> processorTicks() override { return std::nullopt; }
-    std::optional<std::uint64_t> physicalMemory() override { return std::nullopt; }
-    std::optional<MemoryPages> memoryPages() override { return std::nullopt; }
-};
-
 class UnavailableSystemControls final : public SystemControls {
 public:
     explicit UnavailableSystemControls(std::string reason) : reason_(std::move(reason)) {}
@@ -212,10 +204,6 @@ std::unique_ptr<Displays> makeUnavailableDisplays() {
 
 std::unique_ptr<Pasteboard> makeUnavailablePasteboard(std::string reason) {
     return std::make_unique<UnavailablePasteboard>(std::move(reason));
-}
-
-std::unique_ptr<HostStatistics> makeUnavailableHostStatistics() {
-    return std::make_unique<UnavailableHostStatistics>();
 }
 
 std::unique_ptr<SystemControls> makeUnavailableSystemControls(std::string reason) {

@@ -9,7 +9,6 @@
 #include "CVNKit/Platform/Accessibility.hpp"
 #include "CVNKit/Platform/AudioInput.hpp"
 #include "CVNKit/Platform/Displays.hpp"
-#include "CVNKit/Platform/HostStatistics.hpp"
 #include "CVNKit/Platform/NetworkInterfaces.hpp"
 #include "CVNKit/Platform/Pasteboard.hpp"
 #include "CVNKit/Platform/ScreenCapture.hpp"
@@ -26,7 +25,6 @@ namespace cvn::linux_backend {
 std::unique_ptr<Accessibility> makeUnavailableAccessibility(std::string reason);
 std::unique_ptr<Displays> makeUnavailableDisplays();
 std::unique_ptr<Pasteboard> makeUnavailablePasteboard(std::string reason);
-std::unique_ptr<HostStatistics> makeUnavailableHostStatistics();
 std::unique_ptr<SystemControls> makeUnavailableSystemControls(std::string reason);
 std::unique_ptr<AudioInput> makeUnavailableAudioInput(std::string reason);
 std::unique_ptr<NetworkInterfaces> makeUnavailableNetworkInterfaces(std::string reason);

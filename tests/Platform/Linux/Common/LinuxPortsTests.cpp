@@ -121,8 +121,7 @@ TEST_F(LinuxPortsWithoutDesktop, PortsWithoutABackendYetSayTheyAreUnavailable) {
     EXPECT_EQ(ports.displays.primaryScreenHeight(), std::nullopt);
     EXPECT_FALSE(ports.pasteboard.capabilities().available);
     EXPECT_TRUE(ports.pasteboard.items().empty());
-    EXPECT_EQ(ports.hostStatistics.processorTicks(), std::nullopt);
-    EXPECT_EQ(ports.hostStatistics.physicalMemory(), std::nullopt);
+    EXPECT_TRUE(ports.hostStatistics.physicalMemory()) << "the kernel's counters need no desktop";
     EXPECT_FALSE(ports.systemControls.capabilities().supports(SystemControl::lockScreen));
     EXPECT_EQ(ports.speechRecognizer.defaultRecognizer(), std::nullopt);
     EXPECT_EQ(ports.audioInput.inputFormat(), std::nullopt);
