@@ -25,7 +25,7 @@ struct MemoryPages {
     std::uint64_t pageSize = 0;  // bytes
     std::uint64_t active = 0;
     std::uint64_t wired = 0;       // held by the kernel, never paged out
-    std::uint64_t compressed = 0;  // held by the memory compressor (zswap, zram where the system says)
+    std::uint64_t compressed = 0;  // held by the memory compressor (the zswap pool on Linux)
 
     bool operator==(const MemoryPages&) const = default;
 };

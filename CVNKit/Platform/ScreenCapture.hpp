@@ -43,8 +43,8 @@ struct ScreenCaptureError {
     bool operator==(const ScreenCaptureError&) const = default;
 };
 
-// Started but not ended is a failure to start: `busy`, `unavailable` or `invalidRequest`; an ended capture is an
-// outcome, whatever its exit status.
+// A capture that could not start fails (busy, unavailable, invalidRequest), one the program took down fails with
+// cancelled; a capture the user finished is an outcome, whatever its exit status.
 using ScreenCaptureResult = Result<ScreenCaptureOutcome, ScreenCaptureError>;
 
 struct ScreenCaptureCapabilities {
