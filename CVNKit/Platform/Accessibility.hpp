@@ -48,6 +48,7 @@ enum class AccessibilityErrorCode : std::int64_t {
     notSettable = 5,           // the attribute exists but cannot be written
     illegalArgument = 6,       // a value of the wrong kind for the attribute
     cannotComplete = 7,        // the application did not answer, or refused
+    unavailable = 8,           // this backend cannot reach the desktop's interfaces at all (see capabilities)
 };
 
 // Attribute, role and action names, as the elements carry them.

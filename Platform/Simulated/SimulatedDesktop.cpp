@@ -349,6 +349,11 @@ SimulatedDesktop::SimulatedDesktop(Executor& mainExecutor, SimulatedTapMode inpu
       accessibility_(std::make_unique<AccessibilityPort>(*this)),
       displays_(std::make_unique<DisplaysPort>(*this)),
       workspace_(mainExecutor, this),
+      pasteboard_(workspace_.ownIdentity()),
+      processRunner_(mainExecutor),
+      textRecognizer_(mainExecutor),
+      screenCapture_(mainExecutor, pasteboard_),
+      speechRecognizer_(mainExecutor),
       input_(inputMode) {
     auto permissions = permissions_.state();
     permissions.accessibilityTrusted = true;
@@ -359,6 +364,29 @@ SimulatedDesktop::SimulatedDesktop(Executor& mainExecutor, SimulatedTapMode inpu
             {s.nextScreenNumber++, "SIM-SCREEN-1", Rect{{0, 0}, {1440, 900}}, Rect{{0, 0}, {1440, 875}}});
     });
     input_.setSystemSink([this](const InputEvent& event) { reachedSystem(event); });
+    ports_ = std::make_unique<Ports>(Ports{
+        .inputTap = input_,
+        .accessibility = *accessibility_,
+        .workspace = workspace_,
+        .displays = *displays_,
+        .pasteboard = pasteboard_,
+        .multitouchDevices = multitouch_,
+        .permissions = permissions_,
+        .pointerPreferences = pointerPreferences_,
+        .powerSource = powerSource_,
+        .hostStatistics = hostStatistics_,
+        .credentialStore = credentialStore_,
+        .loginItems = loginItems_,
+        .httpClient = httpClient_,
+        .processRunner = processRunner_,
+        .scriptHost = scriptHost_,
+        .textRecognizer = textRecognizer_,
+        .screenCapture = screenCapture_,
+        .systemControls = systemControls_,
+        .speechRecognizer = speechRecognizer_,
+        .audioInput = audioInput_,
+        .networkInterfaces = networkInterfaces_,
+    });
 }
 
 SimulatedDesktop::~SimulatedDesktop() {
@@ -914,6 +942,17 @@ void SimulatedDesktop::overrideAttribute(const AccessibilityElement& element, st
 
 void SimulatedDesktop::setDarkAppearance(bool dark) {
     state_->withLock([&](State& s) { s.dark = dark; });
+}
+
+std::optional<std::int64_t> SimulatedDesktop::copy(ProcessId pid, std::vector<PasteboardItem> items) {
+    auto identity = state_->withLock([&](State& s) -> std::optional<ApplicationIdentity> {
+        App* app = s.app(pid);
+        if (!app) return std::nullopt;
+        return app->spec.identity;
+    });
+    if (!identity) return std::nullopt;
+    return pasteboard_.copy(std::move(items),
+                            PasteboardOwner{.processIdentifier = pid, .application = identity, .isThisProgram = false});
 }
 
 void SimulatedDesktop::reachedSystem(const InputEvent& event) {

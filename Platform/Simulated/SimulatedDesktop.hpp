@@ -11,6 +11,11 @@
 // system brings the window under it forward, and keys that reach it type into the focused text field. Without the
 // Accessibility permission (permissions()), Accessibility reads and writes fail.
 //
+// Beside the windows the desktop holds the machine's other services, each driven through its accessor: a pasteboard
+// (a copy the story makes names the application it came from; an interactive screenshot can write to it), processes
+// whose outcomes tests script, a text recogniser and a speech source tests feed, system controls that log what they
+// were asked, a script host, host counters and network interfaces.
+//
 // The desktop starts with the Accessibility and Input Monitoring permissions granted, one 1440×900 screen, no
 // applications and the light appearance. Window frames are in event space (origin at the top left of the primary
 // screen, y down), screen frames in window-system space (origin at its bottom left, y up).
@@ -30,14 +35,21 @@
 #include "CVNKit/Foundation/Guarded.hpp"
 #include "CVNKit/Platform/Accessibility.hpp"
 #include "CVNKit/Platform/Displays.hpp"
+#include "CVNKit/Platform/Ports.hpp"
 #include "CVNKit/Platform/Workspace.hpp"
 #include "Platform/Simulated/SimulatedCredentialStore.hpp"
 #include "Platform/Simulated/SimulatedHttpClient.hpp"
 #include "Platform/Simulated/SimulatedInput.hpp"
 #include "Platform/Simulated/SimulatedMultitouch.hpp"
+#include "Platform/Simulated/SimulatedPasteboard.hpp"
 #include "Platform/Simulated/SimulatedPermissions.hpp"
 #include "Platform/Simulated/SimulatedPointerPreferences.hpp"
 #include "Platform/Simulated/SimulatedPower.hpp"
+#include "Platform/Simulated/SimulatedProcessRunner.hpp"
+#include "Platform/Simulated/SimulatedScreenCapture.hpp"
+#include "Platform/Simulated/SimulatedSpeech.hpp"
+#include "Platform/Simulated/SimulatedSystem.hpp"
+#include "Platform/Simulated/SimulatedTextRecognizer.hpp"
 #include "Platform/Simulated/SimulatedWorkspace.hpp"
 
 namespace cvn::sim {
@@ -88,7 +100,10 @@ public:
     SimulatedDesktop(const SimulatedDesktop&) = delete;
     SimulatedDesktop& operator=(const SimulatedDesktop&) = delete;
 
-    // The ports, each living as long as the desktop.
+    // Every port as one record, for what the program builds; each port lives as long as the desktop.
+    const Ports& ports() const { return *ports_; }
+
+    // The ports one by one, with what the story drives them by.
     Accessibility& accessibility();
     SimulatedWorkspace& workspace() { return workspace_; }
     Displays& displays();
@@ -100,6 +115,16 @@ public:
     SimulatedMultitouchDevices& multitouch() { return multitouch_; }
     SimulatedCredentialStore& credentialStore() { return credentialStore_; }
     SimulatedHttpClient& httpClient() { return httpClient_; }
+    SimulatedPasteboard& pasteboard() { return pasteboard_; }
+    SimulatedProcessRunner& processRunner() { return processRunner_; }
+    SimulatedScriptHost& scriptHost() { return scriptHost_; }
+    SimulatedHostStatistics& hostStatistics() { return hostStatistics_; }
+    SimulatedTextRecognizer& textRecognizer() { return textRecognizer_; }
+    SimulatedScreenCapture& screenCapture() { return screenCapture_; }
+    SimulatedSystemControls& systemControls() { return systemControls_; }
+    SimulatedSpeechRecognizer& speechRecognizer() { return speechRecognizer_; }
+    SimulatedAudioInput& audioInput() { return audioInput_; }
+    SimulatedNetworkInterfaces& networkInterfaces() { return networkInterfaces_; }
     const Clock& clock() const { return executor_.clock(); }
 
     // The story: screens. Each change is reported to reconfiguration observers (a beginning, then what happened).
@@ -142,6 +167,10 @@ public:
 
     // The story: appearance.
     void setDarkAppearance(bool dark);
+
+    // The story: the user copies in the application (its identity names the pasteboard's owner); the new change
+    // count, or nothing when no such application runs.
+    std::optional<std::int64_t> copy(ProcessId pid, std::vector<PasteboardItem> items);
 
     // What the model holds now.
     std::optional<RunningApplication> application(ProcessId pid) const;
@@ -245,7 +274,18 @@ private:
     SimulatedMultitouchDevices multitouch_;
     SimulatedCredentialStore credentialStore_;
     SimulatedHttpClient httpClient_;
-    SimulatedInput input_;  // last: its tap thread, which types into the model, stops first
+    SimulatedPasteboard pasteboard_;
+    SimulatedProcessRunner processRunner_;
+    SimulatedScriptHost scriptHost_;
+    SimulatedHostStatistics hostStatistics_;
+    SimulatedTextRecognizer textRecognizer_;
+    SimulatedScreenCapture screenCapture_;  // after the pasteboard it writes to
+    SimulatedSystemControls systemControls_;
+    SimulatedSpeechRecognizer speechRecognizer_;
+    SimulatedAudioInput audioInput_;
+    SimulatedNetworkInterfaces networkInterfaces_;
+    SimulatedInput input_;  // its tap thread, which types into the model, stops first
+    std::unique_ptr<Ports> ports_;
 };
 
 }  // namespace cvn::sim

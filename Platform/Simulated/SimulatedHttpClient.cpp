@@ -2,20 +2,9 @@
 
 #include <algorithm>
 
+#include "Platform/Simulated/SimulatedCompletion.hpp"
+
 namespace cvn::sim {
-
-namespace {
-class SimulatedCall final : public HttpCall {
-public:
-    explicit SimulatedCall(std::function<void()> onCancel) : onCancel_(std::move(onCancel)) {}
-    void cancel() override {
-        if (onCancel_) std::exchange(onCancel_, nullptr)();
-    }
-
-private:
-    std::function<void()> onCancel_;
-};
-}  // namespace
 
 std::shared_ptr<HttpCall> SimulatedHttpClient::send(HttpRequest request, Completion completion) {
     auto [handler, id] = state_->withLock([&](State& s) {
@@ -25,11 +14,11 @@ std::shared_ptr<HttpCall> SimulatedHttpClient::send(HttpRequest request, Complet
     std::optional<HttpResult> answer = handler ? handler(request) : std::nullopt;
     if (answer) {
         completion(std::move(*answer));
-        return std::make_shared<SimulatedCall>(nullptr);
+        return std::make_shared<CancelHandle<HttpCall>>(nullptr);
     }
     state_->withLock([&](State& s) { s.pending.push_back({id, std::move(completion)}); });
     std::weak_ptr<Guarded<State>> weak = state_;
-    return std::make_shared<SimulatedCall>([weak, id] {
+    return std::make_shared<CancelHandle<HttpCall>>([weak, id] {
         auto state = weak.lock();
         if (!state) return;
         Completion completion = state->withLock([id](State& s) {

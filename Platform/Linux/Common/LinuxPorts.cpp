@@ -4,8 +4,12 @@
 
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/Executor.hpp"
+#include "Platform/Linux/Common/LinuxScriptHost.hpp"
+#include "Platform/Linux/Common/PosixProcessRunner.hpp"
+#include "Platform/Linux/Common/UnavailablePorts.hpp"
 #include "Platform/Linux/Evdev/EvdevMultitouch.hpp"
 #include "Platform/Linux/Net/CurlHttpClient.hpp"
+#include "Platform/Linux/Session/LinuxHostStatistics.hpp"
 #include "Platform/Linux/Session/LinuxPowerSource.hpp"
 #include "Platform/Linux/Session/SecretServiceCredentialStore.hpp"
 #include "Platform/Linux/Session/XdgAutostartLoginItems.hpp"
@@ -58,7 +62,11 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
     inputReason_ = choice.reason;
     inputTap_ = choice.tap ? std::move(choice.tap) : std::make_unique<UnavailableInputTap>(choice.reason);
 
+    // The X11 backends of Accessibility (EWMH windows, AT-SPI menus and selected text) and Displays (XRandR
+    // monitors) come with a later change; until then both say so.
+    accessibility_ = makeUnavailableAccessibility("Reading other applications' windows is not built for X11 yet.");
     workspace_ = X11Workspace::start(mainExecutor, environment);
+    displays_ = makeUnavailableDisplays();
     multitouch_ = std::make_unique<EvdevMultitouch>();
     permissions_ = std::make_unique<X11Permissions>(environment);
     if (auto pointer = XInputPointerPreferences::open(environment)) {
@@ -68,20 +76,46 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
         pointerPreferences_ = std::make_unique<UnavailablePointerPreferences>(pointer.error());
     }
     powerSource_ = std::make_unique<LinuxPowerSource>();
+    hostStatistics_ = std::make_unique<LinuxHostStatistics>();
     credentials_ = makeCredentialStore(environment);
     loginItems_ = std::make_unique<XdgAutostartLoginItems>(environment, XdgAutostartLoginItems::currentExecutable());
     http_ = std::make_unique<CurlHttpClient>();
+    processRunner_ = std::make_unique<PosixProcessRunner>();
+    scriptHost_ = std::make_unique<LinuxScriptHost>();
+
+    // Backends still to come, each a later change: the pasteboard through Qt's clipboard with XFixes owners (the
+    // program installs it), Tesseract, the program's own region selector, PulseAudio, MPRIS, logind and DPMS for
+    // the system controls, PocketSphinx, and getifaddrs with the routing table.
+    pasteboard_ = makeUnavailablePasteboard("The clipboard is not connected in this session.");
+    textRecognizer_ = makeUnavailableTextRecognizer(mainExecutor, "Text recognition is not built yet.");
+    screenCapture_ = makeUnavailableScreenCapture(mainExecutor, "The screen region selector is not connected.");
+    systemControls_ = makeUnavailableSystemControls("System controls are not built yet.");
+    speechRecognizer_ = makeUnavailableSpeechRecognizer(mainExecutor, "Speech recognition is not built yet.");
+    audioInput_ = makeUnavailableAudioInput("Sound input is not built yet.");
+    networkInterfaces_ = makeUnavailableNetworkInterfaces("The interface list is not read yet.");
 
     ports_ = std::make_unique<Ports>(Ports{
         .inputTap = *inputTap_,
+        .accessibility = *accessibility_,
         .workspace = *workspace_,
+        .displays = *displays_,
+        .pasteboard = *pasteboard_,
         .multitouchDevices = *multitouch_,
         .permissions = *permissions_,
         .pointerPreferences = *pointerPreferences_,
         .powerSource = *powerSource_,
+        .hostStatistics = *hostStatistics_,
         .credentialStore = *credentials_,
         .loginItems = *loginItems_,
         .httpClient = *http_,
+        .processRunner = *processRunner_,
+        .scriptHost = *scriptHost_,
+        .textRecognizer = *textRecognizer_,
+        .screenCapture = *screenCapture_,
+        .systemControls = *systemControls_,
+        .speechRecognizer = *speechRecognizer_,
+        .audioInput = *audioInput_,
+        .networkInterfaces = *networkInterfaces_,
     });
 }
 

@@ -2,10 +2,13 @@
 // The Linux backend of every port, built and owned together and handed out as one Ports record: the input tap
 // chosen by chooseLinuxInputBackend (evdev where the session allows it, else X11), the X11 workspace, permissions
 // and pointer preferences, the evdev touch surfaces, the Secret Service (or the session's memory), /sys power
-// supplies, the XDG autostart entry and libcurl.
+// supplies and /proc counters, the XDG autostart entry, libcurl and posix_spawn. Linux has no AppleScript: its script
+// host runs nothing.
 //
 // A backend that cannot serve (no X display, no input backend) is replaced by one that answers "unavailable" and
-// says why, so the record is always whole; `inputBackend()` and `pointerStatus()` tell the program what runs.
+// says why, so the record is always whole; `inputBackend()` and `pointerStatus()` tell the program what runs. Ports
+// whose Linux backend is not built yet (Accessibility, Displays, the pasteboard, recognition, screen capture, system
+// controls, speech, sound input, network interfaces) are such stand-ins for now.
 
 #include <functional>
 #include <memory>
@@ -47,7 +50,9 @@ public:
 
 private:
     std::unique_ptr<InputTap> inputTap_;
+    std::unique_ptr<Accessibility> accessibility_;
     std::unique_ptr<Workspace> workspace_;
+    std::unique_ptr<Displays> displays_;
     std::unique_ptr<MultitouchDevices> multitouch_;
     std::unique_ptr<Permissions> permissions_;
     std::unique_ptr<PointerPreferences> pointerPreferences_;
@@ -55,6 +60,16 @@ private:
     std::unique_ptr<CredentialStore> credentials_;
     std::unique_ptr<LoginItems> loginItems_;
     std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<Pasteboard> pasteboard_;
+    std::unique_ptr<HostStatistics> hostStatistics_;
+    std::unique_ptr<ProcessRunner> processRunner_;
+    std::unique_ptr<ScriptHost> scriptHost_;
+    std::unique_ptr<TextRecognizer> textRecognizer_;
+    std::unique_ptr<ScreenCapture> screenCapture_;
+    std::unique_ptr<SystemControls> systemControls_;
+    std::unique_ptr<SpeechRecognizer> speechRecognizer_;
+    std::unique_ptr<AudioInput> audioInput_;
+    std::unique_ptr<NetworkInterfaces> networkInterfaces_;
     std::unique_ptr<Ports> ports_;
     std::string inputBackend_;
     std::string inputReason_;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/ManualExecutor.hpp"
 #include "Platform/Linux/Common/LinuxPorts.hpp"
@@ -65,6 +70,75 @@ TEST_F(LinuxPortsWithoutDesktop, TheChosenInputBackendFillsTheRecordAndTheWorksp
     main.suspend(std::chrono::minutes(20));
     main.advance(SuspendWatcher::kDefaultInterval);
     EXPECT_EQ(wakes, 1);
+}
+
+// The ports whose Linux backend comes later are whole, answer nothing and fail every request with their own
+// "unavailable", asynchronous ones through the main executor.
+TEST_F(LinuxPortsWithoutDesktop, PortsWithoutABackendYetSayTheyAreUnavailable) {
+    LinuxPortsOptions options;
+    options.chooseInput = [] { return InputBackendChoice{nullptr, kX11BackendName, "no X display"}; };
+    LinuxPorts backends(main, env, std::move(options));
+    const Ports& ports = backends.ports();
+
+    struct Case {
+        const char* port;
+        std::function<Error()> request;  // one request, expected to fail
+        std::string domain;
+        std::int64_t code;
+    };
+    const std::vector<Case> cases = {
+        {"Accessibility",
+         [&] {
+             return ports.accessibility.elementAtPosition({1, 1}).error();
+         },
+         kAccessibilityErrorDomain, static_cast<std::int64_t>(AccessibilityErrorCode::unavailable)},
+        {"Pasteboard", [&] { return ports.pasteboard.writeString("x").error(); }, kPasteboardErrorDomain,
+         static_cast<std::int64_t>(PasteboardErrorCode::unavailable)},
+        {"SystemControls", [&] { return ports.systemControls.perform(SystemControl::volumeUp).error(); },
+         kSystemControlsErrorDomain, static_cast<std::int64_t>(SystemControlsErrorCode::unavailable)},
+        {"AudioInput", [&] { return ports.audioInput.startCapture(1024, [](const AudioBuffer&) {}).error(); },
+         kAudioInputErrorDomain, static_cast<std::int64_t>(AudioInputErrorCode::unavailable)},
+        {"NetworkInterfaces", [&] { return ports.networkInterfaces.addresses().error(); },
+         kNetworkInterfacesErrorDomain, static_cast<std::int64_t>(NetworkInterfacesErrorCode::unavailable)},
+        {"SpeechRecognizer",
+         [&] { return ports.speechRecognizer.startRecognition("en-US", {}, [](const auto&) {}).error(); },
+         kSpeechRecognizerErrorDomain, static_cast<std::int64_t>(SpeechRecognizerErrorCode::unsupportedLocale)},
+        {"ScriptHost", [&] { return ports.scriptHost.runAppleScript("beep").error(); }, kScriptHostErrorDomain,
+         static_cast<std::int64_t>(ScriptHostErrorCode::unavailable)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        Error error = c.request();
+        EXPECT_EQ(error.domain, c.domain);
+        EXPECT_EQ(error.code, c.code);
+        EXPECT_FALSE(error.description.empty()) << "it says why";
+    }
+
+    EXPECT_FALSE(ports.accessibility.capabilities().windows);
+    EXPECT_TRUE(ports.accessibility.applicationElement(1).isNull());
+    EXPECT_FALSE(ports.displays.capabilities().reconfigurations);
+    EXPECT_TRUE(ports.displays.screens().empty());
+    EXPECT_EQ(ports.displays.primaryScreenHeight(), std::nullopt);
+    EXPECT_FALSE(ports.pasteboard.capabilities().available);
+    EXPECT_TRUE(ports.pasteboard.items().empty());
+    EXPECT_TRUE(ports.hostStatistics.physicalMemory()) << "the kernel's counters need no desktop";
+    EXPECT_FALSE(ports.systemControls.capabilities().supports(SystemControl::lockScreen));
+    EXPECT_EQ(ports.speechRecognizer.defaultRecognizer(), std::nullopt);
+    EXPECT_EQ(ports.audioInput.inputFormat(), std::nullopt);
+
+    std::optional<TextRecognitionResult> recognized;
+    auto recognition = ports.textRecognizer.recognize({"png", {}}, [&](TextRecognitionResult r) { recognized = r; });
+    std::optional<ScreenCaptureResult> captured;
+    auto capture = ports.screenCapture.captureRegion({ScreenCaptureDestination::pasteboard, ""},
+                                                     [&](ScreenCaptureResult r) { captured = r; });
+    std::optional<SpeechAuthorization> authorization;
+    ports.speechRecognizer.requestAuthorization([&](SpeechAuthorization a) { authorization = a; });
+    EXPECT_FALSE(recognized || captured || authorization) << "never inside the call";
+    main.runUntilIdle();
+    ASSERT_TRUE(recognized && captured);
+    EXPECT_EQ(recognized->error().kind, TextRecognitionErrorKind::unavailable);
+    EXPECT_EQ(captured->error().kind, ScreenCaptureErrorKind::unavailable);
+    EXPECT_EQ(authorization, SpeechAuthorization::authorized) << "nothing here refuses; there is just no recogniser";
 }
 
 }  // namespace
