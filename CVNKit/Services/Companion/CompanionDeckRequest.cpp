@@ -15,14 +15,6 @@ char asciiUpper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-    }
-    return true;
-}
-
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -30,6 +22,14 @@ std::string_view trimmed(std::string_view s) {
 }
 
 }  // namespace
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+    }
+    return true;
+}
 
 CompanionDeckRequestParse parse(std::string_view bytes) {
     CompanionDeckRequestParse result;
@@ -73,9 +73,9 @@ CompanionDeckRequestParse parse(std::string_view bytes) {
             return result;
         }
         const std::string_view name = line.substr(0, colon);
-        auto* slot = equalsIgnoringCase(name, "host")     ? &result.head.host
-                     : equalsIgnoringCase(name, "origin") ? &result.head.origin
-                                                          : nullptr;
+        auto* slot = equalsIgnoringAsciiCase(name, "host")     ? &result.head.host
+                     : equalsIgnoringAsciiCase(name, "origin") ? &result.head.origin
+                                                               : nullptr;
         if (!slot) continue;
         // Two of either could be read differently by a proxy in front: refuse rather than pick one.
         if (slot->has_value()) {

@@ -40,6 +40,9 @@ inline constexpr std::size_t kMaxHeadBytes = 8192;
 // Reads only the first kMaxHeadBytes of `bytes`; whatever follows the blank line (a body) is ignored.
 CompanionDeckRequestParse parse(std::string_view bytes);
 
+// Header names and host names compare without regard to ASCII letter case.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 }  // namespace CompanionDeckRequest
 
 }  // namespace cvn

@@ -51,15 +51,6 @@ Response plain(std::string_view status, std::string_view body) {
     return {status, "text/plain", std::string(body)};
 }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 bool isPortText(std::string_view s) {
     if (s.empty() || s.size() > 5) return false;
     for (char c : s) {
@@ -82,7 +73,7 @@ bool isAcceptableHost(std::string_view host) {
     const auto colon = host.find(':');
     const std::string_view name = host.substr(0, colon);
     if (colon != std::string_view::npos && !isPortText(host.substr(colon + 1))) return false;
-    if (equalsIgnoringAsciiCase(name, "localhost")) return true;
+    if (CompanionDeckRequest::equalsIgnoringAsciiCase(name, "localhost")) return true;
     (void)asio::ip::make_address_v4(std::string(name), ec);
     return !ec;
 }
@@ -397,7 +388,8 @@ struct CompanionDeckServer::Core : std::enable_shared_from_this<Core> {
         }
 
         if (head.host && !isAcceptableHost(*head.host)) return plain("403 Forbidden", "Forbidden");
-        if (head.origin && !(head.host && equalsIgnoringAsciiCase(*head.origin, "http://" + *head.host))) {
+        if (head.origin &&
+            !(head.host && CompanionDeckRequest::equalsIgnoringAsciiCase(*head.origin, "http://" + *head.host))) {
             return plain("403 Forbidden", "Forbidden");
         }
 

@@ -134,6 +134,12 @@ TEST_F(DeckServer, RuleTilesAreTheFirstEightNames) {
     EXPECT_EQ(page->body, CompanionDeckPage::build(kCode, AppLanguage::en,
                                                    std::vector<std::string>(names.begin(), names.begin() + 8)));
     EXPECT_NE(page->body.find("My Rules"), std::string::npos);
+    std::size_t ruleTiles = 0;
+    for (auto at = page->body.find("class=\"tile rule\""); at != std::string::npos;
+         at = page->body.find("class=\"tile rule\"", at + 1)) {
+        ++ruleTiles;
+    }
+    EXPECT_EQ(ruleTiles, 8u);
     EXPECT_EQ(get("/api/trigger?cmd=rule%3ARule%208&token=482913", "POST")->status, 200);
     EXPECT_EQ(get("/api/trigger?cmd=rule%3ARule%209&token=482913", "POST")->status, 403);
     EXPECT_EQ(received(), std::vector<std::string>{"rule:Rule 8"});
