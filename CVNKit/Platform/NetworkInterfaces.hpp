@@ -31,7 +31,7 @@ struct NetworkInterfaceAddress {
     bool isUp = false;
     bool isLoopback = false;
     AddressFamily family = AddressFamily::ipv4;
-    std::string address;  // numeric: "192.168.1.20", "fe80::1"
+    std::string address;               // numeric: "192.168.1.20", "fe80::1"
     bool carriesDefaultRoute = false;  // the interface is the one of a default route of this family
     NetworkInterfaceKind kind = NetworkInterfaceKind::wired;
 
