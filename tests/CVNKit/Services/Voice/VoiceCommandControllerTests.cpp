@@ -12,6 +12,7 @@
 #include "CVNKit/Platform/AudioInput.hpp"
 #include "CVNKit/Platform/SpeechRecognizer.hpp"
 #include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
+#include "support/VoiceIntentPrinting.hpp"
 
 namespace cvn {
 namespace {

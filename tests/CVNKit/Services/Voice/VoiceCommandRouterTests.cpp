@@ -2,20 +2,13 @@
 
 #include <algorithm>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
+#include "support/VoiceIntentPrinting.hpp"
 
 namespace cvn::VoiceCommandRouter {
-
-void PrintTo(const RoutedVoiceIntent& intent, std::ostream* os) {
-    if (auto* action = intent.as<RoutedVoiceIntent::ExecuteAction>())
-        *os << "executeAction(" << action->action.summaryTitle() << ", \"" << action->label << "\")";
-    else if (auto* dictation = intent.as<RoutedVoiceIntent::TypeDictation>())
-        *os << "typeDictation(\"" << dictation->text << "\")";
-}
 
 namespace {
 
