@@ -116,8 +116,10 @@ struct Decoder {
     std::optional<std::string> open(const std::filesystem::path& model, const std::vector<std::string>& phrases) {
         const std::string hmm = (model / "en-us").string();
         const std::string dict = (model / "cmudict-en-us.dict").string();
+        // Without the front end's noise removal: it adapts from the first frames of each decoder and made one
+        // command in two come out as another; with it off the same recordings are heard right every time.
         config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(), "-logfn",
-                             "/dev/null", "-samprate", "16000", nullptr);
+                             "/dev/null", "-samprate", "16000", "-remove_noise", "no", nullptr);
         if (!config) return "The speech model's settings were refused.";
         ps = ps_init(config);
         if (!ps) return "The speech model could not be loaded from " + model.string() + ".";

@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
@@ -14,10 +11,9 @@
 #include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
 #include "Platform/Linux/Media/PocketSphinxRecognizer.hpp"
 #include "Platform/Linux/Media/WavFileAudioInput.hpp"
+#include "support/SpokenCommands.hpp"
 #include "support/TestSupport.hpp"
 #include "support/VoiceIntentPrinting.hpp"
-
-extern char** environ;
 
 namespace cvn {
 namespace {
@@ -25,55 +21,9 @@ namespace {
 using Intent = VoiceCommandRouter::RoutedVoiceIntent;
 using namespace std::chrono_literals;
 
-// Runs a program to its end; its exit status, or -1 when it could not start.
-int runProgram(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (auto& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-// The phrase spoken by espeak-ng (its American voice, for the en-US model) at 16 kHz mono with silence around it (a
-// second after it: the pause that ends an utterance).
-std::filesystem::path spoken(const test::TemporaryFolder& folder, const std::string& phrase) {
-    std::string name = phrase;
-    for (char& c : name) c = c == ' ' ? '_' : c;
-    const auto raw = folder / (name + ".raw.wav");
-    const auto wav = folder / (name + ".wav");
-    EXPECT_EQ(runProgram({"espeak-ng", "-v", "en-us", "-w", raw.string(), phrase}), 0);
-    EXPECT_EQ(
-        runProgram({"sox", raw.string(), "-r", "16000", "-c", "1", "-b", "16", wav.string(), "pad", "0.3", "1.0"}), 0);
-    return wav;
-}
-
-std::vector<std::string> routerPhrases() {
-    std::vector<std::string> phrases;
-    for (std::string_view p : VoiceCommandRouter::keywordPhrases()) phrases.emplace_back(p);
-    return phrases;
-}
-
-struct Spoken {
-    std::string phrase;
-    Intent intent;
-};
-
-const std::vector<Spoken>& spokenCommands() {
-    static const std::vector<Spoken> commands = {
-        {"left half", Intent::executeAction(ActionKind::snapWindow(SnapLayout::leftHalf), "Sol Yarı")},
-        {"tile", Intent::executeAction(ActionKind::systemCommand(SystemCommand::tileCurrentDisplay), "Ekranı Döşe")},
-    };
-    return commands;
-}
+using test::routerPhrases;
+using test::SpokenCommand;
+using test::spokenCommands;
 
 // Collects a recognition's reports from the decoder's thread.
 struct Reports {
@@ -129,7 +79,7 @@ TEST(PocketSphinxRecognizer, AuthorisedOnlyWhenThereIsSoundToCapture) {
     std::ofstream(folder / "empty.wav") << "not a wav file";
     for (auto [file, expected] : {std::pair{std::string("empty.wav"), SpeechAuthorization::denied},
                                   std::pair{std::string("tile.wav"), SpeechAuthorization::authorized}}) {
-        if (file == "tile.wav") spoken(folder, "tile");
+        if (file == "tile.wav") test::speakToWav(folder, "tile");
         WavFileAudioInput audio(folder / file);
         PocketSphinxRecognizer recognizer(audio, routerPhrases());
         std::mutex mutex;
@@ -149,9 +99,9 @@ TEST(PocketSphinxRecognizer, AuthorisedOnlyWhenThereIsSoundToCapture) {
 
 TEST(PocketSphinxRecognizer, SpokenCommandsFromAFileBecomeTheirIntents) {
     const test::TemporaryFolder folder;
-    for (const Spoken& command : spokenCommands()) {
+    for (const SpokenCommand& command : spokenCommands()) {
         SCOPED_TRACE(command.phrase);
-        WavFileAudioInput audio(spoken(folder, command.phrase));
+        WavFileAudioInput audio(test::speakToWav(folder, command.phrase));
         PocketSphinxRecognizer recognizer(audio, routerPhrases());
         Reports reports;
         auto recognition = recognizer.startRecognition("en-US", {.reportPartialResults = false},
@@ -173,7 +123,7 @@ TEST(PocketSphinxRecognizer, SpokenCommandsFromAFileBecomeTheirIntents) {
 
 TEST(PocketSphinxRecognizer, EndOfAudioGivesTheFinalAndCancelGivesTheError) {
     const test::TemporaryFolder folder;
-    WavFileAudioInput audio(spoken(folder, "left half"));
+    WavFileAudioInput audio(test::speakToWav(folder, "left half"));
     PocketSphinxRecognizer recognizer(audio, routerPhrases());
 
     Reports ended;
@@ -200,9 +150,9 @@ TEST(PocketSphinxRecognizer, EndOfAudioGivesTheFinalAndCancelGivesTheError) {
 // the utterance at the pause that follows it.
 TEST(PocketSphinxRecognizer, ControllerDeliversTheSpokenCommand) {
     const test::TemporaryFolder folder;
-    for (const Spoken& command : spokenCommands()) {
+    for (const SpokenCommand& command : spokenCommands()) {
         SCOPED_TRACE(command.phrase);
-        WavFileAudioInput audio(spoken(folder, command.phrase));
+        WavFileAudioInput audio(test::speakToWav(folder, command.phrase));
         PocketSphinxRecognizer recognizer(audio, routerPhrases());
         ManualExecutor executor;
         LanguageManager language(AppLanguage::en);
@@ -218,7 +168,7 @@ TEST(PocketSphinxRecognizer, ControllerDeliversTheSpokenCommand) {
 
 TEST(WavFileAudioInput, DeliversTheFileInBuffersOfTheAskedSize) {
     const test::TemporaryFolder folder;
-    const auto wav = spoken(folder, "tile");
+    const auto wav = test::speakToWav(folder, "tile");
     auto sound = readWavFile(wav);
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->format, (AudioFormat{16000, 1}));
