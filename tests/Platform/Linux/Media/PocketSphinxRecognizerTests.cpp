@@ -123,9 +123,10 @@ TEST(PocketSphinxRecognizer, SpokenCommandsFromAFileBecomeTheirIntents) {
 
 TEST(PocketSphinxRecognizer, EndOfAudioGivesTheFinalAndCancelGivesTheError) {
     const test::TemporaryFolder folder;
-    WavFileAudioInput audio(test::speakToWav(folder, "left half"));
+    WavFileAudioInput audio(folder / "unused.wav");
     PocketSphinxRecognizer recognizer(audio, routerPhrases());
 
+    // Ended before any sound: a final report with nothing heard.
     Reports ended;
     auto recognition =
         recognizer.startRecognition("en-US", {}, [&](const SpeechRecognitionUpdate& u) { ended.add(u); });
