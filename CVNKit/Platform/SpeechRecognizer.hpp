@@ -34,7 +34,7 @@ enum class SpeechAuthorization { notDetermined, denied, restricted, authorized }
 
 // A recogniser the backend has.
 struct SpeechRecognizerInfo {
-    std::string locale;     // a BCP 47 tag: "en-US"
+    std::string locale;  // a BCP 47 tag: "en-US"
     bool isAvailable = true;
 
     bool operator==(const SpeechRecognizerInfo&) const = default;
@@ -67,7 +67,7 @@ public:
 };
 
 struct SpeechRecognizerCapabilities {
-    bool available = true;  // false: there are no recognisers and authorisation is never granted
+    bool available = true;  // false: there are no recognisers (authorisation is still answered)
 
     bool operator==(const SpeechRecognizerCapabilities&) const = default;
 };
@@ -89,8 +89,8 @@ public:
     // Starts recognising with the recogniser of `locale`. Fails with notAuthorized, unsupportedLocale or
     // unavailable; otherwise updates go to the handler until the final one or an error.
     virtual Result<std::unique_ptr<SpeechRecognition>> startRecognition(std::string_view locale,
-                                                                       SpeechRecognitionOptions options,
-                                                                       UpdateHandler handler) = 0;
+                                                                        SpeechRecognitionOptions options,
+                                                                        UpdateHandler handler) = 0;
 };
 
 }  // namespace cvn
