@@ -1,0 +1,132 @@
+// Sound capture through a private PulseAudio server with a null sink: what paplay plays into the sink comes back
+// from its monitor through the Linux sound input, and the recogniser and the controller turn it into intents.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CVNKit/Configuration/Localization.hpp"
+#include "CVNKit/Foundation/ManualExecutor.hpp"
+#include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
+#include "Platform/Linux/Media/PocketSphinxRecognizer.hpp"
+#include "Platform/Linux/Media/PulseAudioInput.hpp"
+#include "support/ChildProcess.hpp"
+#include "support/SpokenCommands.hpp"
+#include "support/TestSupport.hpp"
+#include "support/VoiceIntentPrinting.hpp"
+
+namespace cvn {
+namespace {
+
+using Intent = VoiceCommandRouter::RoutedVoiceIntent;
+using namespace std::chrono_literals;
+
+// A sound server of the test's own: a private runtime folder and home, a null sink "test" whose monitor is the
+// capture source.
+class PrivateSoundServer {
+public:
+    PrivateSoundServer()
+        : runtime_(folder_ / "runtime"),
+          environment_{{"XDG_RUNTIME_DIR", runtime_.string()}, {"HOME", (folder_ / "home").string()}} {
+        std::filesystem::create_directories(runtime_);
+        std::filesystem::create_directories(folder_ / "home");
+        ::chmod(runtime_.c_str(), 0700);
+        server_ = std::make_unique<test::BackgroundProgram>(
+            std::vector<std::string>{"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
+                                     "--load=module-native-protocol-unix", "--load=module-null-sink sink_name=test"},
+            environment_);
+    }
+
+    std::string address() const { return "unix:" + (runtime_ / "pulse" / "native").string(); }
+    PulseAudioInputOptions monitor() const { return {address(), "test.monitor"}; }
+    bool ready() {
+        return test::eventually([&] { return PulseAudioInput(monitor()).inputFormat().has_value(); }, 10s);
+    }
+    // Plays the file into the null sink, to its end.
+    int play(const std::filesystem::path& wav) {
+        return test::runProgram({"paplay", "--server=" + address(), "-d", "test", wav.string()}, environment_);
+    }
+
+private:
+    test::TemporaryFolder folder_;
+    std::filesystem::path runtime_;
+    std::vector<std::pair<std::string, std::string>> environment_;
+    std::unique_ptr<test::BackgroundProgram> server_;
+};
+
+TEST(PulseAudioInput, CapturesBuffersOfTheAskedSizeFromTheMonitor) {
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.ready());
+    PulseAudioInput audio(server.monitor());
+    EXPECT_EQ(audio.inputFormat(), (AudioFormat{16000, 1}));
+
+    std::mutex mutex;
+    std::vector<AudioBuffer> buffers;
+    auto capture = audio.startCapture(1024, [&](const AudioBuffer& b) {
+        std::lock_guard lock(mutex);
+        buffers.push_back(b);
+    });
+    ASSERT_TRUE(capture) << capture.error().description;
+    ASSERT_TRUE(test::eventually([&] {
+        std::lock_guard lock(mutex);
+        return buffers.size() >= 3;
+    }));
+    capture->reset();
+    std::lock_guard lock(mutex);
+    const std::size_t count = buffers.size();
+    for (const AudioBuffer& b : buffers) {
+        EXPECT_EQ(b.frameCount, 1024u);
+        EXPECT_EQ(b.samples.size(), 1024u);
+        EXPECT_EQ(b.format, (AudioFormat{16000, 1}));
+    }
+    EXPECT_EQ(buffers.size(), count);  // nothing after the capture went
+}
+
+TEST(PulseAudioInput, NoServerIsUnavailableAndDeniesRecognition) {
+    const test::TemporaryFolder folder;
+    PulseAudioInput audio({"unix:" + (folder / "nothing-here").string(), std::nullopt});
+    EXPECT_EQ(audio.inputFormat(), std::nullopt);
+    auto capture = audio.startCapture(1024, [](const AudioBuffer&) {});
+    ASSERT_FALSE(capture);
+    EXPECT_EQ(capture.error().domain, kAudioInputErrorDomain);
+    EXPECT_EQ(capture.error().code, static_cast<std::int64_t>(AudioInputErrorCode::unavailable));
+
+    PocketSphinxRecognizer recognizer(audio, test::routerPhrases());
+    ManualExecutor executor;
+    LanguageManager language(AppLanguage::en);
+    auto controller = VoiceCommandController::create(recognizer, audio, executor, language);
+    controller->toggleListening({}, [](const Intent&) {});
+    ASSERT_TRUE(executor.runUntil([&] { return controller->statusMessage().has_value(); }, 10s));
+    EXPECT_EQ(controller->statusMessage(), "Speech Recognition permission required in System Settings.");
+    EXPECT_FALSE(controller->isListening());
+}
+
+TEST(PulseAudioInput, SpokenCommandsPlayedIntoTheSinkReachTheController) {
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.ready());
+    const test::TemporaryFolder folder;
+    for (const test::SpokenCommand& command : test::spokenCommands()) {
+        SCOPED_TRACE(command.phrase);
+        const auto wav = test::speakToWav(folder, command.phrase);
+        PulseAudioInput audio(server.monitor());
+        PocketSphinxRecognizer recognizer(audio, test::routerPhrases());
+        ManualExecutor executor;
+        LanguageManager language(AppLanguage::en);
+        auto controller = VoiceCommandController::create(recognizer, audio, executor, language);
+        std::vector<Intent> delivered;
+        controller->toggleListening({}, [&](const Intent& intent) { delivered.push_back(intent); });
+        ASSERT_TRUE(executor.runUntil([&] { return controller->isListening(); }, 10s)) << *controller->statusMessage();
+        EXPECT_EQ(server.play(wav), 0);
+        // The recogniser ends the utterance at the silence after it; a toggle would commit it too.
+        ASSERT_TRUE(executor.runUntil([&] { return !delivered.empty(); }, 20s)) << controller->liveTranscript();
+        EXPECT_EQ(delivered, std::vector<Intent>{command.intent});
+        EXPECT_FALSE(controller->isListening());
+    }
+}
+
+}  // namespace
+}  // namespace cvn

@@ -1,0 +1,28 @@
+#pragma once
+// Voice commands spoken at test time: espeak-ng's American voice (for the en-US speech model) into WAV files.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
+#include "support/TestSupport.hpp"
+
+namespace cvn::test {
+
+// The phrase at 16 kHz mono 16-bit, with 0.3 s of silence before it and a second after it (the pause that ends an
+// utterance). Fails the test when espeak-ng or sox fails.
+std::filesystem::path speakToWav(const TemporaryFolder& folder, const std::string& phrase);
+
+// The router's phrases, what the recogniser's grammar is built from.
+std::vector<std::string> routerPhrases();
+
+struct SpokenCommand {
+    std::string phrase;
+    VoiceCommandRouter::RoutedVoiceIntent intent;
+};
+
+// "left half" and "tile", with the intents the router gives them.
+const std::vector<SpokenCommand>& spokenCommands();
+
+}  // namespace cvn::test
