@@ -8,6 +8,8 @@
 #include "Platform/Linux/Common/PosixProcessRunner.hpp"
 #include "Platform/Linux/Common/UnavailablePorts.hpp"
 #include "Platform/Linux/Evdev/EvdevMultitouch.hpp"
+#include "Platform/Linux/Media/PocketSphinxRecognizer.hpp"
+#include "Platform/Linux/Media/PulseAudioInput.hpp"
 #include "Platform/Linux/Net/CurlHttpClient.hpp"
 #include "Platform/Linux/Session/LinuxHostStatistics.hpp"
 #include "Platform/Linux/Session/LinuxPowerSource.hpp"
@@ -85,13 +87,17 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
 
     // Backends still to come, each a later change: the pasteboard through Qt's clipboard with XFixes owners (the
     // program installs it), Tesseract, the program's own region selector, PulseAudio, MPRIS, logind and DPMS for
-    // the system controls, PocketSphinx, and getifaddrs with the routing table.
+    // the system controls, and getifaddrs with the routing table.
     pasteboard_ = makeUnavailablePasteboard("The clipboard is not connected in this session.");
     textRecognizer_ = makeUnavailableTextRecognizer(mainExecutor, "Text recognition is not built yet.");
     screenCapture_ = makeUnavailableScreenCapture(mainExecutor, "The screen region selector is not connected.");
     systemControls_ = makeUnavailableSystemControls("System controls are not built yet.");
-    speechRecognizer_ = makeUnavailableSpeechRecognizer(mainExecutor, "Speech recognition is not built yet.");
-    audioInput_ = makeUnavailableAudioInput("Sound input is not built yet.");
+    audioInput_ = std::make_unique<PulseAudioInput>();
+    if (options.speechPhrases.empty()) {
+        speechRecognizer_ = makeUnavailableSpeechRecognizer(mainExecutor, "No voice commands were given to listen for.");
+    } else {
+        speechRecognizer_ = std::make_unique<PocketSphinxRecognizer>(*audioInput_, options.speechPhrases);
+    }
     networkInterfaces_ = makeUnavailableNetworkInterfaces("The interface list is not read yet.");
 
     ports_ = std::make_unique<Ports>(Ports{

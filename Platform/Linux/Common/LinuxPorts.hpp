@@ -8,7 +8,7 @@
 // A backend that cannot serve (no X display, no input backend) is replaced by one that answers "unavailable" and
 // says why, so the record is always whole; `inputBackend()` and `pointerStatus()` tell the program what runs. Ports
 // whose Linux backend is not built yet (Accessibility, Displays, the pasteboard, recognition, screen capture, system
-// controls, speech, sound input, network interfaces) are such stand-ins for now.
+// controls, network interfaces) are such stand-ins for now. Speech is PocketSphinx over PulseAudio.
 
 #include <functional>
 #include <memory>
@@ -30,6 +30,8 @@ struct LinuxPortsOptions {
     std::function<void(const std::string& line)> log;
     // None: chooseLinuxInputBackend over the real devices and the session's X server.
     std::function<InputBackendChoice()> chooseInput;
+    // What the speech recogniser listens for (the voice router's keyword phrases); none leaves speech unavailable.
+    std::vector<std::string> speechPhrases;
 };
 
 class LinuxPorts {

@@ -96,6 +96,7 @@ TEST_F(LinuxPortsWithoutDesktop, PortsWithoutABackendYetSayTheyAreUnavailable) {
          static_cast<std::int64_t>(PasteboardErrorCode::unavailable)},
         {"SystemControls", [&] { return ports.systemControls.perform(SystemControl::volumeUp).error(); },
          kSystemControlsErrorDomain, static_cast<std::int64_t>(SystemControlsErrorCode::unavailable)},
+        // PulseAudio is the real backend; here no sound server answers.
         {"AudioInput", [&] { return ports.audioInput.startCapture(1024, [](const AudioBuffer&) {}).error(); },
          kAudioInputErrorDomain, static_cast<std::int64_t>(AudioInputErrorCode::unavailable)},
         {"NetworkInterfaces", [&] { return ports.networkInterfaces.addresses().error(); },
