@@ -60,6 +60,16 @@ std::vector<TouchContact> contacts(const std::byte* records, std::int32_t count)
     return result;
 }
 
+std::vector<TouchContact> contacts(const TouchContact* decoded, std::int32_t count) {
+    std::vector<TouchContact> result;
+    if (decoded == nullptr || count < 1 || count > kMaxContacts) return result;
+    result.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (isTouchingSurface(decoded[i].phase)) result.push_back(decoded[i]);
+    }
+    return result;
+}
+
 TouchDeviceKind deviceKind(bool builtIn, std::int32_t family, SensorSurfaceDimensions surface) {
     if (std::ranges::find(kMagicMouseFamilies, family) != std::end(kMagicMouseFamilies))
         return TouchDeviceKind::magicMouse;
@@ -101,8 +111,11 @@ void MultitouchBridge::start() {
     if (isRunning() || !devices_) return;
     auto library = devices_->open();
     if (!library) return;
+    // Decoded frames where the library gives them: the same contacts without packing them only to read them back.
+    const bool decoded = library->deliversDecodedFrames();
     for (auto required : {MultitouchFunction::createDeviceList, MultitouchFunction::registerContactFrameCallback,
                           MultitouchFunction::startDevice}) {
+        if (decoded && required == MultitouchFunction::registerContactFrameCallback) continue;
         if (!library->provides(required)) return;
     }
     const bool hasBuiltIn = library->provides(MultitouchFunction::isBuiltIn);
@@ -131,7 +144,10 @@ void MultitouchBridge::start() {
     // The kinds are in place before any device starts, so a device's very first frame already carries its kind.
     auto stale = state_.withLock([&](State& s) { return std::exchange(s.deviceKinds, std::move(kinds)); });
     for (const auto& device : started) {
-        library->registerContactFrameCallback(*device, &MultitouchBridge::contactCallback);
+        if (decoded)
+            library->registerTouchFrameCallback(*device, &MultitouchBridge::decodedCallback);
+        else
+            library->registerContactFrameCallback(*device, &MultitouchBridge::contactCallback);
         library->startDevice(*device);
     }
 
@@ -162,10 +178,10 @@ void MultitouchBridge::stop() {
     });
 }
 
-std::int32_t MultitouchBridge::contactCallback(MultitouchDevice* device, const std::byte* records, std::int32_t count,
-                                               double timestamp, std::int32_t /*frame*/) {
+std::optional<std::pair<TouchDeviceKind, std::shared_ptr<const MultitouchBridge::FrameHandler>>>
+MultitouchBridge::receiver(const MultitouchDevice* device) {
     auto bridge = currentBridge().withLock([](const std::shared_ptr<MultitouchBridge>& current) { return current; });
-    if (!bridge) return 0;
+    if (!bridge) return std::nullopt;
     auto [kind, handler] = bridge->state_.withLock([device](const State& s) {
         TouchDeviceKind kind = TouchDeviceKind::trackpad;
         if (device != nullptr) {
@@ -173,8 +189,25 @@ std::int32_t MultitouchBridge::contactCallback(MultitouchDevice* device, const s
         }
         return std::pair(kind, s.onFrame);
     });
-    if (!handler) return 0;
-    (*handler)(TouchFrame{kind, MultitouchRecords::frameTime(timestamp), MultitouchRecords::contacts(records, count)});
+    if (!handler) return std::nullopt;
+    return std::pair(kind, std::move(handler));
+}
+
+std::int32_t MultitouchBridge::contactCallback(MultitouchDevice* device, const std::byte* records, std::int32_t count,
+                                               double timestamp, std::int32_t /*frame*/) {
+    auto target = receiver(device);
+    if (!target) return 0;
+    (*target->second)(
+        TouchFrame{target->first, MultitouchRecords::frameTime(timestamp), MultitouchRecords::contacts(records, count)});
+    return 0;
+}
+
+std::int32_t MultitouchBridge::decodedCallback(MultitouchDevice* device, const TouchContact* contacts,
+                                               std::int32_t count, double timestamp, std::int32_t /*frame*/) {
+    auto target = receiver(device);
+    if (!target) return 0;
+    (*target->second)(TouchFrame{target->first, MultitouchRecords::frameTime(timestamp),
+                                 MultitouchRecords::contacts(contacts, count)});
     return 0;
 }
 

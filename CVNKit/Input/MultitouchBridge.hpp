@@ -1,6 +1,6 @@
 #pragma once
 // The only source of finger data: starts every device the multitouch library lists and turns each raw contact frame
-// into a TouchFrame (device kind, frame time, the fingers on the surface) for one installed handler. It recognises
+// (packed records, or decoded contacts where the library delivers those) into a TouchFrame (device kind, frame time, the fingers on the surface) for one installed handler. It recognises
 // nothing itself.
 //
 // Threads: the handler runs on the library's frame thread, concurrently with start(), stop() and setFrameHandler()
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -24,21 +25,6 @@
 #include "CVNKit/Platform/MultitouchDevices.hpp"
 
 namespace cvn {
-
-// One finger in one frame. Positions are normalised 0...1 with the origin at the bottom left (y grows upwards);
-// velocity, size and angle are the library's values, copied without interpretation.
-struct TouchContact {
-    std::int32_t id = 0;  // stable while the finger stays on the surface
-    double x = 0;
-    double y = 0;
-    double velocityX = 0;
-    double velocityY = 0;
-    double size = 0;
-    double angle = 0;
-    TouchPhase phase = TouchPhase::touching;
-
-    bool operator==(const TouchContact&) const = default;
-};
 
 // No contacts means no finger touches the surface. The timestamp is the device's own frame time: only differences
 // between timestamps mean anything.
@@ -56,6 +42,8 @@ namespace MultitouchRecords {
 // The touching contacts of `count` packed records. A null pointer, or a count outside 1...kMaxContacts, gives none
 // (an oversized frame is not cut short); records in states other than makeTouch and touching are left out.
 std::vector<TouchContact> contacts(const std::byte* records, std::int32_t count);
+// The same for a frame the library decoded itself.
+std::vector<TouchContact> contacts(const TouchContact* decoded, std::int32_t count);
 
 // A touch mouse by family; otherwise an external device with a surface taller than wide; otherwise a trackpad.
 TouchDeviceKind deviceKind(bool builtIn, std::int32_t family, SensorSurfaceDimensions surface);
@@ -105,6 +93,11 @@ private:
 
     static std::int32_t contactCallback(MultitouchDevice* device, const std::byte* records, std::int32_t count,
                                         double timestamp, std::int32_t frame);
+    static std::int32_t decodedCallback(MultitouchDevice* device, const TouchContact* contacts, std::int32_t count,
+                                        double timestamp, std::int32_t frame);
+    // The receiving bridge's handler for a frame of `device`, with the device's kind; none without one.
+    static std::optional<std::pair<TouchDeviceKind, std::shared_ptr<const FrameHandler>>> receiver(
+        const MultitouchDevice* device);
 
     std::shared_ptr<MultitouchDevices> devices_;
     Guarded<State> state_;

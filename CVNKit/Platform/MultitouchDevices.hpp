@@ -7,7 +7,9 @@
 // and returns zeros.
 //
 // Frames arrive as packed contact records of a fixed stride (kContactRecordStride bytes each, little-endian; see
-// MultitouchBridge for the fields read). The callback carries no context pointer, like the platform's own.
+// MultitouchBridge for the fields read). A library of our own in the same process may also hand its frames over
+// already decoded (deliversDecodedFrames), which spares packing records only to read them back. Neither callback
+// carries a context pointer, like the platform's own.
 
 #include <array>
 #include <cstddef>
@@ -74,6 +76,21 @@ struct RawValues<TouchDeviceKind> {
     };
 };
 
+// One finger in one frame. Positions are normalised 0...1 with the origin at the bottom left (y grows upwards);
+// velocity, size and angle are the library's values, copied without interpretation.
+struct TouchContact {
+    std::int32_t id = 0;  // stable while the finger stays on the surface
+    double x = 0;
+    double y = 0;
+    double velocityX = 0;
+    double velocityY = 0;
+    double size = 0;
+    double angle = 0;
+    TouchPhase phase = TouchPhase::touching;
+
+    bool operator==(const TouchContact&) const = default;
+};
+
 namespace MultitouchRecords {
 
 inline constexpr std::int32_t kMaxContacts = 16;
@@ -93,6 +110,11 @@ using MultitouchDeviceHandle = std::shared_ptr<MultitouchDevice>;
 // (device or null, first contact record or null, number of records, frame time in seconds, frame number) → 0.
 using ContactFrameCallback = std::int32_t (*)(MultitouchDevice* device, const std::byte* records, std::int32_t count,
                                               double timestamp, std::int32_t frame);
+
+// (device or null, first contact or null, number of contacts, frame time in seconds, frame number) → 0. A decoded
+// frame holds every contact the device reports in it, in every state, as a packed frame would.
+using TouchFrameCallback = std::int32_t (*)(MultitouchDevice* device, const TouchContact* contacts,
+                                            std::int32_t count, double timestamp, std::int32_t frame);
 
 enum class MultitouchFunction {
     createDeviceList,
@@ -128,6 +150,14 @@ public:
     virtual std::uint32_t isBuiltIn(MultitouchDevice& device) = 0;
     virtual std::int32_t familyId(MultitouchDevice& device) = 0;
     virtual SensorSurfaceDimensions sensorSurfaceDimensions(MultitouchDevice& device) = 0;
+
+    // Whether the library also hands its frames over decoded. One that does not ignores the registration.
+    virtual bool deliversDecodedFrames() const { return false; }
+    // Installs callback for the device's decoded frames, started and stopped with the device like the packed ones.
+    virtual void registerTouchFrameCallback(MultitouchDevice& device, TouchFrameCallback callback) {
+        (void)device;
+        (void)callback;
+    }
 };
 
 class MultitouchDevices {

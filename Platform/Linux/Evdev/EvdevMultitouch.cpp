@@ -44,12 +44,14 @@ public:
 
     // Any thread.
     void registerCallback(std::uint64_t serial, ContactFrameCallback callback);
+    void registerCallback(std::uint64_t serial, TouchFrameCallback callback);
     void setStarted(std::uint64_t serial, bool started);
     void forget(std::uint64_t serial);
 
 private:
     struct Control {
         std::vector<ContactFrameCallback> callbacks;
+        std::vector<TouchFrameCallback> decodedCallbacks;
         bool started = false;
     };
     // What the reader thread alone touches for one device.
@@ -88,13 +90,26 @@ Touchpad::~Touchpad() {
     hub->forget(serial);
 }
 
+namespace {
+
+template <class Callback>
+void addOnce(std::vector<Callback>& callbacks, Callback callback) {
+    if (std::ranges::find(callbacks, callback) == callbacks.end()) callbacks.push_back(callback);
+}
+
+}  // namespace
+
 void EvdevTouchHub::registerCallback(std::uint64_t serial, ContactFrameCallback callback) {
     if (!callback) return;
     control_.withLock([&](auto& control) {
-        auto it = control.find(serial);
-        if (it == control.end()) return;
-        auto& callbacks = it->second.callbacks;
-        if (std::ranges::find(callbacks, callback) == callbacks.end()) callbacks.push_back(callback);
+        if (auto it = control.find(serial); it != control.end()) addOnce(it->second.callbacks, callback);
+    });
+}
+
+void EvdevTouchHub::registerCallback(std::uint64_t serial, TouchFrameCallback callback) {
+    if (!callback) return;
+    control_.withLock([&](auto& control) {
+        if (auto it = control.find(serial); it != control.end()) addOnce(it->second.decodedCallbacks, callback);
     });
 }
 
@@ -216,13 +231,21 @@ void EvdevTouchHub::readAvailable(std::uint64_t serial) {
 void EvdevTouchHub::deliver(std::uint64_t serial, const std::shared_ptr<Touchpad>& handle,
                             const std::vector<ContactFrame>& frames) {
     if (!handle || frames.empty()) return;
-    auto callbacks = control_.withLock([&](auto& control) {
+    auto [callbacks, decodedCallbacks] = control_.withLock([&](auto& control) {
         auto it = control.find(serial);
-        return it != control.end() && it->second.started ? it->second.callbacks : std::vector<ContactFrameCallback>{};
+        if (it == control.end() || !it->second.started)
+            return std::pair(std::vector<ContactFrameCallback>{}, std::vector<TouchFrameCallback>{});
+        return std::pair(it->second.callbacks, it->second.decodedCallbacks);
     });
     for (const auto& frame : frames) {
+        for (auto callback : decodedCallbacks) {
+            callback(handle.get(), frame.contacts.data(), frame.count(), frame.seconds(), frame.number);
+        }
+        if (callbacks.empty()) continue;
+        // Packed only for whoever reads records.
+        const std::vector<std::byte> records = packRecords(frame);
         for (auto callback : callbacks) {
-            callback(handle.get(), frame.records.data(), frame.count, frame.seconds(), frame.number);
+            callback(handle.get(), records.data(), frame.count(), frame.seconds(), frame.number);
         }
     }
 }
@@ -266,6 +289,10 @@ public:
     }
 
     void registerContactFrameCallback(MultitouchDevice& device, ContactFrameCallback callback) override {
+        if (auto* touchpad = ours(device)) hub_->registerCallback(touchpad->serial, callback);
+    }
+    bool deliversDecodedFrames() const override { return true; }
+    void registerTouchFrameCallback(MultitouchDevice& device, TouchFrameCallback callback) override {
         if (auto* touchpad = ours(device)) hub_->registerCallback(touchpad->serial, callback);
     }
     void startDevice(MultitouchDevice& device) override {

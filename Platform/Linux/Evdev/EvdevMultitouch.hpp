@@ -3,8 +3,9 @@
 //
 // The library opens when this session may read input devices. Its list holds the touch surfaces present at that
 // moment; the same device keeps its handle while it stays. One reader thread follows every listed device that some
-// handle still references and turns its events into contact-record frames, delivered to the device's registered
-// callbacks while it is started, on that thread, in order.
+// handle still references and turns its events into frames, delivered to the device's registered callbacks while it
+// is started, on that thread, in order: decoded to the touch-frame callbacks (what the bridge takes), packed into
+// contact records to the contact-frame callbacks.
 //
 // A device that goes ends its contacts in one last frame and delivers nothing more; it is no longer listed, and its
 // handle stays valid. When the same device comes back (reconnected, or re-created after a resume) it resumes on its

@@ -30,10 +30,6 @@ double fraction(std::int32_t value, const AxisRange& range) {
     return std::clamp((static_cast<double>(value) - range.minimum) / span, 0.0, 1.0);
 }
 
-std::int32_t phaseValue(TouchPhase phase) {
-    return static_cast<std::int32_t>(rawValue(phase));
-}
-
 double seconds(Duration d) {
     return std::chrono::duration<double>(d).count();
 }
@@ -124,10 +120,10 @@ std::optional<ContactFrame> EvdevTouchTranslator::endAll(Duration fallback) {
     for (auto& slot : slots_) slot.trackingId = -1;
     awaitingResync_ = false;
     if (contacts_.empty()) return std::nullopt;
-    std::vector<std::pair<std::int32_t, Contact>> records;
-    for (const auto& c : contacts_) records.emplace_back(phaseValue(TouchPhase::breakTouch), c);
+    std::vector<std::pair<TouchPhase, Contact>> records;
+    for (const auto& c : contacts_) records.emplace_back(TouchPhase::breakTouch, c);
     contacts_.clear();
-    return pack(std::move(records), std::max(lastFrameTime_, fallback));
+    return emit(std::move(records), std::max(lastFrameTime_, fallback));
 }
 
 void EvdevTouchTranslator::place(Contact& contact, const SlotValues& values) const {
@@ -149,7 +145,7 @@ void EvdevTouchTranslator::place(Contact& contact, const SlotValues& values) con
 }
 
 std::optional<ContactFrame> EvdevTouchTranslator::commit(Duration time) {
-    std::vector<std::pair<std::int32_t, Contact>> records;
+    std::vector<std::pair<TouchPhase, Contact>> records;
     std::vector<Contact> next;
     auto previous = contacts_.begin();
     for (std::size_t s = 0; s < slots_.size(); ++s) {
@@ -158,11 +154,11 @@ std::optional<ContactFrame> EvdevTouchTranslator::commit(Duration time) {
         while (previous != contacts_.end() && previous->slot < slot) ++previous;
         const Contact* old = previous != contacts_.end() && previous->slot == slot ? &*previous : nullptr;
 
-        if (old && old->trackingId != values.trackingId) records.emplace_back(phaseValue(TouchPhase::breakTouch), *old);
+        if (old && old->trackingId != values.trackingId) records.emplace_back(TouchPhase::breakTouch, *old);
         if (values.trackingId < 0) continue;
 
         Contact c;
-        std::int32_t state;
+        TouchPhase state;
         if (old && old->trackingId == values.trackingId) {
             c = *old;
             place(c, values);
@@ -171,12 +167,12 @@ std::optional<ContactFrame> EvdevTouchTranslator::commit(Duration time) {
                 c.velocityX = (c.x - old->x) / dt;
                 c.velocityY = (c.y - old->y) / dt;
             }
-            state = phaseValue(TouchPhase::touching);
+            state = TouchPhase::touching;
         } else {
             c.slot = slot;
             c.trackingId = values.trackingId;
             place(c, values);
-            state = phaseValue(TouchPhase::makeTouch);
+            state = TouchPhase::makeTouch;
         }
         c.lastTime = time;
         records.emplace_back(state, c);
@@ -185,25 +181,39 @@ std::optional<ContactFrame> EvdevTouchTranslator::commit(Duration time) {
     contacts_ = std::move(next);
     lastFrameTime_ = std::max(lastFrameTime_, time);
     if (records.empty()) return std::nullopt;
-    return pack(std::move(records), time);
+    return emit(std::move(records), time);
 }
 
-ContactFrame EvdevTouchTranslator::pack(std::vector<std::pair<std::int32_t, Contact>> records, Duration time) {
-    // The bridge reads a frame of more records than it takes as having none; the ended contacts, which it skips
+ContactFrame EvdevTouchTranslator::emit(std::vector<std::pair<TouchPhase, Contact>> contacts, Duration time) {
+    // The bridge reads a frame of more contacts than it takes as having none; the ended contacts, which it skips
     // anyway, are left out first.
-    if (records.size() > static_cast<std::size_t>(MultitouchRecords::kMaxContacts)) {
-        std::erase_if(records, [](const auto& r) { return r.first == phaseValue(TouchPhase::breakTouch); });
+    if (contacts.size() > static_cast<std::size_t>(MultitouchRecords::kMaxContacts)) {
+        std::erase_if(contacts, [](const auto& c) { return c.first == TouchPhase::breakTouch; });
     }
     ContactFrame frame;
-    frame.records.assign(records.size() * kContactRecordStride, std::byte{0});
-    frame.count = static_cast<std::int32_t>(records.size());
+    frame.contacts.reserve(contacts.size());
     frame.time = time;
     frame.number = static_cast<std::int32_t>(++frames_ & 0x7FFFFFFFu);
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        std::byte* r = frame.records.data() + i * kContactRecordStride;
-        const auto& [state, c] = records[i];
-        writeInt32(r + ContactRecordField::state, state);
-        writeInt32(r + ContactRecordField::identifier, c.trackingId);
+    for (const auto& [phase, c] : contacts) {
+        frame.contacts.push_back(TouchContact{.id = c.trackingId,
+                                              .x = c.x,
+                                              .y = c.y,
+                                              .velocityX = c.velocityX,
+                                              .velocityY = c.velocityY,
+                                              .size = c.size,
+                                              .angle = c.angle,
+                                              .phase = phase});
+    }
+    return frame;
+}
+
+std::vector<std::byte> packRecords(const ContactFrame& frame) {
+    std::vector<std::byte> records(frame.contacts.size() * kContactRecordStride, std::byte{0});
+    for (std::size_t i = 0; i < frame.contacts.size(); ++i) {
+        std::byte* r = records.data() + i * kContactRecordStride;
+        const TouchContact& c = frame.contacts[i];
+        writeInt32(r + ContactRecordField::state, static_cast<std::int32_t>(rawValue(c.phase)));
+        writeInt32(r + ContactRecordField::identifier, c.id);
         writeFloat(r + ContactRecordField::x, c.x);
         writeFloat(r + ContactRecordField::y, c.y);
         writeFloat(r + ContactRecordField::velocityX, c.velocityX);
@@ -211,7 +221,7 @@ ContactFrame EvdevTouchTranslator::pack(std::vector<std::pair<std::int32_t, Cont
         writeFloat(r + ContactRecordField::size, c.size);
         writeFloat(r + ContactRecordField::angle, c.angle);
     }
-    return frame;
+    return records;
 }
 
 }  // namespace cvn::linux_backend

@@ -1,8 +1,8 @@
 #pragma once
 // Turns a touchpad's evdev stream (multitouch protocol B: slots and tracking ids, one frame per SYN_REPORT) into
-// frames of the packed contact records the multitouch bridge reads.
+// frames of decoded contacts, which packRecords turns into the packed contact records where a reader wants those.
 //
-// Per contact, a frame holds one record: makeTouch in the frame its tracking id appears, touching while it stays,
+// Per contact, a frame holds one contact (one record when packed): makeTouch in the frame its tracking id appears, touching while it stays,
 // breakTouch in the frame it ends (the bridge keeps only the first two, so a frame whose contacts all ended reads as
 // "every finger lifted"). The contact's identifier is its tracking id. Positions are normalised to the axis ranges
 // with the origin at the bottom left; velocities are normalised units per second between a contact's successive
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "CVNKit/Foundation/Date.hpp"
+#include "CVNKit/Platform/MultitouchDevices.hpp"
 
 namespace cvn::linux_backend {
 
@@ -71,15 +72,18 @@ struct SlotSnapshot {
     bool operator==(const SlotSnapshot&) const = default;
 };
 
-// `count` packed records, kContactRecordStride bytes each.
+// One frame's contacts, ended ones included (breakTouch), in slot order.
 struct ContactFrame {
-    std::vector<std::byte> records;
-    std::int32_t count = 0;
+    std::vector<TouchContact> contacts;
     Duration time{};
     std::int32_t number = 0;  // counts the translator's frames from 1 (wrapping to 0 past the largest)
 
+    std::int32_t count() const { return static_cast<std::int32_t>(contacts.size()); }
     double seconds() const { return std::chrono::duration<double>(time).count(); }
 };
+
+// The frame as count() packed records, kContactRecordStride bytes each (floats rounded to 32 bits).
+std::vector<std::byte> packRecords(const ContactFrame& frame);
 
 class EvdevTouchTranslator {
 public:
@@ -118,7 +122,7 @@ private:
     };
     void setSlots(const SlotSnapshot& snapshot);
     std::optional<ContactFrame> commit(Duration time);
-    ContactFrame pack(std::vector<std::pair<std::int32_t, Contact>> records, Duration time);
+    ContactFrame emit(std::vector<std::pair<TouchPhase, Contact>> contacts, Duration time);
     void place(Contact& contact, const SlotValues& values) const;
 
     TouchpadAxes axes_;

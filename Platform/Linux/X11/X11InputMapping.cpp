@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "CVNKit/Models/ModifierFlags.hpp"
 #include "Platform/Linux/Common/KeyCodeTable.hpp"
@@ -10,6 +11,10 @@
 namespace cvn::linux_backend {
 
 namespace X11InputMapping {
+
+Error tapError(InputTapErrorCode code, std::string description) {
+    return Error{kInputTapErrorDomain, static_cast<std::int64_t>(code), std::move(description)};
+}
 
 std::uint16_t xMask(std::uint8_t linuxModifiers, const XModifierMasks& masks) {
     std::uint16_t mask = 0;

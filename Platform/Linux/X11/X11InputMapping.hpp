@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "CVNKit/Platform/InputTap.hpp"
@@ -39,6 +40,9 @@ struct XGrab {
 };
 
 namespace X11InputMapping {
+
+// An error of the input tap's domain.
+Error tapError(InputTapErrorCode code, std::string description);
 
 // The X mask of ModifierMap's Linux modifiers.
 std::uint16_t xMask(std::uint8_t linuxModifiers, const XModifierMasks& masks);

@@ -19,10 +19,8 @@
 // Key codes come from the positional table (X keycode = evdev + 8), modifiers from ModifierMap, typed text from
 // xkbcommon with the live keymap and compose. A swallowed Caps Lock press leaves the lock as it was.
 //
-// Posting goes through XTest on a second connection: chords with exactly their modifiers pressed around the key,
-// text through a spare keycode mapped to each character for the moment, wheel clicks for line scrolls (pixel
-// scrolls are refused). A ledger of what was posted gives the program's own events their tags when they come back;
-// events of other XTest clients (xdotool) count as the user's.
+// Posting goes through XTest on a second connection (X11InputPoster). Its ledger of what was posted gives the
+// program's own events their tags when they come back; events of other XTest clients (xdotool) count as the user's.
 //
 // Threads: the tap thread ("com.corvane.eventtap") owns the tap connection and runs the callback; setInterest and
 // the posts may be called from any thread. One tap at a time; taps must be gone before the backend.
@@ -32,6 +30,7 @@
 
 #include "CVNKit/Foundation/Error.hpp"
 #include "CVNKit/Platform/InputTap.hpp"
+#include "Platform/Linux/X11/X11InputPoster.hpp"
 
 namespace cvn {
 class Environment;
@@ -43,8 +42,7 @@ namespace cvn::linux_backend {
 class X11InputTap final : public InputTap {
 public:
     static constexpr std::chrono::milliseconds kWatchdogLimit{50};
-    // A spare keycode keeps its character this long after its last use, so slow clients still read it right.
-    static constexpr std::chrono::milliseconds kSpareKeyHold{200};
+    static constexpr std::chrono::milliseconds kSpareKeyHold = X11InputPoster::kSpareKeyHold;
     // How often grabs another client held are tried again.
     static constexpr std::chrono::seconds kGrabRetryInterval{3};
 

@@ -13,6 +13,12 @@ namespace {
 constexpr const char* kDomain = "CVNX11";
 }  // namespace
 
+bool xcbSucceeded(xcb_connection_t* connection, xcb_void_cookie_t cookie, std::uint8_t* errorCode) {
+    XcbReply<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
+    if (errorCode) *errorCode = error ? error->error_code : 0;
+    return !error;
+}
+
 Result<std::unique_ptr<XcbConnection>> XcbConnection::open(const Environment& environment) {
     auto display = environment.get("DISPLAY");
     if (!display) return fail(kDomain, 1, "No X display is named (DISPLAY is not set).");

@@ -14,7 +14,8 @@
 #include "CVNKit/Foundation/Error.hpp"
 #include "Platform/Linux/Session/DesktopEntries.hpp"
 
-struct xcb_connection_t;
+#include <xcb/xcb.h>
+
 struct xcb_screen_t;
 struct xcb_get_property_reply_t;
 
@@ -30,6 +31,9 @@ struct XcbFree {
 };
 template <class T>
 using XcbReply = std::unique_ptr<T, XcbFree>;
+
+// Waits for a checked request; true when the server took it (errorCode: the error's code, or 0).
+bool xcbSucceeded(xcb_connection_t* connection, xcb_void_cookie_t cookie, std::uint8_t* errorCode = nullptr);
 
 using XWindow = std::uint32_t;
 using XAtom = std::uint32_t;

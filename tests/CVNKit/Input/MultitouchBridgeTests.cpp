@@ -105,6 +105,24 @@ TEST(ContactRecords, OnlyTouchingStatesAreKeptInRecordOrder) {
     EXPECT_TRUE(MultitouchRecords::contacts(none.data(), 5).empty());
 }
 
+TEST(ContactRecords, DecodedFramesFollowTheRulesOfPackedOnes) {
+    auto contact = [](std::int32_t id, TouchPhase phase) { return TouchContact{.id = id, .x = 0.1, .phase = phase}; };
+    std::vector<TouchContact> mixed = {contact(1, TouchPhase::makeTouch), contact(2, TouchPhase::breakTouch),
+                                       contact(3, TouchPhase::touching), contact(4, TouchPhase::hoverInRange)};
+    EXPECT_EQ(MultitouchRecords::contacts(mixed.data(), 4),
+              (std::vector<TouchContact>{contact(1, TouchPhase::makeTouch), contact(3, TouchPhase::touching)}));
+    std::vector<TouchContact> many(17, contact(5, TouchPhase::touching));
+    struct Case {
+        bool null;
+        std::int32_t count;
+        std::size_t expected;
+    } cases[] = {{true, 4, 0}, {false, 0, 0}, {false, -1, 0}, {false, 17, 0}, {false, 16, 16}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(MultitouchRecords::contacts(c.null ? nullptr : many.data(), c.count).size(), c.expected)
+            << "null " << c.null << " count " << c.count;
+    }
+}
+
 TEST(TouchPhase, RawValuesAndTouchingStates) {
     EXPECT_EQ(fromRawValue<TouchPhase>(std::int64_t{3}), TouchPhase::makeTouch);
     EXPECT_EQ(fromRawValue<TouchPhase>(std::int64_t{7}), TouchPhase::outOfRange);

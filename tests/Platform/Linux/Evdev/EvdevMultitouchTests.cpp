@@ -328,6 +328,60 @@ std::int32_t countFrame(MultitouchDevice*, const std::byte*, std::int32_t, doubl
     return 0;
 }
 
+Recorder<std::vector<test::Record>> packedFrames;
+Recorder<std::vector<TouchContact>> decodedFrames;
+std::int32_t recordPacked(MultitouchDevice*, const std::byte* records, std::int32_t count, double, std::int32_t) {
+    packedFrames.add(test::records(records, count));
+    return 0;
+}
+std::int32_t recordDecoded(MultitouchDevice*, const TouchContact* contacts, std::int32_t count, double, std::int32_t) {
+    decodedFrames.add(std::vector<TouchContact>(contacts, contacts + count));
+    return 0;
+}
+
+TEST_F(EvdevMultitouchTest, EachFrameGoesDecodedAndPackedWithTheSameContactsAndTheBridgeTakesItDecoded) {
+    auto line = folder_->plug("/dev/input/event1", test::touchpadDescription());
+    auto library = touch_->open();
+    ASSERT_NE(library, nullptr);
+    EXPECT_TRUE(library->deliversDecodedFrames());
+    auto device = library->createDeviceList()->at(0);
+    library->registerContactFrameCallback(*device, &recordPacked);
+    library->registerTouchFrameCallback(*device, &recordDecoded);
+    library->registerTouchFrameCallback(*device, &recordDecoded);  // once is enough
+    library->startDevice(*device);
+    auto bridge = recordingBridge();
+    bridge->start();
+
+    TouchStream s;
+    s.slot(0).track(3).at(250, 450).slot(1).track(4).at(600, 300).report(10ms).slot(0).x(300).slot(1).lift().report();
+    line->play(s.take());
+    ASSERT_TRUE(decodedFrames.waitForCount(2));
+    ASSERT_TRUE(packedFrames.waitForCount(2));
+    ASSERT_TRUE(frames_->waitForCount(2));
+    touch_->flush();
+    auto decoded = decodedFrames.values();
+    auto packed = packedFrames.values();
+    ASSERT_EQ(decoded.size(), 2u);
+    ASSERT_EQ(packed.size(), 2u);
+    for (std::size_t f = 0; f < 2; ++f) {
+        ASSERT_EQ(decoded[f].size(), packed[f].size()) << "frame " << f;
+        for (std::size_t i = 0; i < decoded[f].size(); ++i) {
+            const TouchContact& d = decoded[f][i];
+            const test::Record& p = packed[f][i];
+            EXPECT_EQ(d.id, p.id);
+            EXPECT_EQ(static_cast<std::int32_t>(rawValue(d.phase)), p.state);
+            EXPECT_EQ(static_cast<float>(d.x), p.x);
+            EXPECT_EQ(static_cast<float>(d.y), p.y);
+            EXPECT_EQ(static_cast<float>(d.velocityX), p.velocityX);
+            EXPECT_EQ(static_cast<float>(d.size), p.size);
+        }
+    }
+    // The ended contact is in the decoded frame too; the bridge leaves it out, as it does reading records.
+    EXPECT_EQ(decoded[1].back().phase, TouchPhase::breakTouch);
+    EXPECT_EQ(idsOf(frames_->values()[1]), std::set<std::int32_t>{3});
+    EXPECT_EQ(frames_->count(), 2u);  // one frame per report: the bridge did not take both forms
+}
+
 TEST(EvdevMultitouchLifetime, LettingGoOfEverythingWhileFramesFlowIsSafeInAnyOrder) {
     // Handles, libraries and the backend each keep what they need; whichever goes last takes the reader with it.
     for (int order = 0; order < 3; ++order) {

@@ -123,7 +123,7 @@ TEST(EvdevTouchTranslator, TouchStatesFollowTheTrackingIdsOfEachSlot) {
         // The bridge reads only the fingers that touch.
         std::size_t touching = 0;
         for (const auto& e : *st.expected) touching += e.state != kBreak;
-        EXPECT_EQ(MultitouchRecords::contacts(frames[0].records.data(), frames[0].count).size(), touching) << st.what;
+        EXPECT_EQ(MultitouchRecords::contacts(packRecords(frames[0]).data(), frames[0].count()).size(), touching) << st.what;
     }
     EXPECT_EQ(translator.contactsDown(), 0u);
 }
@@ -143,7 +143,8 @@ TEST(EvdevTouchTranslator, TheBridgeReadsEveryFieldOfThePackedRecords) {
                                       .report()
                                       .events());
     ASSERT_EQ(frames.size(), 2u);
-    auto contacts = MultitouchRecords::contacts(frames[1].records.data(), frames[1].count);
+    const auto packed = packRecords(frames[1]);
+    auto contacts = MultitouchRecords::contacts(packed.data(), frames[1].count());
     ASSERT_EQ(contacts.size(), 1u);
     const auto& c = contacts[0];
     EXPECT_EQ(c.id, 42);
@@ -158,7 +159,7 @@ TEST(EvdevTouchTranslator, TheBridgeReadsEveryFieldOfThePackedRecords) {
     for (std::size_t i = 0; i < kContactRecordStride; ++i) {
         const bool field = (i >= 20 && i < 28) || (i >= 32 && i < 52) || (i >= 56 && i < 60);
         if (!field) {
-            EXPECT_EQ(frames[1].records[i], std::byte{0}) << "byte " << i;
+            EXPECT_EQ(packed[i], std::byte{0}) << "byte " << i;
         }
     }
 }
@@ -275,7 +276,7 @@ TEST(EvdevTouchTranslator, ASyncDroppedTakesTheDevicesSlotsAndLeavesNoPhantomCon
     resynced = translator.resynchronise(empty, s.now());
     ASSERT_EQ(resynced.size(), 1u);
     EXPECT_EQ(idStates(resynced[0]), (std::vector<IdState>{{1, kBreak}, {7, kBreak}}));
-    EXPECT_TRUE(MultitouchRecords::contacts(resynced[0].records.data(), resynced[0].count).empty());
+    EXPECT_TRUE(MultitouchRecords::contacts(packRecords(resynced[0]).data(), resynced[0].count()).empty());
     // Nothing lost while the surface was empty: nothing to report.
     s.dropped();
     run(translator, s.take());
@@ -294,17 +295,17 @@ TEST(EvdevTouchTranslator, AFrameTheBridgeWouldReadAsEmptyLeavesOutTheEndedConta
     s.report();
     auto frames = run(translator, s.take());
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].count, 17);  // seventeen fingers down: as many as there are
+    EXPECT_EQ(frames[0].count(), 17);  // seventeen fingers down: as many as there are
 
     // One lifts: sixteen stay, and the frame holds just them.
     frames = run(translator, s.slot(16).lift().report().take());
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].count, 16);
-    EXPECT_EQ(MultitouchRecords::contacts(frames[0].records.data(), frames[0].count).size(), 16u);
+    EXPECT_EQ(frames[0].count(), 16);
+    EXPECT_EQ(MultitouchRecords::contacts(packRecords(frames[0]).data(), frames[0].count()).size(), 16u);
     // A lift within the limit keeps its record.
     frames = run(translator, s.slot(15).lift().report().take());
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].count, 16);
+    EXPECT_EQ(frames[0].count(), 16);
     EXPECT_EQ(test::records(frames[0]).back().state, kBreak);
 }
 

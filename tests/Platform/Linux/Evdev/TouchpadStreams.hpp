@@ -130,7 +130,8 @@ inline std::vector<Record> records(const std::byte* bytes, std::int32_t count) {
     return out;
 }
 inline std::vector<Record> records(const ContactFrame& frame) {
-    return records(frame.records.data(), frame.count);
+    const std::vector<std::byte> packed = packRecords(frame);
+    return records(packed.data(), frame.count());
 }
 
 // A device that plays what the test hands it. The test keeps this side; the reader gets a FakeTouchpad on it.
