@@ -189,6 +189,8 @@ public:
             nullptr));
         return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
     }
+    // Lets go and waits until the server has done so, so a retry right after it finds the keyboard free.
+    void ungrabKeyboard() { EXPECT_TRUE(check(xcb_ungrab_keyboard_checked(connection_, XCB_CURRENT_TIME))); }
 
 private:
     bool check(xcb_void_cookie_t cookie) {
@@ -511,6 +513,8 @@ TEST_F(X11TapTest, RecordingWhileAnotherClientHoldsTheKeyboardTakesItOnceItIsLet
     ASSERT_TRUE(other->grabKeyboard());
     manager->setShortcutRecording(true);
     EXPECT_EQ(manager->status().refused, std::vector<InterestItem>{InterestItem::wholeKeyboard()});
+    // A disconnect alone frees the keyboard only once the server gets to it, which can be after the retry.
+    other->ungrabKeyboard();
     other.reset();
     retries.advance(X11InputTap::kGrabRetryInterval);
     ASSERT_TRUE(eventually([&] { return manager->status().refused.empty(); }));
