@@ -93,7 +93,7 @@ cvn::InputEvent keyDown() {
     cvn::InputEvent down;
     down.type = cvn::InputEventType::keyDown;
     down.keyCode = kPressedKey;
-    down.flags = kChordModifiers.cgEventFlags();
+    down.setFlags(kChordModifiers.cgEventFlags());
     down.text = "a";
     return down;
 }

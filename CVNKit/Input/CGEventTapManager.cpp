@@ -243,7 +243,7 @@ TapVerdict CGEventTapManager::handleEvent(InputEvent& event) {
 
     const Snapshot s = snapshot();
     const Callbacks& cb = *s.callbacks;
-    const auto modifiers = CVNModifierFlags::fromCGEventFlags(event.flags);
+    const CVNModifierFlags modifiers = event.modifiers;
 
     if (s.isRecording) {
         if (event.type == InputEventType::otherMouseDown) {
@@ -264,19 +264,19 @@ TapVerdict CGEventTapManager::handleEvent(InputEvent& event) {
     switch (event.type) {
         case InputEventType::leftMouseDown:
             if (cb.onClearKeySequenceBuffer) cb.onClearKeySequenceBuffer();
-            if (cb.onMouseDown) cb.onMouseDown(event.location, event.flags);
+            if (cb.onMouseDown) cb.onMouseDown(event.location, event.flags());
             return TapVerdict::pass;
         case InputEventType::leftMouseUp:
-            return swallowIf(cb.onMouseUp && cb.onMouseUp(event.type, event.location, event.flags));
+            return swallowIf(cb.onMouseUp && cb.onMouseUp(event.type, event.location, event.flags()));
         case InputEventType::rightMouseDown:
         case InputEventType::rightMouseUp:
         case InputEventType::rightMouseDragged:
             return swallowIf(cb.onRightMouseDrag && cb.onRightMouseDrag(event.type, event.location));
         case InputEventType::mouseMoved:
-            if (cb.onMouseMoved) cb.onMouseMoved(event.location, event.flags);
+            if (cb.onMouseMoved) cb.onMouseMoved(event.location, event.flags());
             return TapVerdict::pass;
         case InputEventType::leftMouseDragged:
-            return swallowIf(cb.onMouseDragged && cb.onMouseDragged(event.type, event.location, event.flags));
+            return swallowIf(cb.onMouseDragged && cb.onMouseDragged(event.type, event.location, event.flags()));
         case InputEventType::keyDown:
         case InputEventType::keyUp:
         case InputEventType::flagsChanged:
@@ -304,7 +304,7 @@ TapVerdict CGEventTapManager::routeKey(InputEvent& event, const Snapshot& s) {
     // a rule that sends its own chord would fire itself forever.
     if (event.hasTag(EventTags::action)) return passing;
 
-    auto modifiers = CVNModifierFlags::fromCGEventFlags(event.flags);
+    CVNModifierFlags modifiers = event.modifiers;
     if (hyperKeyEngine_.isHyperActive()) modifiers |= CVNModifierFlags::hyper;
 
     if (event.type == InputEventType::keyDown && !event.isAutoRepeat) {
@@ -317,8 +317,8 @@ TapVerdict CGEventTapManager::routeKey(InputEvent& event, const Snapshot& s) {
         }
     }
 
-    const bool swallow = keyboardEngine_.handleKeyEvent(event.type, event.keyCode, modifiers, event.isAutoRepeat,
-                                                        s.rules, *s.context);
+    const bool swallow =
+        keyboardEngine_.handleKeyEvent(event.type, event.keyCode, modifiers, event.isAutoRepeat, s.rules, *s.context);
     return swallow ? TapVerdict::swallow : passing;
 }
 
@@ -332,8 +332,7 @@ TapVerdict CGEventTapManager::routeScroll(InputEvent& event, const Snapshot& s) 
         return TapVerdict::swallow;
     }
     if (auto tilt = MouseButtonMatcher::tiltButtonNumber(event)) {
-        auto modifiers = CVNModifierFlags::fromCGEventFlags(event.flags);
-        if (auto rule = MouseButtonMatcher::matchRule(*tilt, modifiers, s.rules, *s.context)) {
+        if (auto rule = MouseButtonMatcher::matchRule(*tilt, event.modifiers, s.rules, *s.context)) {
             fire(s, *rule);
             return TapVerdict::swallow;
         }
@@ -343,8 +342,7 @@ TapVerdict CGEventTapManager::routeScroll(InputEvent& event, const Snapshot& s) 
 
 TapVerdict CGEventTapManager::routeOtherMouseDown(InputEvent& event, const Snapshot& s) {
     if (s.callbacks->onClearKeySequenceBuffer) s.callbacks->onClearKeySequenceBuffer();
-    auto modifiers = CVNModifierFlags::fromCGEventFlags(event.flags);
-    if (auto rule = MouseButtonMatcher::matchRule(event.buttonNumber, modifiers, s.rules, *s.context)) {
+    if (auto rule = MouseButtonMatcher::matchRule(event.buttonNumber, event.modifiers, s.rules, *s.context)) {
         fire(s, *rule);
         return TapVerdict::swallow;
     }

@@ -72,13 +72,13 @@ TapVerdict HyperKeyEngine::apply(HyperKeyVerdict verdict, InputEvent& event) {
             return TapVerdict::swallow;
         case HyperKeyVerdict::addHyperFlags:
             if (event.canChange) {
-                event.flags |= kHyperFlags;
+                event.modifiers |= CVNModifierFlags::hyper;
                 return TapVerdict::passChanged;
             }
             if (event.canSwallow) {
                 KeyboardPost copy{.keyCode = event.keyCode,
                                   .isKeyDown = event.type == InputEventType::keyDown,
-                                  .flags = event.flags | kHyperFlags,
+                                  .flags = event.flags() | kHyperFlags,
                                   .isAutoRepeat = event.isAutoRepeat,
                                   .text = {},
                                   .tag = EventTags::hyperKey};

@@ -31,6 +31,7 @@ public:
     static constexpr Duration kTapLimit = std::chrono::milliseconds(250);
     // Control, option, shift and command: CVNModifierFlags::hyper as event flags.
     static constexpr std::uint64_t kHyperFlags = 0x1E0000;
+    static_assert(kHyperFlags == CVNModifierFlags::hyper.cgEventFlags());
     static constexpr std::uint16_t kEscapeKeyCode = 53;
 
     // Posts Escape through `tap`; times taps on `clock`'s monotonic time. Both must outlive the engine.

@@ -167,7 +167,7 @@ TapVerdict ScrollEngine::handleScrollEvent(InputEvent& event) {
         ScrollPost notch{.unit = ScrollUnit::line,
                          .deltaY = field(lines[0]),
                          .deltaX = field(lines[1]),
-                         .flags = event.flags,
+                         .flags = event.flags(),
                          .tag = EventTags::smoothScroll};
         // A notch scaled down to nothing is swallowed with nothing posted, as a changed one would scroll no lines.
         if (notch.deltaY == 0 && notch.deltaX == 0) return TapVerdict::swallow;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CVNKit/Foundation/Geometry.hpp"
+#include "CVNKit/Models/ModifierFlags.hpp"
 
 namespace cvn {
 
@@ -118,8 +119,11 @@ static_assert(EventTags::hyperKey == 0x43564E48 && EventTags::smoothScroll == 0x
 
 struct InputEvent {
     InputEventType type = InputEventType::null;
-    Point location;           // event coordinates: global, origin at the top left of the primary display
-    std::uint64_t flags = 0;  // EventFlags masks of the modifiers held (caps lock while it is on)
+    Point location;  // event coordinates: global, origin at the top left of the primary display
+    // The modifiers held, decoded once by the backend; rules and engines read these, never a flag word.
+    CVNModifierFlags modifiers;
+    bool isCapsLockOn = false;
+    bool isNumericPad = false;  // a key of the numeric pad (or an arrow key)
 
     // Keyboard events.
     std::uint16_t keyCode = 0;  // virtual key code: a key position on a US keyboard (0 A, 53 Escape, 57 Caps Lock)
@@ -146,6 +150,18 @@ struct InputEvent {
     bool canChange = true;
 
     bool hasTag(std::int64_t tag) const { return sourceUserData == tag; }
+
+    // The EventFlags word of the state above, for posting and the stored format; the one place the two meet.
+    constexpr std::uint64_t flags() const {
+        return modifiers.cgEventFlags() | (isCapsLockOn ? EventFlags::capsLock : 0) |
+               (isNumericPad ? EventFlags::numericPad : 0);
+    }
+    // Bits of the word that name no state above are dropped.
+    constexpr void setFlags(std::uint64_t word) {
+        modifiers = CVNModifierFlags::fromCGEventFlags(word);
+        isCapsLockOn = (word & EventFlags::capsLock) != 0;
+        isNumericPad = (word & EventFlags::numericPad) != 0;
+    }
 
     // The text cut to what fits in `maxUtf16Units` UTF-16 code units; a character that would not fit whole ends it.
     std::string textPrefix(std::size_t maxUtf16Units) const {

@@ -968,7 +968,8 @@ void SimulatedDesktop::reachedSystem(const InputEvent& event) {
         return;
     }
     if (event.type != InputEventType::keyDown || event.text.empty()) return;
-    if (event.flags & (EventFlags::command | EventFlags::control)) return;  // chords type nothing
+    if (event.modifiers.intersects(CVNModifierFlags::command | CVNModifierFlags::control))
+        return;  // chords type nothing
     unsigned char first = static_cast<unsigned char>(event.text.front());
     if (first < 0x20 || first == 0x7f) return;
     state_->withLock([&](State& s) {

@@ -177,7 +177,7 @@ Status SimulatedInput::postKeyboard(const KeyboardPost& post) {
     InputEvent& event = item.event;
     event.type = post.isKeyDown ? InputEventType::keyDown : InputEventType::keyUp;
     event.keyCode = post.keyCode;
-    event.flags = post.flags;
+    event.setFlags(post.flags);
     event.isAutoRepeat = post.isKeyDown && post.isAutoRepeat;
     event.text = post.text.empty() ? typedText(post.keyCode, post.flags) : post.text;
     event.sourceUserData = post.tag;
@@ -195,7 +195,7 @@ Status SimulatedInput::postMouse(const MousePost& post) {
     InputEvent& event = item.event;
     event.type = post.type;
     event.location = post.location;
-    event.flags = post.flags;
+    event.setFlags(post.flags);
     event.buttonNumber = post.buttonNumber;
     event.buttonNumber = buttonNumberOf(event.type, event.buttonNumber);
     event.sourceUserData = post.tag;
@@ -215,7 +215,7 @@ Status SimulatedInput::postScroll(const ScrollPost& post) {
     Queued item;
     InputEvent& event = item.event;
     event.type = InputEventType::scrollWheel;
-    event.flags = post.flags;
+    event.setFlags(post.flags);
     event.sourceUserData = post.tag;
     if (post.unit == ScrollUnit::pixel) {
         fillContinuous(event, post.deltaY, post.deltaX);
@@ -257,7 +257,7 @@ InputEvent SimulatedInput::userEvent(const State& s, InputEventType type) const 
     InputEvent event;
     event.type = type;
     event.location = s.pointer;
-    event.flags = flagsOf(s);
+    event.setFlags(flagsOf(s));
     return event;
 }
 
@@ -271,7 +271,7 @@ void SimulatedInput::keyDown(std::uint16_t keyCode) {
             q.event = userEvent(s, InputEventType::flagsChanged);
         } else {
             q.event = userEvent(s, InputEventType::keyDown);
-            q.event.text = typedText(keyCode, q.event.flags);
+            q.event.text = typedText(keyCode, q.event.flags());
         }
         q.event.keyCode = keyCode;
         return q;
@@ -288,7 +288,7 @@ void SimulatedInput::keyUp(std::uint16_t keyCode) {
             q.event = userEvent(s, InputEventType::flagsChanged);
         } else {
             q.event = userEvent(s, InputEventType::keyUp);
-            q.event.text = typedText(keyCode, q.event.flags);
+            q.event.text = typedText(keyCode, q.event.flags());
         }
         q.event.keyCode = keyCode;
         return q;
@@ -308,7 +308,7 @@ void SimulatedInput::autoRepeat(std::uint16_t keyCode) {
         q.event = userEvent(s, InputEventType::keyDown);
         q.event.keyCode = keyCode;
         q.event.isAutoRepeat = true;
-        q.event.text = typedText(keyCode, q.event.flags);
+        q.event.text = typedText(keyCode, q.event.flags());
         return q;
     });
     play(std::move(item));
@@ -411,7 +411,7 @@ void SimulatedInput::inject(InputEvent event) {
     if (event.type == InputEventType::keyDown || isButtonDown(event.type)) item.motion = Motion::press;
     if (event.type == InputEventType::keyUp || isButtonUp(event.type)) item.motion = Motion::release;
     if (event.type == InputEventType::flagsChanged)
-        item.motion = (event.flags & modifierMask(event.keyCode)) ? Motion::press : Motion::release;
+        item.motion = (event.flags() & modifierMask(event.keyCode)) ? Motion::press : Motion::release;
     item.event = std::move(event);
     play(std::move(item));
 }
@@ -513,7 +513,7 @@ bool SimulatedInput::swallowableOnX11(State& s, const InputEvent& event, Motion 
         return std::any_of(s.tap->interest.begin(), s.tap->interest.end(),
                            [&](const InterestAnswer& a) { return a.granted && test(a.item); });
     };
-    const CVNModifierFlags modifiers = CVNModifierFlags::fromCGEventFlags(event.flags);
+    const CVNModifierFlags modifiers = event.modifiers;
     auto modifiersFit = [&](const InterestItem& item) { return !item.modifiers || *item.modifiers == modifiers; };
 
     if (isKeyboardEventType(event.type)) {

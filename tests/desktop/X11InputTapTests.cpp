@@ -734,7 +734,7 @@ TEST_F(X11TapDirectTest, APressOfAKeyAlreadyDownIsAnAutoRepeatAndModifierKeysCha
         EXPECT_EQ(all[i].type, expected[i].type) << i;
         EXPECT_EQ(all[i].keyCode, expected[i].keyCode) << i;
         EXPECT_EQ(all[i].isAutoRepeat, expected[i].repeat) << i;
-        EXPECT_EQ(all[i].flags, expected[i].flags) << i;
+        EXPECT_EQ(all[i].flags(), expected[i].flags) << i;
     }
     EXPECT_EQ(all[1].text, "K");
 }

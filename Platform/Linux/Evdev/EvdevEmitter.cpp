@@ -119,7 +119,7 @@ std::vector<input_event> EvdevEmitter::swallowed(const TranslatedEvent& source) 
     if (origin.kind == EvdevOrigin::Kind::key && origin.value == 1 && !origin.posted &&
         ModifierMap::modifierOfKey(origin.code))
         withheld_.insert(origin.code);
-    if (source.tappable) syncModifiers(desiredModifiers(source.event.flags), false, out);
+    if (source.tappable) syncModifiers(desiredModifiers(source.event.flags()), false, out);
     if (!out.empty()) out.push_back(evdevRecord(EV_SYN, SYN_REPORT, 0));
     return out;
 }
@@ -151,7 +151,7 @@ void EvdevEmitter::build(const TranslatedEvent& source, const InputEvent& event,
         }
         return;
     }
-    const std::uint8_t desired = desiredModifiers(event.flags);
+    const std::uint8_t desired = desiredModifiers(event.flags());
     if (isKeyType(event.type)) {
         buildKey(source, event, desired, out);
         return;

@@ -457,7 +457,7 @@ struct EvdevInputTap::Core {
                      ? InputEventType::flagsChanged
                      : (post.isKeyDown ? InputEventType::keyDown : InputEventType::keyUp);
         e.keyCode = post.keyCode;
-        e.flags = post.flags;
+        e.setFlags(post.flags);
         e.isAutoRepeat = post.isAutoRepeat && post.isKeyDown;
         e.text = post.text;
         e.sourceUserData = post.tag;
@@ -474,7 +474,7 @@ struct EvdevInputTap::Core {
         InputEvent& e = out.event;
         e.type = post.type;
         e.location = post.location;
-        e.flags = post.flags;
+        e.setFlags(post.flags);
         e.buttonNumber = buttonNumberOf(post.type, post.buttonNumber);
         e.sourceUserData = post.tag;
         out.origin.posted = true;
@@ -503,7 +503,7 @@ struct EvdevInputTap::Core {
         TranslatedEvent out;
         InputEvent& e = out.event;
         e.type = InputEventType::scrollWheel;
-        e.flags = post.flags;
+        e.setFlags(post.flags);
         e.sourceUserData = post.tag;
         e.location = translator.pointer();
         if (post.unit == ScrollUnit::pixel) {

@@ -85,7 +85,7 @@ InputEvent EvdevObservedPointer::event(InputEventType type, Point location, std:
     InputEvent e;
     e.type = type;
     e.location = location;
-    e.flags = flags;
+    e.setFlags(flags);
     e.buttonNumber = button;
     e.canSwallow = false;
     e.canChange = false;

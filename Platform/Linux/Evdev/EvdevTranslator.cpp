@@ -105,7 +105,7 @@ InputEvent EvdevTranslator::baseEvent(InputEventType type) const {
     InputEvent event;
     event.type = type;
     event.location = pointer_;
-    event.flags = currentFlags();
+    event.setFlags(currentFlags());
     return event;
 }
 
@@ -280,7 +280,7 @@ std::optional<TranslatedEvent> EvdevTranslator::keyEvent(DeviceState& device, co
         out.event.text = std::move(text);
     }
     out.event.keyCode = *virtualKey;
-    if (isNumericPadEvdev(code)) out.event.flags |= EventFlags::numericPad;
+    if (isNumericPadEvdev(code)) out.event.isNumericPad = true;
     return out;
 }
 

@@ -227,9 +227,9 @@ InputEvent X11InputTap::Impl::keyEvent(std::uint8_t keycode, bool press, bool is
     event.keyCode = X11InputMapping::virtualKeyForXKeycode(keycode).value_or(kUnplacedKey);
     // The program's own events carry what their post said.
     event.isAutoRepeat = mark ? mark->isAutoRepeat : isAutoRepeat;
-    event.flags = mark ? mark->flags : currentFlags();
+    event.setFlags(mark ? mark->flags : currentFlags());
     if (keycode >= kXKeycodeOffset && isNumericPadEvdev(static_cast<std::uint16_t>(keycode - kXKeycodeOffset)))
-        event.flags |= EventFlags::numericPad;
+        event.isNumericPad = true;
     if (!modifierKey) event.text = typedText->keyText(keycode, press && !isAutoRepeat);
     event.location = pointer;
     event.sourceUserData = mark ? mark->tag : 0;
@@ -356,7 +356,7 @@ void X11InputTap::Impl::handleRawButton(const xcb_input_raw_button_press_event_t
         if (emulated && !core) return;
         InputEvent event;
         event.type = InputEventType::scrollWheel;
-        event.flags = flags;
+        event.setFlags(flags);
         event.lineDeltaY = step->lineDeltaY;
         event.lineDeltaX = step->lineDeltaX;
         event.pointDeltaY = static_cast<double>(step->lineDeltaY) * 10;
@@ -387,7 +387,7 @@ void X11InputTap::Impl::handleRawButton(const xcb_input_raw_button_press_event_t
     InputEvent event;
     event.type = press ? buttonDownType(*number) : buttonUpType(*number);
     event.buttonNumber = *number;
-    event.flags = flags;
+    event.setFlags(flags);
     event.sourceUserData = tag;
     event.canSwallow = false;
     event.canChange = false;
@@ -431,11 +431,11 @@ void X11InputTap::Impl::handleCoreButton(Incoming& incoming) {
         event.type = InputEventType::scrollWheel;
         event.lineDeltaY = step->lineDeltaY;
         event.lineDeltaX = step->lineDeltaX;
-        event.flags = currentFlags();
+        event.setFlags(currentFlags());
     } else if (auto number = X11InputMapping::buttonNumberForXButton(core->detail)) {
         event.type = press ? buttonDownType(*number) : buttonUpType(*number);
         event.buttonNumber = *number;
-        event.flags = currentFlags();
+        event.setFlags(currentFlags());
     } else {
         if (answerable) {
             answer(false, false);
@@ -479,7 +479,7 @@ void X11InputTap::Impl::handleRawMotion(const xcb_input_raw_button_press_event_t
     if (scrolled.lineDeltaY != 0 || scrolled.lineDeltaX != 0) {
         InputEvent event;
         event.type = InputEventType::scrollWheel;
-        event.flags = flags;
+        event.setFlags(flags);
         event.lineDeltaY = scrolled.lineDeltaY;
         event.lineDeltaX = scrolled.lineDeltaX;
         event.pointDeltaY = static_cast<double>(scrolled.lineDeltaY) * 10;
@@ -504,7 +504,7 @@ void X11InputTap::Impl::handleRawMotion(const xcb_input_raw_button_press_event_t
     if (event.type == InputEventType::otherMouseDragged) event.buttonNumber = *heldButtons.begin();
     if (event.type == InputEventType::rightMouseDragged) event.buttonNumber = MouseButtonNumber::right;
     event.location = now;
-    event.flags = flags;
+    event.setFlags(flags);
     event.sourceUserData = tag;
     event.canSwallow = false;
     event.canChange = false;

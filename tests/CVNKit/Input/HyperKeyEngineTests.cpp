@@ -146,15 +146,15 @@ TEST_F(HyperKeyEngineTest, WithoutEscapeOnTapNothingIsPosted) {
 TEST_F(HyperKeyEngineTest, KeysPressedWhileHeldCarryTheFourModifiers) {
     send(kFlags, kKeyCapsLock);
     EXPECT_EQ(send(kDown, kKeyA, EventFlags::shift), TapVerdict::passChanged);
-    EXPECT_EQ(last.flags, EventFlags::shift | HyperKeyEngine::kHyperFlags);
-    EXPECT_EQ(CVNModifierFlags::fromCGEventFlags(last.flags), CVNModifierFlags::hyper | CVNModifierFlags::shift);
+    EXPECT_EQ(last.flags(), EventFlags::shift | HyperKeyEngine::kHyperFlags);
+    EXPECT_EQ(CVNModifierFlags::fromCGEventFlags(last.flags()), CVNModifierFlags::hyper | CVNModifierFlags::shift);
     EXPECT_EQ(send(kUp, kKeyA), TapVerdict::passChanged);
-    EXPECT_EQ(last.flags, 0x1E0000u);
+    EXPECT_EQ(last.flags(), 0x1E0000u);
     EXPECT_EQ(send(kFlags, kKeyCapsLock), TapVerdict::swallow);
     EXPECT_TRUE(escapes().empty());
     // Released, other keys are left alone.
     EXPECT_EQ(send(kDown, kKeyA), TapVerdict::pass);
-    EXPECT_EQ(last.flags, 0u);
+    EXPECT_EQ(last.flags(), 0u);
 }
 
 TEST_F(HyperKeyEngineTest, TheProgramsOwnTaggedEventsAndNonKeyEventsPassUntouched) {
@@ -162,7 +162,7 @@ TEST_F(HyperKeyEngineTest, TheProgramsOwnTaggedEventsAndNonKeyEventsPassUntouche
     InputEvent own = keyEvent(kDown, kKeyEscape);
     own.sourceUserData = EventTags::hyperKey;
     EXPECT_EQ(hyper.processEvent(own), TapVerdict::pass);
-    EXPECT_EQ(own.flags, 0u);
+    EXPECT_EQ(own.flags(), 0u);
     InputEvent click;
     click.type = InputEventType::leftMouseDown;
     EXPECT_EQ(hyper.processEvent(click), TapVerdict::pass);
@@ -178,7 +178,7 @@ TEST_F(HyperKeyEngineTest, DisablingEndsAHoldAndDisabledEventsPass) {
     EXPECT_FALSE(hyper.isHyperActive());
     EXPECT_EQ(send(kDown, kKeyA), TapVerdict::pass);
     EXPECT_EQ(send(kFlags, kKeyCapsLock, EventFlags::capsLock), TapVerdict::pass);
-    EXPECT_EQ(last.flags, EventFlags::capsLock);
+    EXPECT_EQ(last.flags(), EventFlags::capsLock);
     EXPECT_TRUE(hyper.interest().empty());
     hyper.updateConfig(enabled(kKeyF18));
     EXPECT_EQ(hyper.interest(), std::vector<InterestItem>{InterestItem::key(kKeyF18)});
@@ -228,10 +228,10 @@ TEST_F(HyperKeyOnX11, HeldChordsArePostedAgainWithTheModifiers) {
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].type, kDown);
     // Caps lock's own state comes along: the source key toggled it as it went down.
-    EXPECT_EQ(keys[0].flags, EventFlags::capsLock | HyperKeyEngine::kHyperFlags);
+    EXPECT_EQ(keys[0].flags(), EventFlags::capsLock | HyperKeyEngine::kHyperFlags);
     EXPECT_TRUE(keys[0].hasTag(EventTags::hyperKey));
     EXPECT_EQ(keys[1].type, kUp);
-    EXPECT_EQ(keys[1].flags, EventFlags::capsLock | HyperKeyEngine::kHyperFlags);
+    EXPECT_EQ(keys[1].flags(), EventFlags::capsLock | HyperKeyEngine::kHyperFlags);
     EXPECT_EQ(input.refusedSwallowCount(), 0u);
     EXPECT_EQ(input.refusedChangeCount(), 0u);
 }
@@ -255,7 +255,7 @@ TEST_F(HyperKeyOnX11, ASourceKeyAnotherProgramHoldsStillWorksForRulesButTheKeysG
     input.keyUp(kKeyCapsLock);
     auto keys = keysReachingTheSystem();
     ASSERT_EQ(keys.size(), 2u);  // A down and up, plain
-    EXPECT_EQ(keys[0].flags & HyperKeyEngine::kHyperFlags, 0u);
+    EXPECT_EQ(keys[0].flags() & HyperKeyEngine::kHyperFlags, 0u);
     EXPECT_FALSE(keys[0].hasTag(EventTags::hyperKey));
     // Caps lock reached the system too: it toggles there.
     EXPECT_EQ(input.refusedSwallowCount(), 2u);

@@ -57,7 +57,7 @@ inline InputEvent keyEvent(InputEventType type, std::uint16_t keyCode, std::uint
     InputEvent event;
     event.type = type;
     event.keyCode = keyCode;
-    event.flags = flags;
+    event.setFlags(flags);
     return event;
 }
 

@@ -362,8 +362,7 @@ protected:
     void start() {
         auto created = input.createTap(kEveryInputEvent, [this](InputEvent& e) {
             if (!isKeyboardEventType(e.type)) return TapVerdict::pass;
-            bool swallow = engine.handleKeyEvent(e.type, e.keyCode, CVNModifierFlags::fromCGEventFlags(e.flags),
-                                                 e.isAutoRepeat, rules, {});
+            bool swallow = engine.handleKeyEvent(e.type, e.keyCode, e.modifiers, e.isAutoRepeat, rules, {});
             return swallow ? TapVerdict::swallow : TapVerdict::pass;
         });
         ASSERT_TRUE(created.ok());

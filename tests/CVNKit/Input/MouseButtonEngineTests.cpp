@@ -98,7 +98,7 @@ protected:
             if (e.type == InputEventType::otherMouseDown) button = e.buttonNumber;
             if (e.type == InputEventType::scrollWheel) button = MouseButtonMatcher::tiltButtonNumber(e);
             if (!button) return TapVerdict::pass;
-            auto rule = MouseButtonMatcher::matchRule(*button, CVNModifierFlags::fromCGEventFlags(e.flags), rules, {});
+            auto rule = MouseButtonMatcher::matchRule(*button, e.modifiers, rules, {});
             if (!rule) return TapVerdict::pass;
             fired.push_back(rule->name);
             return TapVerdict::swallow;

@@ -64,7 +64,7 @@ TEST_F(TapFixture, ARefusedTapIsAResultAndALaterOneSucceeds) {
 TEST_F(TapFixture, VerdictsDecideWhatReachesTheSystem) {
     answer = [](InputEvent& event) {
         if (event.keyCode == kKeyA) return TapVerdict::swallow;
-        event.flags |= EventFlags::option;
+        event.setFlags(event.flags() | EventFlags::option);
         return event.keyCode == kKeyR ? TapVerdict::passChanged : TapVerdict::pass;
     };
     startTap();
@@ -74,9 +74,9 @@ TEST_F(TapFixture, VerdictsDecideWhatReachesTheSystem) {
     auto system = input->systemEvents();
     ASSERT_EQ(system.size(), 2u);
     EXPECT_EQ(system[0].keyCode, kKeyR);
-    EXPECT_EQ(system[0].flags, EventFlags::option);  // changed and said so
+    EXPECT_EQ(system[0].flags(), EventFlags::option);  // changed and said so
     EXPECT_EQ(system[1].keyCode, 1);
-    EXPECT_EQ(system[1].flags, 0u);  // changed, but answered pass: the change is dropped
+    EXPECT_EQ(system[1].flags(), 0u);  // changed, but answered pass: the change is dropped
     EXPECT_EQ(input->refusedSwallowCount(), 0u);
 }
 
@@ -213,15 +213,15 @@ TEST_F(TapFixture, ModifierKeysBecomeFlagsAndKeysCarryTheirText) {
         InputEventType::keyDown,      InputEventType::flagsChanged, InputEventType::flagsChanged,
     };
     ASSERT_EQ(types(events), expected);
-    EXPECT_EQ(events[0].flags, EventFlags::shift);
+    EXPECT_EQ(events[0].flags(), EventFlags::shift);
     EXPECT_EQ(events[1].text, "A");
-    EXPECT_EQ(events[3].flags, 0u);
+    EXPECT_EQ(events[3].flags(), 0u);
     EXPECT_EQ(events[4].keyCode, kKeyCapsLock);
-    EXPECT_EQ(events[4].flags, EventFlags::capsLock);
-    EXPECT_EQ(events[5].flags, EventFlags::capsLock);  // its release keeps the lock on
+    EXPECT_EQ(events[4].flags(), EventFlags::capsLock);
+    EXPECT_EQ(events[5].flags(), EventFlags::capsLock);  // its release keeps the lock on
     EXPECT_TRUE(events[6].isAutoRepeat);
     EXPECT_EQ(events[6].text, "A");
-    EXPECT_EQ(events[9].flags, EventFlags::capsLock | EventFlags::command | EventFlags::control);
+    EXPECT_EQ(events[9].flags(), EventFlags::capsLock | EventFlags::command | EventFlags::control);
     EXPECT_EQ(events[9].text, "\x01");
     EXPECT_EQ(input->currentFlags(), EventFlags::capsLock);
 }
@@ -288,7 +288,7 @@ TEST_F(X11TapFixture, SaysWhatItCannotDo) {
 
 TEST_F(X11TapFixture, OnlyTakenInputCanBeSwallowedAndNothingChanged) {
     answer = [](InputEvent& event) {
-        event.flags |= EventFlags::option;
+        event.setFlags(event.flags() | EventFlags::option);
         return event.type == InputEventType::keyDown && event.keyCode == 1 ? TapVerdict::passChanged
                                                                            : TapVerdict::swallow;
     };
@@ -310,7 +310,7 @@ TEST_F(X11TapFixture, OnlyTakenInputCanBeSwallowedAndNothingChanged) {
     for (const auto& e : system)
         if (e.type != InputEventType::flagsChanged) keys.push_back(e.keyCode);
     EXPECT_EQ(keys, (std::vector<std::uint16_t>{kKeyR, kKeyR, kKeyA, kKeyA, 1}));
-    EXPECT_EQ(system.back().flags, 0u);
+    EXPECT_EQ(system.back().flags(), 0u);
     EXPECT_EQ(input->refusedChangeCount(), 1u);
     EXPECT_GE(input->refusedSwallowCount(), 6u);
 }

@@ -104,7 +104,8 @@ TEST(EvdevEmitter, AddedFlagsHoldTheirModifierKeysUntilAnEventNoLongerCarriesThe
     constexpr std::uint64_t hyper = EventFlags::command | EventFlags::option | EventFlags::control | EventFlags::shift;
     // The Hyper key: its press swallowed, the chord's key changed to carry all four modifiers.
     EXPECT_EQ(line.swallow({key(KEY_CAPSLOCK, 1), syn()}), std::vector<R>{});
-    auto chord = line.change({key(KEY_T, 1), syn(), key(KEY_T, 0), syn()}, [](InputEvent& e) { e.flags |= hyper; });
+    auto chord =
+        line.change({key(KEY_T, 1), syn(), key(KEY_T, 0), syn()}, [](InputEvent& e) { e.setFlags(e.flags() | hyper); });
     EXPECT_EQ(chord, (std::vector<R>{down(KEY_LEFTSHIFT), down(KEY_LEFTCTRL), down(KEY_LEFTALT), down(KEY_LEFTMETA),
                                      down(KEY_T), kSyn, up(KEY_T), kSyn}));
     // Its release, swallowed, lets them go.
@@ -185,7 +186,7 @@ TEST(EvdevEmitter, PostedKeysAndButtonsCarryTheirFlags) {
     InputEvent paste;
     paste.type = InputEventType::keyDown;
     paste.keyCode = 9;  // V
-    paste.flags = EventFlags::command;
+    paste.setFlags(EventFlags::command);
     EXPECT_EQ(plain(emitter.passAsCame(posted(paste, EvdevOrigin::Kind::key, KEY_V, 1))),
               (std::vector<R>{down(KEY_LEFTCTRL), down(KEY_V), kSyn}));
     paste.type = InputEventType::keyUp;

@@ -92,7 +92,7 @@ TEST_F(EvdevTap, TakesKeyboardsAndPointersAndCanSwallowPassAndChangeAnything) {
     answer = [](InputEvent& event) {
         if (isKeyboardEventType(event.type) && event.keyCode == 0) return TapVerdict::swallow;  // A, down and up
         if (event.type == InputEventType::keyDown && event.keyCode == 15) {
-            event.flags |= EventFlags::option;
+            event.setFlags(event.flags() | EventFlags::option);
             return TapVerdict::passChanged;
         }
         return TapVerdict::pass;
@@ -342,7 +342,7 @@ TEST_F(EvdevTap, DevicesThatAppearAreTakenAndDevicesThatGoReleaseWhatTheyHeld) {
     EXPECT_EQ(keys[2].type, InputEventType::keyUp);
     EXPECT_EQ(keys[2].keyCode, 40);
     EXPECT_EQ(keys[3].type, InputEventType::flagsChanged);
-    EXPECT_EQ(keys[3].flags, 0u);
+    EXPECT_EQ(keys[3].flags(), 0u);
     // The first keyboard goes on as before.
     keyboard->send({key(KEY_J, 1), syn()});
     ASSERT_TRUE(desk.sink().waitForKey(KEY_J, 1));
@@ -395,9 +395,9 @@ TEST_F(EvdevTap, CapsLockTurnsOnlyWhenItsPressReachesTheDesktop) {
     auto keys = seenKeys();
     ASSERT_EQ(keys.size(), 7u);
     EXPECT_EQ(keys[2].text, "a");
-    EXPECT_EQ(keys[2].flags, 0u);
+    EXPECT_EQ(keys[2].flags(), 0u);
     EXPECT_EQ(keys[6].text, "A");
-    EXPECT_EQ(keys[6].flags, EventFlags::capsLock);
+    EXPECT_EQ(keys[6].flags(), EventFlags::capsLock);
     EXPECT_EQ(keyMotions(desk.sink().all()),
               (Motions{{KEY_A, 1}, {KEY_A, 0}, {KEY_CAPSLOCK, 1}, {KEY_CAPSLOCK, 0}, {KEY_A, 1}}));
 }
@@ -412,7 +412,7 @@ TEST_F(EvdevTap, TheDesktopsLightsReachTheKeyboardsItHoldsAndItsCapsLockLightIsT
     keyboard->send({key(KEY_A, 1), syn()});
     ASSERT_TRUE(seen.waitForCount(1));
     EXPECT_EQ(seen.values()[0].text, "A");
-    EXPECT_EQ(seen.values()[0].flags, EventFlags::capsLock);
+    EXPECT_EQ(seen.values()[0].flags(), EventFlags::capsLock);
 }
 
 TEST_F(EvdevTap, ATapDestroyedInsideItsCallbackGoesWhenTheCallReturns) {

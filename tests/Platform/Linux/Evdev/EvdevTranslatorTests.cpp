@@ -62,7 +62,7 @@ TEST(EvdevTranslator, AKeyPressAndReleaseCarryTheVirtualKeyAndItsText) {
     EXPECT_FALSE(s.translated[0].tappable);
     EXPECT_EQ(down[1].keyCode, 0);
     EXPECT_EQ(down[1].text, "a");
-    EXPECT_EQ(down[1].flags, 0u);
+    EXPECT_EQ(down[1].flags(), 0u);
     EXPECT_FALSE(down[1].isAutoRepeat);
     ASSERT_EQ(up.size(), 1u);
     EXPECT_EQ(up[0].type, InputEventType::keyUp);
@@ -91,8 +91,8 @@ TEST(EvdevTranslator, ModifierKeysMakeFlagsChangedEventsAfterTheModifierMap) {
         ASSERT_EQ(types(events),
                   (std::vector<InputEventType>{InputEventType::flagsChanged, InputEventType::flagsChanged}));
         EXPECT_EQ(events[0].keyCode, c.virtualKey);
-        EXPECT_EQ(events[0].flags, c.flag);
-        EXPECT_EQ(events[1].flags, 0u);
+        EXPECT_EQ(events[0].flags(), c.flag);
+        EXPECT_EQ(events[1].flags(), 0u);
     }
 }
 
@@ -103,18 +103,19 @@ TEST(EvdevTranslator, AChordCarriesItsModifiersAndTypesAControlCharacter) {
     ASSERT_EQ(types(events), (std::vector<InputEventType>{InputEventType::flagsChanged, InputEventType::flagsChanged,
                                                           InputEventType::keyDown, InputEventType::keyUp,
                                                           InputEventType::flagsChanged, InputEventType::flagsChanged}));
-    EXPECT_EQ(events[1].flags, EventFlags::command | EventFlags::shift);
+    EXPECT_EQ(events[1].flags(), EventFlags::command | EventFlags::shift);
     EXPECT_EQ(events[2].keyCode, 17);
-    EXPECT_EQ(CVNModifierFlags::fromCGEventFlags(events[2].flags), CVNModifierFlags::command | CVNModifierFlags::shift);
+    EXPECT_EQ(CVNModifierFlags::fromCGEventFlags(events[2].flags()),
+              CVNModifierFlags::command | CVNModifierFlags::shift);
     EXPECT_EQ(events[2].text, "\x14");  // control-T
-    EXPECT_EQ(events[4].flags, EventFlags::command);
-    EXPECT_EQ(events[5].flags, 0u);
+    EXPECT_EQ(events[4].flags(), EventFlags::command);
+    EXPECT_EQ(events[5].flags(), 0u);
 
     // Super and Alt: control and option, and the key types its plain text.
     auto chord = s.feed({key(KEY_LEFTMETA, 1), key(KEY_LEFTALT, 1), key(KEY_LEFT, 1), syn()});
     ASSERT_EQ(chord.size(), 3u);
     EXPECT_EQ(chord[2].keyCode, 123);
-    EXPECT_EQ(chord[2].flags, EventFlags::control | EventFlags::option | EventFlags::numericPad);
+    EXPECT_EQ(chord[2].flags(), EventFlags::control | EventFlags::option | EventFlags::numericPad);
 }
 
 TEST(EvdevTranslator, AutoRepeatRepeatsTheKeyDownWithItsText) {
@@ -139,13 +140,13 @@ TEST(EvdevTranslator, CapsLockTurnsWithItsPressAndShiftsLetters) {
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0].type, InputEventType::flagsChanged);
     EXPECT_EQ(events[0].keyCode, 57);
-    EXPECT_EQ(events[0].flags, EventFlags::capsLock);
-    EXPECT_EQ(events[1].flags, EventFlags::capsLock);  // its release keeps the lock on
+    EXPECT_EQ(events[0].flags(), EventFlags::capsLock);
+    EXPECT_EQ(events[1].flags(), EventFlags::capsLock);  // its release keeps the lock on
     EXPECT_EQ(events[2].text, "A");
     EXPECT_EQ(events[3].text, "1");
     EXPECT_TRUE(s.translator.capsLockOn());
     auto off = s.feed({key(KEY_CAPSLOCK, 1), syn(), key(KEY_CAPSLOCK, 0), syn(), key(KEY_A, 0), syn()});
-    EXPECT_EQ(off[0].flags, 0u);
+    EXPECT_EQ(off[0].flags(), 0u);
     EXPECT_EQ(off[2].text, "a");
 }
 
@@ -265,7 +266,7 @@ TEST(EvdevTranslator, LostEventsReleaseWhatWentUpAndMakeUpNothing) {
     ASSERT_EQ(released.size(), 1u);
     EXPECT_EQ(released[0].type, InputEventType::keyUp);
     EXPECT_EQ(released[0].keyCode, 0);
-    EXPECT_EQ(released[0].flags, EventFlags::shift);
+    EXPECT_EQ(released[0].flags(), EventFlags::shift);
 
     // B was never announced: its release is nothing, and a fresh press is a press.
     EXPECT_TRUE(s.feed({key(KEY_B, 2), syn(), key(KEY_B, 0), syn()}).empty());
@@ -282,8 +283,8 @@ TEST(EvdevTranslator, ADeviceThatGoesReleasesWhatItHeldAndLeavesOtherDevicesAlon
     auto released = Stream::events(s.translator.removeDevice(1));
     ASSERT_EQ(types(released), (std::vector<InputEventType>{InputEventType::keyUp, InputEventType::flagsChanged,
                                                             InputEventType::leftMouseUp}));
-    EXPECT_EQ(released[0].flags, EventFlags::command | EventFlags::shift);
-    EXPECT_EQ(released[1].flags, EventFlags::command);
+    EXPECT_EQ(released[0].flags(), EventFlags::command | EventFlags::shift);
+    EXPECT_EQ(released[1].flags(), EventFlags::command);
     EXPECT_EQ(s.translator.currentFlags(), EventFlags::command);
     EXPECT_TRUE(s.translator.removeDevice(1).empty());
 }
@@ -296,7 +297,7 @@ TEST(EvdevTranslator, KeysWithoutAVirtualKeyGoOnUntouched) {
     EXPECT_EQ(s.translated[0].origin.records.size(), 1u);
     EXPECT_TRUE(s.translated[1].tappable);
     EXPECT_EQ(s.translated[1].event.keyCode, 83);
-    EXPECT_EQ(s.translated[1].event.flags, EventFlags::numericPad);
+    EXPECT_EQ(s.translated[1].event.flags(), EventFlags::numericPad);
 }
 
 TEST(EvdevTranslator, WithoutAKeymapKeysStillCome) {
