@@ -80,6 +80,11 @@ public:
 
     double primaryScreenHeight();
 
+    // The ports it reads through, for the engines that pick windows by attributes of their own.
+    Accessibility& accessibility() { return accessibility_; }
+    Workspace& workspace() { return workspace_; }
+    Displays& displays() { return displays_; }
+
 private:
     struct State {
         std::map<WindowHash, Rect> undoFrames;
