@@ -1,5 +1,6 @@
 #include "CVNKit/Actions/AppActions.hpp"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "CVNKit/Platform/InputEvent.hpp"
 #include "CVNKit/Platform/InputTap.hpp"
 #include "CVNKit/Platform/Pasteboard.hpp"
+#include "CVNKit/Platform/Workspace.hpp"
 
 namespace cvn::AppActions {
 
@@ -100,6 +102,44 @@ void pasteString(InputTap& input, Pasteboard& pasteboard, Executor& mainExecutor
     mainExecutor.postAfter(kPasteRestoreDelay, ClockKind::monotonic, [&pasteboard, saved = std::move(saved)]() mutable {
         if (auto restored = pasteboard.write(std::move(saved))) pasteboard.ledger().record(*restored);
     });
+}
+
+void handleAppAction(Workspace& workspace, std::string_view bundleID, std::string_view /*appName*/,
+                     AppActionMode mode) {
+    std::optional<RunningApplication> running;
+    for (auto& application : workspace.runningApplications()) {
+        if (!application.isTerminated && application.identity.bundleIdentifier == bundleID) {
+            running = std::move(application);
+            break;
+        }
+    }
+    auto launch = [&] {
+        if (auto installed = workspace.applicationForIdentifier(bundleID))
+            static_cast<void>(workspace.launchApplication(*installed, {.activates = true}));
+    };
+    auto focus = [&](ProcessId pid) {
+        static_cast<void>(workspace.unhide(pid));
+        static_cast<void>(workspace.activate(pid, ActivationOptions::allWindows));
+    };
+    switch (mode) {
+        case AppActionMode::launchOrFocus:
+            if (running)
+                focus(running->processIdentifier);
+            else
+                launch();
+            break;
+        case AppActionMode::toggleVisibility:
+            if (!running)
+                launch();
+            else if (running->isActive)
+                static_cast<void>(workspace.hide(running->processIdentifier));
+            else
+                focus(running->processIdentifier);
+            break;
+        case AppActionMode::quit:
+            if (running) static_cast<void>(workspace.terminate(running->processIdentifier));
+            break;
+    }
 }
 
 }  // namespace cvn::AppActions

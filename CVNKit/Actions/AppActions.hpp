@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "CVNKit/Models/ActionKind.hpp"
 #include "CVNKit/Models/KeyboardShortcutSpec.hpp"
 
 namespace cvn {
@@ -18,6 +19,7 @@ namespace cvn {
 class Executor;
 class InputTap;
 class Pasteboard;
+class Workspace;
 
 namespace AppActions {
 
@@ -46,6 +48,13 @@ void sendBackspaces(InputTap& input, int count);
 // outlive the restore.
 void pasteString(InputTap& input, Pasteboard& pasteboard, Executor& mainExecutor, std::string text,
                  bool restoreClipboard);
+
+// Launches, focuses, hides or quits the application with this identifier. Only the first running instance the
+// desktop lists is acted on (one that has ended is passed over); `appName` is not used to find it. launchOrFocus
+// unhides and brings every window forward, or launches it; toggleVisibility hides it when it is in front, else does
+// what launchOrFocus does; quit asks it to quit, never forcing it, and does nothing when it is not running. An
+// application that is not installed is not launched.
+void handleAppAction(Workspace& workspace, std::string_view bundleID, std::string_view appName, AppActionMode mode);
 
 }  // namespace AppActions
 

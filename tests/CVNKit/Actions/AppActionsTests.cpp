@@ -170,3 +170,86 @@ TEST(AppActions, AFailedWriteNeitherPastesNorRestores) {
 
 }  // namespace
 }  // namespace cvn
+
+namespace cvn {
+namespace {
+
+// The workspace requests the desktop saw, as "operation pid argument" (reads left out).
+std::vector<std::string> requests(sim::SimulatedDesktop& desktop) {
+    std::vector<std::string> list;
+    for (const auto& call : desktop.takeLog()) {
+        if (call.port != "Workspace" || call.operation == "runningApplications" ||
+            call.operation == "applicationForIdentifier")
+            continue;
+        list.push_back(call.operation + " " + (call.pid ? std::to_string(*call.pid) : "-") +
+                       (call.argument.empty() ? "" : " " + call.argument));
+    }
+    return list;
+}
+
+struct AppDesk {
+    ManualExecutor executor;
+    sim::SimulatedDesktop desktop{executor};
+    ProcessId editor = desktop.launch({.identity = {"org.example.editor", "Editor"}});
+    ProcessId second = desktop.launch({.identity = {"org.example.editor", "Editor"}});
+    ProcessId browser = desktop.launch({.identity = {"org.example.browser", "Browser"}});
+
+    AppDesk() {
+        desktop.bringToFront(browser);
+        executor.runUntilIdle();
+        desktop.takeLog();
+    }
+    void act(std::string_view id, AppActionMode mode) {
+        AppActions::handleAppAction(desktop.workspace(), id, "ignored", mode);
+        executor.runUntilIdle();
+    }
+    std::string pid(ProcessId p) const { return std::to_string(p); }
+};
+
+TEST(AppActions, AppActionsReachOnlyTheFirstRunningInstance) {
+    AppDesk desk;
+    desk.act("org.example.editor", AppActionMode::launchOrFocus);
+    EXPECT_EQ(requests(desk.desktop), (std::vector<std::string>{"unhide " + desk.pid(desk.editor),
+                                                                "activate " + desk.pid(desk.editor) + " allWindows"}));
+    EXPECT_TRUE(desk.desktop.application(desk.editor)->isActive);
+
+    // In front: a toggle hides it; the next one brings it back with all its windows.
+    desk.act("org.example.editor", AppActionMode::toggleVisibility);
+    EXPECT_EQ(requests(desk.desktop), (std::vector<std::string>{"hide " + desk.pid(desk.editor)}));
+    EXPECT_TRUE(desk.desktop.application(desk.editor)->isHidden);
+    desk.act("org.example.editor", AppActionMode::toggleVisibility);
+    EXPECT_EQ(requests(desk.desktop), (std::vector<std::string>{"unhide " + desk.pid(desk.editor),
+                                                                "activate " + desk.pid(desk.editor) + " allWindows"}));
+
+    desk.act("org.example.editor", AppActionMode::quit);
+    EXPECT_EQ(requests(desk.desktop), (std::vector<std::string>{"terminate " + desk.pid(desk.editor)}));
+    EXPECT_TRUE(desk.desktop.application(desk.editor)->isTerminated);
+    EXPECT_FALSE(desk.desktop.application(desk.second)->isTerminated);
+
+    // The first instance has ended: the second is the one listed now.
+    desk.act("org.example.editor", AppActionMode::quit);
+    EXPECT_EQ(requests(desk.desktop), (std::vector<std::string>{"terminate " + desk.pid(desk.second)}));
+}
+
+TEST(AppActions, AnApplicationNotRunningIsLaunchedWhenInstalledAndNeverQuit) {
+    AppDesk desk;
+    desk.desktop.install({.bundleIdentifier = "org.example.mail", .localizedName = "Mail", .location = "/apps/mail"},
+                         {.identity = {"org.example.mail", "Mail"}});
+    for (auto mode : {AppActionMode::quit, AppActionMode::launchOrFocus, AppActionMode::toggleVisibility}) {
+        desk.act("org.example.absent", mode);
+        EXPECT_TRUE(requests(desk.desktop).empty());
+    }
+    desk.act("org.example.mail", AppActionMode::quit);
+    EXPECT_TRUE(requests(desk.desktop).empty());
+
+    desk.act("org.example.mail", AppActionMode::launchOrFocus);
+    auto made = requests(desk.desktop);
+    auto launched = desk.desktop.workspace().frontmostApplication();
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(launched->identity.bundleIdentifier, "org.example.mail");
+    EXPECT_EQ(made,
+              (std::vector<std::string>{"launchApplication " + desk.pid(launched->processIdentifier) + " activates"}));
+}
+
+}  // namespace
+}  // namespace cvn
