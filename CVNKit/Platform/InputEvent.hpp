@@ -187,7 +187,10 @@ struct KeyboardPost {
     bool isKeyDown = true;
     std::uint64_t flags = 0;
     bool isAutoRepeat = false;
-    std::string text;  // UTF-8; when not empty the event types this text whatever the key code and layout
+    // UTF-8; when not empty the event types this text whatever the key code and layout. A character beyond the
+    // Basic Multilingual Plane may also come as two posts, each a UTF-16 surrogate alone in its three-byte form
+    // (first half, then second): the backend types the character once both have come.
+    std::string text;
     std::int64_t tag = 0;
 
     bool operator==(const KeyboardPost&) const = default;

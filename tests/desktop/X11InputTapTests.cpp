@@ -683,6 +683,33 @@ TEST_F(X11TapDirectTest, PostedTextComesBackTypedAndTaggedWhileXdotoolCountsAsTh
     EXPECT_EQ(backend->capabilities(), (InputTapCapabilities{false, false, false}));
 }
 
+TEST_F(X11TapDirectTest, ACharacterPostedAsItsTwoSurrogateHalvesIsTypedOnce) {
+    Guarded<std::vector<InputEvent>> seen;
+    auto created = backend->createTap(eventMask({InputEventType::keyDown}), [&](InputEvent& event) {
+        seen.withLock([&](std::vector<InputEvent>& all) { all.push_back(event); });
+        return TapVerdict::pass;
+    });
+    ASSERT_TRUE(created.ok());
+    // U+1F600 as the surrogates D83D and DE00, one down and up each, as the typing action posts it.
+    for (const char* half : {"\xED\xA0\xBD", "\xED\xB8\x80"}) {
+        for (bool down : {true, false}) {
+            KeyboardPost post = keyPost(0, down, 0, EventTags::action);
+            post.text = half;
+            ASSERT_TRUE(backend->postKeyboard(post).ok());
+        }
+    }
+    KeyboardPost lone = keyPost(0, true, 0, EventTags::action);
+    lone.text = "\xED\xB8\x80";  // a second half with no first half
+    EXPECT_EQ(backend->postKeyboard(lone).error().code, static_cast<std::int64_t>(InputTapErrorCode::invalidEvent));
+    xdotool("key b");
+    ASSERT_TRUE(eventually([&] { return seen.copy().size() >= 2; }));
+    auto all = seen.copy();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].text, "\xF0\x9F\x98\x80");
+    EXPECT_EQ(all[0].sourceUserData, EventTags::action);
+    EXPECT_EQ(all[1].text, "b");
+}
+
 TEST_F(X11TapDirectTest, PointerMovesComeWithWhereThePointerIs) {
     Guarded<std::vector<InputEvent>> moves;
     auto created = backend->createTap(eventMask({InputEventType::mouseMoved}), [&](InputEvent& event) {
