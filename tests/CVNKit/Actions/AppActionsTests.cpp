@@ -37,7 +37,7 @@ struct Posted {
 
 std::vector<Posted> summary(const std::vector<InputEvent>& events) {
     std::vector<Posted> list;
-    for (const auto& e : events) list.push_back({e.type, e.keyCode, e.flags, e.text, e.sourceUserData});
+    for (const auto& e : events) list.push_back({e.type, e.keyCode, e.flags(), e.text, e.sourceUserData});
     return list;
 }
 
@@ -55,7 +55,7 @@ TEST(AppActions, PostShortcutPostsDownThenUpWithTheChordsFlagsBothTagged) {
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(events[i].type, i == 0 ? down : up);
         EXPECT_EQ(events[i].keyCode, 0);
-        EXPECT_EQ(events[i].flags, 0x120000u);
+        EXPECT_EQ(events[i].flags(), 0x120000u);
         EXPECT_EQ(events[i].sourceUserData, 0x43564E41);
     }
 }
