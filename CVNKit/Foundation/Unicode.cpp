@@ -227,4 +227,9 @@ std::string capitalized(std::string_view text) {
     return toUtf8(result);
 }
 
+std::u16string utf16Units(std::string_view text) {
+    auto value = fromUtf8(text);
+    return {reinterpret_cast<const char16_t*>(value.getBuffer()), static_cast<std::size_t>(value.length())};
+}
+
 }  // namespace cvn::unicode

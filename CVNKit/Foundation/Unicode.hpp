@@ -33,6 +33,9 @@ std::string trimmedWhiteSpace(std::string_view text);
 // The runs of text between Unicode white space, in order, without empty ones.
 std::vector<std::string> whiteSpaceSeparatedWords(std::string_view text);
 
+// The UTF-16 code units of the text, in order: a character beyond the Basic Multilingual Plane gives two.
+std::u16string utf16Units(std::string_view text);
+
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
 

@@ -43,6 +43,16 @@ TEST(Unicode, GraphemeStartsAreByteOffsetsOfWholeClusters) {
     for (const auto& c : cases) EXPECT_EQ(unicode::graphemeStarts(c.text), c.starts) << c.text;
 }
 
+TEST(Unicode, Utf16UnitsSplitCharactersBeyondTheBasicPlaneAndReplaceBadBytes) {
+    struct Case {
+        std::string text;
+        std::u16string units;
+    };
+    for (const auto& c : {Case{"", u""}, Case{"é€", u"\u00E9\u20AC"}, Case{"😀a", {0xD83D, 0xDE00, u'a'}},
+                          Case{"a\xFF", u"a\uFFFD"}})
+        EXPECT_EQ(unicode::utf16Units(c.text), c.units) << c.text;
+}
+
 TEST(Unicode, CanonicallyComposedGivesEquivalentTextsTheSameBytes) {
     EXPECT_EQ(unicode::canonicallyComposed("cafe\u0301"), "caf\u00e9");
     EXPECT_EQ(unicode::canonicallyComposed("caf\u00e9"), "caf\u00e9");
