@@ -85,6 +85,18 @@ TEST(AppActions, TypeTextPostsOnePairPerUtf16Unit) {
     }
 }
 
+TEST(AppActions, TypedTextArrivesWholeInTheFocusedField) {
+    Desk desk;
+    desk.desktop.openWindow(desk.keychain, {.title = "Note", .frame = {{0, 0}, {400, 300}}});
+    auto field = desk.desktop.focus(desk.keychain, {});
+    desk.desktop.bringToFront(desk.keychain);
+    desk.executor.runUntilIdle();
+
+    AppActions::typeText(desk.input, "é😀!");
+    desk.desktop.input().settle();
+    EXPECT_EQ(desk.desktop.focusState(field)->value, "é😀!");
+}
+
 TEST(AppActions, SendBackspacesPostsThatManyDeletePresses) {
     for (int count : {-2, 0, 1, 3}) {
         Desk desk;

@@ -53,6 +53,17 @@ TEST(Unicode, Utf16UnitsSplitCharactersBeyondTheBasicPlaneAndReplaceBadBytes) {
         EXPECT_EQ(unicode::utf16Units(c.text), c.units) << c.text;
 }
 
+TEST(Unicode, LoneSurrogatesAreReadAndJoinedIntoTheirCharacter) {
+    EXPECT_EQ(unicode::loneSurrogate("\xED\xA0\xBD"), char16_t{0xD83D});
+    EXPECT_EQ(unicode::loneSurrogate("\xED\xB8\x80"), char16_t{0xDE00});
+    for (std::string other : {"", "a", "€", "\xED\x9F\xBF" /* U+D7FF */, "\xED\xA0\xBDx", "😀"})
+        EXPECT_EQ(unicode::loneSurrogate(other), std::nullopt) << other;
+
+    EXPECT_EQ(unicode::joinedSurrogates(0xD83D, 0xDE00), "😀");
+    EXPECT_EQ(unicode::joinedSurrogates(0xDE00, 0xD83D), std::nullopt);
+    EXPECT_EQ(unicode::joinedSurrogates(0xD83D, u'a'), std::nullopt);
+}
+
 TEST(Unicode, CanonicallyComposedGivesEquivalentTextsTheSameBytes) {
     EXPECT_EQ(unicode::canonicallyComposed("cafe\u0301"), "caf\u00e9");
     EXPECT_EQ(unicode::canonicallyComposed("caf\u00e9"), "caf\u00e9");
