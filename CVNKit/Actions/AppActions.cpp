@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CVNKit/Foundation/Executor.hpp"
+#include "CVNKit/Foundation/Unicode.hpp"
 #include "CVNKit/Platform/InputEvent.hpp"
 #include "CVNKit/Platform/InputTap.hpp"
 #include "CVNKit/Platform/Pasteboard.hpp"
@@ -24,50 +25,21 @@ void postPair(InputTap& input, std::uint16_t keyCode, std::uint64_t flags, const
     static_cast<void>(input.postKeyboard(up));
 }
 
-// The UTF-16 units of UTF-8 text, each as the UTF-8 form of that unit alone: a character beyond the Basic
-// Multilingual Plane gives its two surrogates, each in the three-byte form. Stops at the first malformed sequence.
-std::vector<std::string> utf16Units(std::string_view text) {
-    std::vector<std::string> units;
-    auto encode = [](char32_t unit) {
-        std::string out;
-        if (unit < 0x80) {
-            out += static_cast<char>(unit);
-        } else if (unit < 0x800) {
-            out += static_cast<char>(0xC0 | (unit >> 6));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (unit >> 12));
-            out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        }
-        return out;
-    };
-    for (std::size_t i = 0; i < text.size();) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 0;
-        if (length == 0 || i + length > text.size()) break;
-        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-        bool valid = true;
-        for (std::size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) valid = false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        if (!valid || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) break;
-        if (cp >= 0x10000) {
-            char32_t offset = cp - 0x10000;
-            units.push_back(encode(0xD800 + (offset >> 10)));
-            units.push_back(encode(0xDC00 + (offset & 0x3FF)));
-        } else {
-            units.push_back(encode(cp));
-        }
-        i += length;
+// One UTF-16 unit as the text a key event carries: its UTF-8 form, or for a surrogate (half of a character beyond
+// the Basic Multilingual Plane) the same three-byte form, which the backends join with its other half.
+std::string unitText(char16_t unit) {
+    std::string out;
+    if (unit < 0x80) {
+        out += static_cast<char>(unit);
+    } else if (unit < 0x800) {
+        out += static_cast<char>(0xC0 | (unit >> 6));
+        out += static_cast<char>(0x80 | (unit & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (unit >> 12));
+        out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (unit & 0x3F));
     }
-    return units;
+    return out;
 }
 
 }  // namespace
@@ -77,7 +49,7 @@ void postShortcut(InputTap& input, const KeyboardShortcutSpec& shortcut) {
 }
 
 void typeText(InputTap& input, std::string_view text) {
-    for (const auto& unit : utf16Units(text)) postPair(input, kUnicodeCarrierKey, 0, unit);
+    for (char16_t unit : unicode::utf16Units(text)) postPair(input, kUnicodeCarrierKey, 0, unitText(unit));
 }
 
 void sendBackspaces(InputTap& input, int count) {

@@ -35,7 +35,7 @@ inline constexpr std::chrono::milliseconds kPasteRestoreDelay{180};
 void postShortcut(InputTap& input, const KeyboardShortcutSpec& shortcut);
 
 // One key down and up per UTF-16 unit of `text` (a character beyond the Basic Multilingual Plane is two), each
-// typing its unit whatever the keyboard layout, with no modifiers. Text that is not UTF-8 types up to the fault.
+// typing its unit whatever the keyboard layout, with no modifiers. Bytes that are not UTF-8 type U+FFFD.
 void typeText(InputTap& input, std::string_view text);
 
 // `count` presses of Delete; none for 0 or less.

@@ -5,6 +5,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
@@ -225,6 +226,26 @@ std::string capitalized(std::string_view text) {
         i = end;
     }
     return toUtf8(result);
+}
+
+std::u16string utf16Units(std::string_view text) {
+    auto value = fromUtf8(text);
+    return {reinterpret_cast<const char16_t*>(value.getBuffer()), static_cast<std::size_t>(value.length())};
+}
+
+std::optional<char16_t> loneSurrogate(std::string_view text) {
+    if (text.size() != 3) return std::nullopt;
+    auto b0 = static_cast<unsigned char>(text[0]);
+    auto b1 = static_cast<unsigned char>(text[1]);
+    auto b2 = static_cast<unsigned char>(text[2]);
+    if (b0 != 0xED || b1 < 0xA0 || b1 > 0xBF || (b2 & 0xC0) != 0x80) return std::nullopt;
+    return static_cast<char16_t>(0xD000 | ((b1 & 0x3F) << 6) | (b2 & 0x3F));
+}
+
+std::optional<std::string> joinedSurrogates(char16_t high, char16_t low) {
+    if (!U16_IS_LEAD(high) || !U16_IS_TRAIL(low)) return std::nullopt;
+    const char16_t pair[] = {high, low};
+    return toUtf8(icu::UnicodeString(pair, 2));
 }
 
 }  // namespace cvn::unicode

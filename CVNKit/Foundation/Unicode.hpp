@@ -2,6 +2,7 @@
 // Text helpers on UTF-8 strings, through ICU. Invalid UTF-8 is read as U+FFFD.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,14 @@ bool caseInsensitiveContains(std::string_view haystack, std::string_view needle)
 std::string trimmedWhiteSpace(std::string_view text);
 // The runs of text between Unicode white space, in order, without empty ones.
 std::vector<std::string> whiteSpaceSeparatedWords(std::string_view text);
+
+// The UTF-16 code units of the text, in order: a character beyond the Basic Multilingual Plane gives two.
+std::u16string utf16Units(std::string_view text);
+// A text that is one UTF-16 surrogate alone in its three-byte form (how a key event carries half of a character
+// beyond the Basic Multilingual Plane): that surrogate; nothing for any other text.
+std::optional<char16_t> loneSurrogate(std::string_view text);
+// The UTF-8 text of two surrogates that make one character; nothing when they do not.
+std::optional<std::string> joinedSurrogates(char16_t high, char16_t low);
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool isValidUtf8(std::string_view bytes);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "CVNKit/Foundation/Unicode.hpp"
 #include "CVNKit/Models/ModifierFlags.hpp"
 
 namespace cvn::sim {
@@ -135,6 +136,7 @@ struct SimulatedDesktop::App {
 struct SimulatedDesktop::State {
     std::map<std::uint64_t, Node> nodes;
     std::vector<App> apps;  // launch order
+    std::optional<char16_t> pendingHighSurrogate;  // half a typed character, waiting for its other half
     std::optional<ProcessId> frontmost;
     std::vector<std::uint64_t> stacking;  // every open window, front first
     std::vector<DisplayScreen> screens;
@@ -975,8 +977,21 @@ void SimulatedDesktop::reachedSystem(const InputEvent& event) {
     state_->withLock([&](State& s) {
         App* front = s.frontmost ? s.app(*s.frontmost) : nullptr;
         Node* focused = front ? s.node(front->focused) : nullptr;
+        // A character beyond the Basic Multilingual Plane can come as its two halves, one key each.
+        std::string typed = event.text;
+        auto half = unicode::loneSurrogate(typed);
+        auto high = std::exchange(s.pendingHighSurrogate, std::nullopt);
+        if (half && *half < 0xDC00) {
+            s.pendingHighSurrogate = *half;
+            return;
+        }
+        if (half) {
+            auto whole = high ? unicode::joinedSurrogates(*high, *half) : std::nullopt;
+            if (!whole) return;
+            typed = *whole;
+        }
         if (!focused || !isTextRole(focused->focus.role)) return;
-        replaceSelection(focused->focus, event.text);
+        replaceSelection(focused->focus, typed);
     });
 }
 

@@ -10,6 +10,7 @@
 
 #include "CVNKit/Foundation/Clock.hpp"
 #include "CVNKit/Foundation/Executor.hpp"
+#include "CVNKit/Foundation/Unicode.hpp"
 #include "Platform/Linux/Common/KeyCodeTable.hpp"
 #include "Platform/Linux/Common/ModifierMap.hpp"
 #include "Platform/Linux/X11/X11InputMapping.hpp"
@@ -56,16 +57,6 @@ std::optional<std::vector<char32_t>> codePoints(const std::string& text) {
     return result;
 }
 
-// A text that is one UTF-16 surrogate alone, in its three-byte form: the surrogate.
-std::optional<char32_t> surrogateHalf(const std::string& text) {
-    if (text.size() != 3) return std::nullopt;
-    auto b0 = static_cast<unsigned char>(text[0]);
-    auto b1 = static_cast<unsigned char>(text[1]);
-    auto b2 = static_cast<unsigned char>(text[2]);
-    if (b0 != 0xED || b1 < 0xA0 || b1 > 0xBF || (b2 & 0xC0) != 0x80) return std::nullopt;
-    return char32_t{0xD000} | (char32_t(b1 & 0x3F) << 6) | (b2 & 0x3F);
-}
-
 }  // namespace
 
 Error X11InputPoster::lostError() {
@@ -107,21 +98,19 @@ Status X11InputPoster::postKeyboard(const KeyboardPost& post) {
         if (!post.text.empty()) {
             // The key down types the whole text; its key up has nothing left to do.
             if (!post.isKeyDown) return {};
-            auto half = surrogateHalf(post.text);
+            auto half = unicode::loneSurrogate(post.text);
             if (!half) {
                 posting.pendingHighSurrogate.reset();
                 return typeText(posting, post.text, post.flags, post.tag);
             }
-            if (*half < 0xDC00) {
+            if (*half < 0xDC00) {  // a first half
                 posting.pendingHighSurrogate = *half;
                 return {};
             }
             auto high = std::exchange(posting.pendingHighSurrogate, std::nullopt);
-            if (!high) return fail(tapError(InputTapErrorCode::invalidEvent, "A second half with no first half"));
-            char32_t cp = 0x10000 + ((*high - 0xD800) << 10) + (*half - 0xDC00);
-            std::string whole{static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
-                              static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
-            return typeText(posting, whole, post.flags, post.tag);
+            auto whole = high ? unicode::joinedSurrogates(*high, *half) : std::nullopt;
+            if (!whole) return fail(tapError(InputTapErrorCode::invalidEvent, "A second half with no first half"));
+            return typeText(posting, *whole, post.flags, post.tag);
         }
         auto keycode = X11InputMapping::xKeycodeForVirtualKey(post.keyCode);
         if (!keycode) return fail(tapError(InputTapErrorCode::invalidEvent, "The key has no place on this keyboard"));

@@ -67,7 +67,7 @@ private:
         std::map<std::uint8_t, Spare> spares;
         bool restoreScheduled = false;
         // The first half of a character beyond the Basic Multilingual Plane, typed once its second half comes.
-        std::optional<char32_t> pendingHighSurrogate;
+        std::optional<char16_t> pendingHighSurrogate;
     };
 
     X11InputPoster(xcb_connection_t* connection, Executor& restoreTimer);

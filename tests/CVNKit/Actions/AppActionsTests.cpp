@@ -71,8 +71,8 @@ TEST(AppActions, TypeTextPostsOnePairPerUtf16Unit) {
              // Beyond the Basic Multilingual Plane: its two surrogates, one pair each.
              Case{"😀", {"\xED\xA0\xBD", "\xED\xB8\x80"}},
              Case{"a€", {"a", "€"}},
-             // Not UTF-8: what comes before the fault is typed, nothing after it.
-             Case{"ok\xFFno", {"o", "k"}},
+             // Not UTF-8: the bad byte types the replacement character.
+             Case{"o\xFFk", {"o", "\xEF\xBF\xBD", "k"}},
          }) {
         Desk desk;
         AppActions::typeText(desk.input, c.text);
@@ -83,6 +83,18 @@ TEST(AppActions, TypeTextPostsOnePairPerUtf16Unit) {
         }
         EXPECT_EQ(summary(desk.posted()), expected) << c.text;
     }
+}
+
+TEST(AppActions, TypedTextArrivesWholeInTheFocusedField) {
+    Desk desk;
+    desk.desktop.openWindow(desk.keychain, {.title = "Note", .frame = {{0, 0}, {400, 300}}});
+    auto field = desk.desktop.focus(desk.keychain, {});
+    desk.desktop.bringToFront(desk.keychain);
+    desk.executor.runUntilIdle();
+
+    AppActions::typeText(desk.input, "é😀!");
+    desk.desktop.input().settle();
+    EXPECT_EQ(desk.desktop.focusState(field)->value, "é😀!");
 }
 
 TEST(AppActions, SendBackspacesPostsThatManyDeletePresses) {

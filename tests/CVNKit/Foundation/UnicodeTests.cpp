@@ -43,6 +43,27 @@ TEST(Unicode, GraphemeStartsAreByteOffsetsOfWholeClusters) {
     for (const auto& c : cases) EXPECT_EQ(unicode::graphemeStarts(c.text), c.starts) << c.text;
 }
 
+TEST(Unicode, Utf16UnitsSplitCharactersBeyondTheBasicPlaneAndReplaceBadBytes) {
+    struct Case {
+        std::string text;
+        std::u16string units;
+    };
+    for (const auto& c : {Case{"", u""}, Case{"é€", u"\u00E9\u20AC"}, Case{"😀a", {0xD83D, 0xDE00, u'a'}},
+                          Case{"a\xFF", u"a\uFFFD"}})
+        EXPECT_EQ(unicode::utf16Units(c.text), c.units) << c.text;
+}
+
+TEST(Unicode, LoneSurrogatesAreReadAndJoinedIntoTheirCharacter) {
+    EXPECT_EQ(unicode::loneSurrogate("\xED\xA0\xBD"), char16_t{0xD83D});
+    EXPECT_EQ(unicode::loneSurrogate("\xED\xB8\x80"), char16_t{0xDE00});
+    for (std::string other : {"", "a", "€", "\xED\x9F\xBF" /* U+D7FF */, "\xED\xA0\xBDx", "😀"})
+        EXPECT_EQ(unicode::loneSurrogate(other), std::nullopt) << other;
+
+    EXPECT_EQ(unicode::joinedSurrogates(0xD83D, 0xDE00), "😀");
+    EXPECT_EQ(unicode::joinedSurrogates(0xDE00, 0xD83D), std::nullopt);
+    EXPECT_EQ(unicode::joinedSurrogates(0xD83D, u'a'), std::nullopt);
+}
+
 TEST(Unicode, CanonicallyComposedGivesEquivalentTextsTheSameBytes) {
     EXPECT_EQ(unicode::canonicallyComposed("cafe\u0301"), "caf\u00e9");
     EXPECT_EQ(unicode::canonicallyComposed("caf\u00e9"), "caf\u00e9");
