@@ -30,7 +30,7 @@ inline constexpr std::uint16_t kDeleteKey = 51;         // backspace
 // How long after the paste keystroke the pasteboard's previous content is put back.
 inline constexpr std::chrono::milliseconds kPasteRestoreDelay{180};
 
-// The chord once: key down then key up with the spec's modifiers, no pause. A key down that cannot be posted
+// The chord once: key down then key up with the shortcut's modifiers, no pause. A key down that cannot be posted
 // posts no key up.
 void postShortcut(InputTap& input, const KeyboardShortcutSpec& shortcut);
 
