@@ -7,7 +7,8 @@ namespace cvn {
 AppFolders::AppFolders(const Environment& environment)
     : dataFolder_(environment.dataHome() / kFolderName),
       syncedFolder_(environment.home() / "Library" / "Mobile Documents" / "com~apple~CloudDocs" / kFolderName),
-      commandLineScript_(environment.home() / ".local" / "bin" / "cvn") {}
+      commandLineScript_(environment.home() / ".local" / "bin" / "cvn"),
+      runtimeFolder_(environment.runtimeDir()) {}
 
 AppFolders AppFolders::withDataFolder(std::filesystem::path folder) const {
     AppFolders copy = *this;

@@ -2,9 +2,11 @@
 // Where the program keeps its files: the one place that builds those paths. Stored files rely on them, so they
 // never change: the data folder is $XDG_DATA_HOME (default ~/.local/share) + "Corvane", with the configuration,
 // its backups, the usage counters, the clipboard history and its images inside; the synced folder keeps the
-// platform's layout under the home folder; the command-line companion goes to ~/.local/bin.
+// platform's layout under the home folder; the command-line companion goes to ~/.local/bin. Private temporary files go
+// to $XDG_RUNTIME_DIR, or to a folder inside the data folder when the session has none.
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "CVNKit/Foundation/Environment.hpp"
@@ -34,6 +36,12 @@ public:
         return historyDatabase.parent_path() / "ClipboardImages";
     }
 
+    // Where private temporary files go: the session's runtime folder when the environment names one (the session
+    // made it 0700), else "Temporary" in the data folder, which its user creates 0700.
+    std::filesystem::path temporaryFolder() const {
+        return runtimeFolder_ ? *runtimeFolder_ : dataFolder_ / "Temporary";
+    }
+
     // The program's folder in the synced folder; the sync is available only while its parent exists.
     const std::filesystem::path& syncedFolder() const { return syncedFolder_; }
     std::filesystem::path syncFile() const { return syncedFolder_ / "Corvane-Sync.cvnpreset"; }
@@ -45,6 +53,7 @@ private:
     std::filesystem::path dataFolder_;
     std::filesystem::path syncedFolder_;
     std::filesystem::path commandLineScript_;
+    std::optional<std::filesystem::path> runtimeFolder_;
 };
 
 }  // namespace cvn

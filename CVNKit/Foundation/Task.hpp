@@ -24,13 +24,15 @@
 //   currentTask()            TaskHandle of the running task
 //   another Task<T>          T: runs as part of this task (same executor, same cancellation)
 //
-// Rules (the first two work around faults of GCC 12):
+// Rules (the first three work around faults of GCC 12):
 // - A coroutine lambda never captures anything: GCC 12 miscompiles capturing coroutine lambdas. Pass what it needs
 //   as parameters; spawn() forwards its extra arguments to the coroutine. spawn() rejects capturing lambdas.
 // - Never co_await inside the condition of if, while, for, do or switch: take the result into a named variable
 //   first (`bool slept = co_await sleepFor(...); if (!slept) co_return;`). GCC 12.2 mislays the frame of a coroutine
 //   that awaits in a condition when its body declares no variable at the outermost level: the first resume does
 //   nothing and a later one jumps into garbage.
+// - Never build an argument with braces inside a co_await expression (`co_await op({.path = p})`): GCC 12 destroys
+//   that temporary twice. Name it first and move it in.
 // - Coroutine parameters are values: a reference parameter dangles once the coroutine first suspends.
 // - Cancellation is a request, checked after each await: only a sleep and a cancellable callback operation end
 //   early; the other awaits finish normally and the task checks cancelled() (or the bool they return) itself.

@@ -12,10 +12,14 @@
 
 namespace cvn {
 
+// How hard the recogniser tries: fast reads clean screen text quickly; accurate takes longer and reads more.
+enum class TextRecognitionLevel { fast, accurate };
+
 struct TextRecognitionRequest {
     std::string imageData;  // an encoded image (PNG, JPEG…)
     // Languages as BCP 47 tags ("en-US", "tr-TR"), most likely first; empty: the backend's default.
     std::vector<std::string> languages;
+    TextRecognitionLevel level = TextRecognitionLevel::accurate;
 };
 
 enum class TextRecognitionErrorKind {

@@ -47,5 +47,17 @@ TEST(AppFolders, AnotherDataOrSyncedFolderKeepsTheLayoutInside) {
     EXPECT_EQ(AppFolders::clipboardImagesFolder("/srv/history/h.sqlite"), "/srv/history/ClipboardImages");
 }
 
+TEST(AppFolders, TemporaryFilesGoToTheRuntimeFolderElseInsideTheDataFolder) {
+    EXPECT_EQ(
+        AppFolders(MapEnvironment{{"HOME", "/home/ada"}, {"XDG_RUNTIME_DIR", "/run/user/1000"}}).temporaryFolder(),
+        "/run/user/1000");
+    for (const auto& runtime : {"", "relative/run"}) {
+        AppFolders folders(MapEnvironment{{"HOME", "/home/ada"}, {"XDG_RUNTIME_DIR", runtime}});
+        EXPECT_EQ(folders.temporaryFolder(), "/home/ada/.local/share/Corvane/Temporary") << runtime;
+        // It follows a data folder given elsewhere.
+        EXPECT_EQ(folders.withDataFolder("/tmp/store").temporaryFolder(), "/tmp/store/Temporary") << runtime;
+    }
+}
+
 }  // namespace
 }  // namespace cvn
