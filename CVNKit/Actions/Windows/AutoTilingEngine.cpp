@@ -86,20 +86,6 @@ std::vector<Rect> computeFrames(int windowCount, TilingLayoutMode mode, const Sc
 
 }  // namespace AutoTilingGeometry
 
-namespace {
-
-Point centre(const Rect& frame) {
-    return {frame.minX() + frame.width() / 2, frame.minY() + frame.height() / 2};
-}
-
-const ScreenDescriptor* displayHolding(const std::vector<ScreenDescriptor>& screens, Point appKitPoint) {
-    for (const auto& screen : screens)
-        if (ScreenCoordinateConverter::contains(screen.frame, appKitPoint)) return &screen;
-    return nullptr;
-}
-
-}  // namespace
-
 int AutoTilingManager::tileWindows(const std::optional<ScreenDescriptor>& display, const AutoTilingConfig& config,
                                    const WindowSnapConfig& snapConfig) {
     Accessibility& ax = windowManager_.accessibility();
@@ -113,7 +99,7 @@ int AutoTilingManager::tileWindows(const std::optional<ScreenDescriptor>& displa
     if (display) {
         target = *display;
     } else if (auto frame = focused ? windowManager_.appKitFrame(*focused) : std::nullopt) {
-        const ScreenDescriptor* holding = displayHolding(screens, centre(*frame));
+        const ScreenDescriptor* holding = ScreenCoordinateConverter::screenHoldingCentre(screens, *frame);
         target = holding ? *holding : screens.front();
     } else {
         target = *ScreenCoordinateConverter::primaryScreen(screens);
@@ -142,7 +128,7 @@ int AutoTilingManager::tileWindows(const std::optional<ScreenDescriptor>& displa
         if (minimized && minimized->boolean() == true) return;
         auto frame = windowManager_.appKitFrame(window);
         if (!frame || frame->width() < kMinimumTiledWidth || frame->height() < kMinimumTiledHeight) return;
-        if (!ScreenCoordinateConverter::contains(target.frame, centre(*frame))) return;
+        if (!ScreenCoordinateConverter::contains(target.frame, ScreenCoordinateConverter::centre(*frame))) return;
         seen.insert(hash);
         collected.push_back(window);
     };

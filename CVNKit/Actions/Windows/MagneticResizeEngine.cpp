@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace cvn::MagneticResizeGeometry {
+#include "CVNKit/Models/ModifierFlags.hpp"
+
+namespace cvn {
+
+namespace MagneticResizeGeometry {
 
 namespace {
 
@@ -102,4 +106,88 @@ std::vector<AdjustedSiblingFrame> computeAdjustedSiblings(const Rect& oldFrame, 
     return result;
 }
 
-}  // namespace cvn::MagneticResizeGeometry
+}  // namespace MagneticResizeGeometry
+
+void MagneticResizeEngine::handleMouseMoved(Point cgPoint, std::uint64_t flags, const WindowSnapConfig& config) {
+    // Exactly the configured keys: an extra or a missing one is no match.
+    const CVNModifierFlags held = CVNModifierFlags::fromCGEventFlags(flags);
+    const bool moveMatch = config.modifierMoveEnabled && held == config.modifierMoveFlags;
+    const bool resizeMatch = config.modifierResizeEnabled && held == config.modifierResizeFlags;
+    if (!moveMatch && !resizeMatch) {
+        state_.withLock([](State& s) { s.session.reset(); });
+        return;
+    }
+
+    auto session = state_.withLock([](const State& s) { return s.session; });
+    if (session) {
+        // The session keeps the mode it started with, whichever combination is held now.
+        continueSession(*session, cgPoint, config);
+        return;
+    }
+    // Resize wins when both combinations are the same keys.
+    if (auto started = startSession(cgPoint, resizeMatch, config))
+        state_.withLock([&](State& s) { s.session = std::move(started); });
+}
+
+std::optional<ModifierDragSession> MagneticResizeEngine::activeModifierSession() const {
+    auto session = state_.withLock([](const State& s) { return s.session; });
+    if (!session) return std::nullopt;
+    return *session;
+}
+
+std::shared_ptr<const ModifierDragSession> MagneticResizeEngine::startSession(Point cgPoint, bool resize,
+                                                                              const WindowSnapConfig& config) {
+    auto window = windowManager_.windowUnderCursor(cgPoint);
+    if (!window) return nullptr;
+    auto frame = windowManager_.axFrame(*window);
+    if (!frame) return nullptr;
+    if (!windowManager_.isWindowDraggableOrMovable(*window)) return nullptr;
+
+    auto session = std::make_shared<ModifierDragSession>();
+    session->window = *window;
+    session->startCGPoint = cgPoint;
+    session->startAXFrame = *frame;
+    if (resize) {
+        const Point middle = ScreenCoordinateConverter::centre(*frame);
+        session->mode =
+            ModifierDragSession::Resize{cgPoint.x >= middle.x ? HorizontalEdge::right : HorizontalEdge::left,
+                                        cgPoint.y >= middle.y ? VerticalEdge::bottom : VerticalEdge::top};
+        // Gathered once: a pointer move of a running session never lists windows.
+        if (config.magneticSiblingResizeEnabled)
+            session->siblings = windowManager_.visibleStandardWindows(window->hash());
+    }
+    return session;
+}
+
+void MagneticResizeEngine::continueSession(const ModifierDragSession& session, Point cgPoint,
+                                           const WindowSnapConfig& config) {
+    // Every frame comes from the frames at the start, never from the previous move's result.
+    const double dx = cgPoint.x - session.startCGPoint.x;
+    const double dy = cgPoint.y - session.startCGPoint.y;
+    const Rect& start = session.startAXFrame;
+    const auto* resize = std::get_if<ModifierDragSession::Resize>(&session.mode);
+    if (!resize) {
+        (void)windowManager_.setAXFrame({{start.minX() + dx, start.minY() + dy}, start.size}, session.window);
+        return;
+    }
+
+    const Rect resized =
+        MagneticResizeGeometry::resizedFrame(start, resize->horizontalEdge, resize->verticalEdge, dx, dy);
+    (void)windowManager_.setAXFrame(resized, session.window);
+    if (!config.magneticSiblingResizeEnabled || session.siblings.empty()) return;
+
+    std::vector<SiblingWindowCandidate> candidates;
+    candidates.reserve(session.siblings.size());
+    for (const auto& sibling : session.siblings) candidates.push_back({sibling.hash, sibling.axFrame});
+    const auto adjusted =
+        MagneticResizeGeometry::computeAdjustedSiblings(start, resized, candidates, std::max(config.gapPadding, 0.0));
+    // The result keeps the input order, so one pass over the neighbours finds each element.
+    auto sibling = session.siblings.begin();
+    for (const auto& change : adjusted) {
+        while (sibling != session.siblings.end() && sibling->hash != change.id) ++sibling;
+        if (sibling == session.siblings.end()) break;
+        (void)windowManager_.setAXFrame(change.frame, sibling->element);
+    }
+}
+
+}  // namespace cvn

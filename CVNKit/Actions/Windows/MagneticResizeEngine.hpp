@@ -1,12 +1,23 @@
 #pragma once
-// The arithmetic of modifier-drag resizing: the resized window's frame from its frame at the start of the drag, and
-// the neighbours docked against its moving edges (side by side across the gap) giving way so the arrangement stays
-// closed. Pure: frames in event space (y grows downwards, so the largest y is the bottom edge), nothing read from
-// the desktop, nothing kept.
+// Modifier-drag move and resize: while the user holds a configured modifier combination and moves the pointer
+// without a button, the window under the pointer follows; one combination moves it, the other resizes it from the
+// corner nearest the pointer, and the neighbours docked against its moving edges (side by side across the gap) give
+// way so the arrangement stays closed.
+//
+// MagneticResizeGeometry is the arithmetic: pure, frames in event space (y grows downwards, so the largest y is the
+// bottom edge). MagneticResizeEngine holds the session and writes through the shared window manager; it records no
+// undo frames. Its calls come from the main thread.
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
 #include <vector>
 
+#include "CVNKit/Actions/Windows/AXWindowManager.hpp"
 #include "CVNKit/Foundation/Geometry.hpp"
+#include "CVNKit/Foundation/Guarded.hpp"
+#include "CVNKit/Models/WindowSnapConfig.hpp"
 #include "CVNKit/Platform/Accessibility.hpp"
 
 namespace cvn {
@@ -57,5 +68,49 @@ std::vector<AdjustedSiblingFrame> computeAdjustedSiblings(const Rect& oldFrame, 
                                                           double edgeTolerance = kEdgeTolerance);
 
 }  // namespace MagneticResizeGeometry
+
+// One modifier-held move or resize, from the first pointer move that matched a combination to the first that no
+// longer matches either.
+struct ModifierDragSession {
+    struct Move {
+        bool operator==(const Move&) const = default;
+    };
+    struct Resize {
+        HorizontalEdge horizontalEdge = HorizontalEdge::right;
+        VerticalEdge verticalEdge = VerticalEdge::bottom;
+        bool operator==(const Resize&) const = default;
+    };
+    using Mode = std::variant<Move, Resize>;
+
+    AccessibilityElement window;
+    Mode mode = Move{};
+    Point startCGPoint;  // event space
+    Rect startAXFrame;   // event space
+    // The neighbour candidates with their frames at the start, gathered once; empty for a move.
+    std::vector<VisibleWindow> siblings;
+};
+
+class MagneticResizeEngine {
+public:
+    explicit MagneticResizeEngine(AXWindowManager& windowManager) : windowManager_(windowManager) {}
+
+    // One pointer move without a button, in event space, with the event's flag word. Starts a session on the window
+    // under the pointer (moving nothing yet), continues one from the frames at its start, or ends it.
+    void handleMouseMoved(Point cgPoint, std::uint64_t flags, const WindowSnapConfig& config);
+
+    std::optional<ModifierDragSession> activeModifierSession() const;
+
+private:
+    struct State {
+        // Shared so a pointer move copies a pointer, not the neighbour list.
+        std::shared_ptr<const ModifierDragSession> session;
+    };
+
+    std::shared_ptr<const ModifierDragSession> startSession(Point cgPoint, bool resize, const WindowSnapConfig& config);
+    void continueSession(const ModifierDragSession& session, Point cgPoint, const WindowSnapConfig& config);
+
+    AXWindowManager& windowManager_;
+    Guarded<State> state_;
+};
 
 }  // namespace cvn

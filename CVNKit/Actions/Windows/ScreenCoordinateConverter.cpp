@@ -62,6 +62,17 @@ bool contains(const Rect& frame, Point point) {
     return point.x >= frame.minX() && point.x < frame.maxX() && point.y >= frame.minY() && point.y < frame.maxY();
 }
 
+Point centre(const Rect& rect) {
+    return {rect.minX() + rect.width() / 2, rect.minY() + rect.height() / 2};
+}
+
+const ScreenDescriptor* screenHoldingCentre(const std::vector<ScreenDescriptor>& screens, const Rect& appKitFrame) {
+    const Point middle = centre(appKitFrame);
+    for (const auto& screen : screens)
+        if (contains(screen.frame, middle)) return &screen;
+    return nullptr;
+}
+
 Rect appKitToAX(const Rect& rect, double primaryScreenHeight) {
     return flip(rect, primaryScreenHeight);
 }

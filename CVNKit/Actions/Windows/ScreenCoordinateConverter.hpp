@@ -48,6 +48,10 @@ const ScreenDescriptor* primaryScreen(const std::vector<ScreenDescriptor>& scree
 // Whether a window-system point lies in a frame: its left and bottom borders belong to it, its right and top
 // borders do not.
 bool contains(const Rect& frame, Point point);
+// The middle of a rectangle.
+Point centre(const Rect& rect);
+// The first screen whose frame holds the centre of a window-system frame; null when none does.
+const ScreenDescriptor* screenHoldingCentre(const std::vector<ScreenDescriptor>& screens, const Rect& appKitFrame);
 
 // The flips; each is its own inverse.
 Rect appKitToAX(const Rect& rect, double primaryScreenHeight);

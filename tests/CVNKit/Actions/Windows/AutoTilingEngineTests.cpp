@@ -25,10 +25,7 @@ ScreenDescriptor mainDisplay() {
 
 // A second screen to the right of the first, usable in full.
 DisplayScreen sideScreen() {
-    return {.number = std::nullopt,
-            .stableIdentifier = "SIDE",
-            .frame = rect(1440, 0, 1200, 900),
-            .visibleFrame = rect(1440, 0, 1200, 900)};
+    return test::screen("SIDE", rect(1440, 0, 1200, 900), rect(1440, 0, 1200, 900));
 }
 
 struct GeometryCase {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "CVNKit/Actions/Windows/MagneticResizeEngine.hpp"
+#include "CVNKit/Actions/Windows/SnapEngine.hpp"
+#include "CVNKit/Foundation/ManualExecutor.hpp"
+#include "Platform/Simulated/SimulatedDesktop.hpp"
 #include "WindowsTestSupport.hpp"
 
 namespace cvn {
@@ -127,6 +131,165 @@ TEST(MagneticResizeGeometry, TheGapSetsWhereANeighbourDocks) {
               (std::vector<AdjustedSiblingFrame>{{1, rect(750, 100, 450, 400)}}));
     // With a gap of 40 it is 40 away from where it should dock: outside the tolerance.
     EXPECT_TRUE(computeAdjustedSiblings(o, rect(100, 100, 650, 400), flush, 40).empty());
+}
+
+// The modifier drags on the simulated desktop: the editor in front with O = (100, 100, 600, 400) in event space, and
+// two neighbours of another application beside it on the right, one docked across the gap of 8 and one 30 points
+// away.
+struct DragDesk {
+    static constexpr std::uint64_t kMove = EventFlags::option | EventFlags::control;
+    static constexpr std::uint64_t kResize = EventFlags::option | EventFlags::control | EventFlags::shift;
+
+    ManualExecutor executor;
+    sim::SimulatedDesktop desktop{executor};
+    SnapEngine engine{desktop.accessibility(), desktop.workspace(), desktop.displays()};
+    ProcessId mail = desktop.launch({.identity = {"org.example.mail", "Mail"}});
+    ProcessId editor = desktop.launch({.identity = {"org.example.editor", "Editor"}});
+    AccessibilityElement docked = desktop.openWindow(mail, {.title = "Docked", .frame = rect(708, 120, 500, 350)});
+    AccessibilityElement apart = desktop.openWindow(mail, {.title = "Apart", .frame = rect(738, 130, 500, 350)});
+    AccessibilityElement o = desktop.openWindow(editor, {.title = "O", .frame = rect(100, 100, 600, 400)});
+
+    DragDesk() {
+        desktop.bringToFront(editor);
+        executor.runUntilIdle();
+    }
+    std::optional<Rect> frame(const AccessibilityElement& window) const { return desktop.windowFrame(window); }
+};
+
+TEST(ModifierDrags, TheConfiguredKeysMoveTheWindowUnderThePointerUntilTheyAreReleased) {
+    DragDesk d;
+    // The first move starts the session and moves nothing.
+    d.engine.handleMouseMoved({300, 300}, DragDesk::kMove);
+    ASSERT_TRUE(d.engine.activeModifierSession());
+    EXPECT_EQ(d.engine.activeModifierSession()->window, d.o);
+    EXPECT_EQ(d.frame(d.o), rect(100, 100, 600, 400));
+
+    d.engine.handleMouseMoved({350, 330}, DragDesk::kMove);
+    EXPECT_EQ(d.frame(d.o), rect(150, 130, 600, 400));
+    // Adding shift makes the resize keys, but the session keeps moving, from the frame at its start.
+    d.engine.handleMouseMoved({400, 350}, DragDesk::kResize);
+    EXPECT_EQ(d.frame(d.o), rect(200, 150, 600, 400));
+    EXPECT_EQ(d.frame(d.docked), rect(708, 120, 500, 350));
+
+    // Releasing the keys ends the session at the next move; nothing follows the pointer any more.
+    d.engine.handleMouseMoved({500, 500}, 0);
+    EXPECT_FALSE(d.engine.activeModifierSession());
+    d.engine.handleMouseMoved({520, 520}, 0);
+    EXPECT_EQ(d.frame(d.o), rect(200, 150, 600, 400));
+    // Modifier drags record no undo frame.
+    EXPECT_TRUE(d.engine.windowManager().undoFramesByWindowHash().empty());
+}
+
+TEST(ModifierDrags, OnlyTheExactConfiguredKeysStartASession) {
+    struct Case {
+        const char* name;
+        std::uint64_t flags;
+        bool moveEnabled;
+    } cases[] = {
+        {"option alone", EventFlags::option, true},
+        {"option, control and command", DragDesk::kMove | EventFlags::command, true},
+        {"option and control with function", DragDesk::kMove | EventFlags::function, true},
+        {"the move keys with moving switched off", DragDesk::kMove, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DragDesk d;
+        WindowSnapConfig config;
+        config.modifierMoveEnabled = c.moveEnabled;
+        d.engine.updateConfig(config, {});
+        d.engine.handleMouseMoved({300, 300}, c.flags);
+        d.engine.handleMouseMoved({350, 350}, c.flags);
+        EXPECT_FALSE(d.engine.activeModifierSession());
+        EXPECT_EQ(d.frame(d.o), rect(100, 100, 600, 400));
+    }
+
+    // Caps lock and the numeric pad do not count as keys of the combination.
+    DragDesk d;
+    d.engine.handleMouseMoved({300, 300}, DragDesk::kMove | EventFlags::capsLock | EventFlags::numericPad);
+    d.engine.handleMouseMoved({310, 300}, DragDesk::kMove | EventFlags::capsLock);
+    EXPECT_EQ(d.frame(d.o), rect(110, 100, 600, 400));
+}
+
+TEST(ModifierDrags, ResizingFromTheRightEdgePushesTheDockedNeighbourOnly) {
+    DragDesk d;
+    // Near the bottom-right corner: the right and bottom edges follow.
+    d.engine.handleMouseMoved({690, 480}, DragDesk::kResize);
+    ASSERT_TRUE(d.engine.activeModifierSession());
+    EXPECT_EQ(d.engine.activeModifierSession()->siblings.size(), 2u);
+    d.engine.handleMouseMoved({790, 480}, DragDesk::kResize);
+    EXPECT_EQ(d.frame(d.o), rect(100, 100, 700, 400));
+    EXPECT_EQ(d.frame(d.docked), rect(808, 120, 400, 350));
+    // 30 points away is outside the tolerance of 20.
+    EXPECT_EQ(d.frame(d.apart), rect(738, 130, 500, 350));
+
+    // Each move starts again from the frames at the session's start.
+    d.engine.handleMouseMoved({740, 480}, DragDesk::kResize);
+    EXPECT_EQ(d.frame(d.o), rect(100, 100, 650, 400));
+    EXPECT_EQ(d.frame(d.docked), rect(758, 120, 450, 350));
+    EXPECT_TRUE(d.engine.windowManager().undoFramesByWindowHash().empty());
+}
+
+TEST(ModifierDrags, ResizingFromTheLeftEdgeStopsAtTheMinimumWithTheRightEdgeFixed) {
+    DragDesk d;
+    d.desktop.moveWindow(d.o, rect(100, 100, 400, 300));
+    d.engine.handleMouseMoved({110, 390}, DragDesk::kResize);
+    d.engine.handleMouseMoved({410, 390}, DragDesk::kResize);
+    EXPECT_EQ(d.frame(d.o), rect(260, 100, 240, 300));
+    // The top edge, dragged far down, stops at 160 with the bottom edge fixed.
+    d.engine.handleMouseMoved({0, 0}, 0);
+    d.engine.handleMouseMoved({300, 105}, DragDesk::kResize);
+    d.engine.handleMouseMoved({300, 505}, DragDesk::kResize);
+    EXPECT_EQ(d.frame(d.o), rect(260, 240, 240, 160));
+}
+
+TEST(ModifierDrags, WhenBothCombinationsAreTheSameANewSessionResizes) {
+    DragDesk d;
+    WindowSnapConfig config;
+    config.modifierResizeFlags = config.modifierMoveFlags;
+    d.engine.updateConfig(config, {});
+    d.engine.handleMouseMoved({690, 480}, DragDesk::kMove);
+    ASSERT_TRUE(d.engine.activeModifierSession());
+    EXPECT_TRUE(std::holds_alternative<ModifierDragSession::Resize>(d.engine.activeModifierSession()->mode));
+    d.engine.handleMouseMoved({740, 500}, DragDesk::kMove);
+    EXPECT_EQ(d.frame(d.o), rect(100, 100, 650, 420));
+}
+
+TEST(ModifierDrags, NeighboursAreChosenWhenTheSessionStarts) {
+    DragDesk d;
+    WindowSnapConfig config;
+    config.magneticSiblingResizeEnabled = false;
+    d.engine.updateConfig(config, {});
+    d.engine.handleMouseMoved({690, 480}, DragDesk::kResize);
+    // Switched on during the session: there are still no neighbours to move.
+    d.engine.updateConfig({}, {});
+    d.engine.handleMouseMoved({790, 480}, DragDesk::kResize);
+    EXPECT_EQ(d.frame(d.o), rect(100, 100, 700, 400));
+    EXPECT_EQ(d.frame(d.docked), rect(708, 120, 500, 350));
+
+    // Switched off during a session that has neighbours: they stay from then on.
+    d.engine.handleMouseMoved({0, 0}, 0);
+    d.desktop.moveWindow(d.o, rect(100, 100, 600, 400));
+    d.engine.handleMouseMoved({690, 480}, DragDesk::kResize);
+    config.magneticSiblingResizeEnabled = false;
+    d.engine.updateConfig(config, {});
+    d.engine.handleMouseMoved({790, 480}, DragDesk::kResize);
+    EXPECT_EQ(d.frame(d.o), rect(100, 100, 700, 400));
+    EXPECT_EQ(d.frame(d.docked), rect(708, 120, 500, 350));
+}
+
+TEST(ModifierDrags, AWindowThatCannotMoveStartsNoSession) {
+    DragDesk d;
+    auto fixed =
+        d.desktop.openWindow(d.editor, {.title = "Fixed", .frame = rect(100, 100, 600, 400), .movable = false});
+    d.engine.handleMouseMoved({300, 300}, DragDesk::kMove);
+    EXPECT_FALSE(d.engine.activeModifierSession());
+    d.desktop.closeWindow(fixed);
+    d.executor.runUntilIdle();
+    // Nothing under the pointer and nothing focused: no session either.
+    d.desktop.closeWindow(d.o);
+    d.executor.runUntilIdle();
+    d.engine.handleMouseMoved({100, 880}, DragDesk::kMove);
+    EXPECT_FALSE(d.engine.activeModifierSession());
 }
 
 }  // namespace

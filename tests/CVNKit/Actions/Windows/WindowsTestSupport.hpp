@@ -6,8 +6,11 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "CVNKit/Foundation/Geometry.hpp"
+#include "CVNKit/Platform/Displays.hpp"
 
 namespace cvn {
 
@@ -22,6 +25,14 @@ namespace test {
 
 inline Rect rect(double x, double y, double width, double height) {
     return {{x, y}, {width, height}};
+}
+
+// A screen for the simulated desktop, numbered by it, with a stable identifier.
+inline DisplayScreen screen(std::string stableIdentifier, Rect frame, Rect visibleFrame) {
+    return {.number = std::nullopt,
+            .stableIdentifier = std::move(stableIdentifier),
+            .frame = frame,
+            .visibleFrame = visibleFrame};
 }
 
 // Equal to within rounding of the decimal figures the cases are written in.
