@@ -36,7 +36,8 @@ public:
     static constexpr Duration kPollInterval = std::chrono::milliseconds(450);
 
     // Takes the pasteboard's change count as seen, so what it holds now is never captured; does not poll yet. The
-    // ports and the executor must outlive the monitor.
+    // database is required (without one there is no history to capture into); the ports and the executor must
+    // outlive the monitor.
     static std::shared_ptr<ClipboardMonitor> create(std::shared_ptr<ClipboardDatabase> database, Pasteboard& pasteboard,
                                                     Workspace& workspace, InputTap& input, Executor& mainExecutor);
     // Stops the poll.
