@@ -56,6 +56,10 @@ void sendBackspaces(InputTap& input, int count) {
     for (int i = 0; i < count; ++i) postPair(input, kDeleteKey, 0);
 }
 
+void postPaste(InputTap& input) {
+    postPair(input, kPasteKey, EventFlags::command);
+}
+
 void pasteString(InputTap& input, Pasteboard& pasteboard, Executor& mainExecutor, std::string text,
                  bool restoreClipboard) {
     // Every item in every type: a copy that carries a concealed marker must come back with it, or the clipboard
@@ -68,7 +72,7 @@ void pasteString(InputTap& input, Pasteboard& pasteboard, Executor& mainExecutor
     if (!written) return;
     pasteboard.ledger().record(*written);
 
-    postPair(input, kPasteKey, EventFlags::command);
+    postPaste(input);
 
     if (saved.empty()) return;
     mainExecutor.postAfter(kPasteRestoreDelay, ClockKind::monotonic, [&pasteboard, saved = std::move(saved)]() mutable {

@@ -41,6 +41,9 @@ void typeText(InputTap& input, std::string_view text);
 // `count` presses of Delete; none for 0 or less.
 void sendBackspaces(InputTap& input, int count);
 
+// The paste chord once: Command-V (the V position with the command flag).
+void postPaste(InputTap& input);
+
 // Puts `text` on the pasteboard and posts Command-V. With `restoreClipboard`, what the pasteboard held before (every
 // item in every type, markers included) is put back kPasteRestoreDelay later on `mainExecutor`'s clock; an empty
 // pasteboard stays with `text`. The paste's and the restore's change counts go to the pasteboard's ledger. When the

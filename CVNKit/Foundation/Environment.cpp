@@ -88,6 +88,12 @@ std::vector<std::string> Environment::preferredLanguages() const {
     return result;
 }
 
+std::optional<std::string> Environment::dateLocale() const {
+    for (const char* name : {"LC_ALL", "LC_TIME", "LANG"})
+        if (auto value = get(name)) return languageTag(*value);
+    return std::nullopt;
+}
+
 std::optional<std::string> MapEnvironment::get(std::string_view name) const {
     auto it = values_.find(name);
     if (it == values_.end() || it->second.empty()) return std::nullopt;

@@ -32,6 +32,9 @@ public:
     // The user's language order as tags such as "tr-TR": the entries of LANGUAGE, then
     // LC_ALL, LC_MESSAGES and LANG; encodings and modifiers dropped, "C" and "POSIX" skipped.
     std::vector<std::string> preferredLanguages() const;
+    // The locale dates are written in, as a tag such as "tr-TR": the first of LC_ALL, LC_TIME and LANG that is set
+    // decides, as the C library reads them; nothing when that is "C" or "POSIX", or none is set.
+    std::optional<std::string> dateLocale() const;
 
 protected:
     // Home folder when HOME is unset; the process environment asks the password database.

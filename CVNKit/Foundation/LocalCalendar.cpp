@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <unicode/calendar.h>
+#include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -100,16 +101,32 @@ UDate toUDate(Date date) {
     return static_cast<UDate>(std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
 }
 
-std::string format(const icu::TimeZone& zone, const char* pattern, const char* locale, Date date) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat formatter(icu::UnicodeString(pattern), icu::Locale(locale), status);
-    if (U_FAILURE(status)) return {};
+icu::UnicodeString unicodeString(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+// Underscores and hyphens alike ("tr_TR", "tr-TR").
+icu::Locale localeNamed(std::string_view name) {
+    std::string id(name);
+    for (auto& c : id)
+        if (c == '-') c = '_';
+    return icu::Locale(id.c_str());
+}
+
+std::string formatWith(icu::DateFormat& formatter, const icu::TimeZone& zone, Date date) {
     formatter.setTimeZone(zone);
     icu::UnicodeString text;
     formatter.format(toUDate(date), text);
     std::string out;
     text.toUTF8String(out);
     return out;
+}
+
+std::string format(const icu::TimeZone& zone, std::string_view pattern, std::string_view locale, Date date) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat formatter(unicodeString(pattern), localeNamed(locale), status);
+    if (U_FAILURE(status)) return {};
+    return formatWith(formatter, zone, date);
 }
 }  // namespace
 
@@ -163,8 +180,20 @@ std::optional<Date> LocalCalendar::addingDays(Date date, int days) const {
 }
 
 std::string LocalCalendar::weekdayAbbreviation(Date date, std::string_view locale) const {
-    return impl_->withZone(
-        [&](const icu::TimeZone& zone) { return format(zone, "EEE", std::string(locale).c_str(), date); });
+    return impl_->withZone([&](const icu::TimeZone& zone) { return format(zone, "EEE", locale, date); });
+}
+
+std::string LocalCalendar::formatted(Date date, std::string_view pattern, std::string_view locale) const {
+    return impl_->withZone([&](const icu::TimeZone& zone) { return format(zone, pattern, locale, date); });
+}
+
+std::string LocalCalendar::mediumDate(Date date, std::string_view locale) const {
+    return impl_->withZone([&](const icu::TimeZone& zone) -> std::string {
+        std::unique_ptr<icu::DateFormat> formatter(
+            icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, localeNamed(locale)));
+        if (!formatter) return {};
+        return formatWith(*formatter, zone, date);
+    });
 }
 
 std::string LocalCalendar::timeZoneId() const {

@@ -34,6 +34,10 @@ public:
     std::optional<Date> addingDays(Date date, int days) const;
     // The abbreviated weekday name ("EEE") in the given locale ("en_US", "tr_TR").
     std::string weekdayAbbreviation(Date date, std::string_view locale) const;
+    // The date in an ICU pattern ("yyyy-MM-dd", "HH:mm") or the locale's medium date style ("19 Ara 2026"), in a
+    // locale given as an ICU id or a language tag ("tr_TR", "tr-TR"); empty when ICU cannot format it.
+    std::string formatted(Date date, std::string_view pattern, std::string_view locale) const;
+    std::string mediumDate(Date date, std::string_view locale) const;
 
     std::string timeZoneId() const;
 

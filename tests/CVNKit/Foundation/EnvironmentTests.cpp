@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace cvn {
 namespace {
 
@@ -20,6 +22,23 @@ TEST(Environment, PreferredLanguagesFollowLanguageThenLocaleVariables) {
         {{{"LC_MESSAGES", "C.UTF-8"}}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.env.preferredLanguages(), c.expected);
+}
+
+TEST(Environment, TheDateLocaleIsDecidedByTheFirstSetOfLcAllLcTimeAndLang) {
+    struct Case {
+        MapEnvironment env;
+        std::optional<std::string> expected;
+    };
+    std::vector<Case> cases = {
+        {{}, std::nullopt},
+        {{{"LANG", "tr_TR.UTF-8"}}, "tr-TR"},
+        {{{"LC_TIME", "de_DE.UTF-8"}, {"LANG", "tr_TR.UTF-8"}, {"LC_MESSAGES", "fr_FR"}}, "de-DE"},
+        {{{"LC_ALL", "en_GB.UTF-8"}, {"LC_TIME", "de_DE.UTF-8"}}, "en-GB"},
+        // "C" decides too: the later variables are not looked at.
+        {{{"LC_ALL", "C"}, {"LANG", "tr_TR.UTF-8"}}, std::nullopt},
+        {{{"LC_TIME", "POSIX"}, {"LANG", "tr_TR.UTF-8"}}, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.env.dateLocale(), c.expected);
 }
 
 TEST(Environment, XdgFoldersFallBackToHomeAndIgnoreRelativePaths) {

@@ -25,6 +25,17 @@ TEST(LocalCalendar, DayKeysFollowTheTimeZoneAndAddingDaysCrossesDaylightSaving) 
     EXPECT_EQ(berlin.weekdayAbbreviation(beforeSpring, "tr_TR"), "Cmt");
 }
 
+TEST(LocalCalendar, DatesAreFormattedInTheZoneByPatternOrMediumStyle) {
+    LocalCalendar istanbul("Europe/Istanbul");
+    Date evening = Date(sys_days(year(2026) / 12 / 19) + hours(21) + minutes(30));  // 00:30 on the 20th there
+    EXPECT_EQ(istanbul.formatted(evening, "yyyy-MM-dd HH:mm", "en_US_POSIX"), "2026-12-20 00:30");
+    EXPECT_EQ(LocalCalendar("Etc/UTC").formatted(evening, "HH:mm", "en_US"), "21:30");
+    EXPECT_EQ(istanbul.mediumDate(evening, "en_US"), "Dec 20, 2026");
+    // Language tags and ICU ids alike.
+    EXPECT_EQ(istanbul.mediumDate(evening, "tr-TR"), "20 Ara 2026");
+    EXPECT_EQ(istanbul.mediumDate(evening, "tr_TR"), "20 Ara 2026");
+}
+
 TEST(Files, MoveAsideKeepsEveryEarlierCopy) {
     test::TemporaryFolder tmp;
     auto file = tmp / "config.json";
