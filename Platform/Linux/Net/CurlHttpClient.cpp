@@ -220,6 +220,14 @@ bool CurlHttpClient::Engine::start(const std::shared_ptr<Transfer>& t) {
     }
     // Without this, curl adds "Expect: 100-continue" to larger bodies.
     t->headerList = curl_slist_append(t->headerList, "Expect:");
+    // Curl labels whatever it posts as a form; a request without a label of its own goes without one.
+    bool labelled = std::any_of(r.headers.begin(), r.headers.end(), [](const auto& header) {
+        constexpr std::string_view name = "content-type";
+        return std::equal(header.first.begin(), header.first.end(), name.begin(), name.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == b;
+        });
+    });
+    if (!labelled) t->headerList = curl_slist_append(t->headerList, "Content-Type:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
     if (curl_multi_add_handle(multi, e) != CURLM_OK) {
         // Never leave the caller waiting for a transfer that did not start.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "support/LocalHttpServer.hpp"
 #include "support/TestSupport.hpp"
@@ -68,6 +71,37 @@ TEST(CurlHttpClient, PostSendsBodyAndHeadersAndNonSuccessIsAResponse) {
     EXPECT_TRUE(sendAndWait(client, r).ok());
     EXPECT_EQ(server.requests().back().method, "PUT");
     EXPECT_EQ(server.requests().back().body, R"({"a":1})");
+}
+
+TEST(CurlHttpClient, ABodyGoesWithTheContentTypeTheRequestGivesAndNoneOfCurlsOwn) {
+    test::LocalHttpServer server;
+    server.route("/hook", test::CannedResponse{204, "No Content", {}, ""});
+    CurlHttpClient client;
+    struct Case {
+        std::string method;
+        std::optional<std::string> body;
+        HttpHeaders headers;
+        std::optional<std::string> contentType;
+    };
+    const std::vector<Case> cases = {
+        {"POST", std::nullopt, {}, std::nullopt},
+        {"POST", "a=1", {}, std::nullopt},
+        {"PUT", "x", {}, std::nullopt},
+        {"POST", "a=1", {{"content-TYPE", "text/plain"}}, "text/plain"},
+        {"GET", std::nullopt, {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        HttpRequest r = get(server.url("/hook"));
+        r.method = c.method;
+        r.body = c.body;
+        r.headers = c.headers;
+        ASSERT_TRUE(sendAndWait(client, r).ok());
+        auto headers = server.requests().back().headers;
+        auto found = headers.find("content-type");
+        EXPECT_EQ(found == headers.end() ? std::nullopt : std::optional<std::string>(found->second), c.contentType)
+            << c.method << " " << c.body.value_or("<none>");
+        EXPECT_EQ(server.requests().back().body, c.body.value_or(""));
+    }
 }
 
 TEST(CurlHttpClient, FailuresCarryTheirKind) {
