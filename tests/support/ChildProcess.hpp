@@ -24,6 +24,8 @@ public:
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
     bool started() const { return pid_ > 0; }
+    // Its process id; -1 when it did not start or has been reaped.
+    pid_t pid() const { return pid_; }
     // Whether it is still running.
     bool running();
 

@@ -4,18 +4,23 @@
 
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/Executor.hpp"
+#include "Platform/Linux/Common/LinuxAccessibility.hpp"
 #include "Platform/Linux/Common/LinuxScriptHost.hpp"
 #include "Platform/Linux/Common/PosixProcessRunner.hpp"
 #include "Platform/Linux/Common/UnavailablePorts.hpp"
 #include "Platform/Linux/Evdev/EvdevMultitouch.hpp"
 #include "Platform/Linux/Media/PocketSphinxRecognizer.hpp"
 #include "Platform/Linux/Media/PulseAudioInput.hpp"
+#include "Platform/Linux/Media/TesseractRecognizer.hpp"
 #include "Platform/Linux/Net/CurlHttpClient.hpp"
+#include "Platform/Linux/Net/LinuxNetworkInterfaces.hpp"
+#include "Platform/Linux/Session/AtspiAccessibility.hpp"
 #include "Platform/Linux/Session/LinuxHostStatistics.hpp"
 #include "Platform/Linux/Session/LinuxPowerSource.hpp"
 #include "Platform/Linux/Session/SecretServiceCredentialStore.hpp"
 #include "Platform/Linux/Session/XdgAutostartLoginItems.hpp"
 #include "Platform/Linux/X11/X11Permissions.hpp"
+#include "Platform/Linux/X11/X11PrimarySelection.hpp"
 #include "Platform/Linux/X11/X11Workspace.hpp"
 #include "Platform/Linux/X11/XInputPointerPreferences.hpp"
 
@@ -64,9 +69,13 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
     inputReason_ = choice.reason;
     inputTap_ = choice.tap ? std::move(choice.tap) : std::make_unique<UnavailableInputTap>(choice.reason);
 
-    // The X11 backends of Accessibility (EWMH windows, AT-SPI menus and selected text) and Displays (XRandR
-    // monitors) come with a later change; until then both say so.
-    accessibility_ = makeUnavailableAccessibility("Reading other applications' windows is not built for X11 yet.");
+    // Menus, the focused element and selected text through AT-SPI, the PRIMARY selection where it sees none. The
+    // window side (EWMH) and Displays (XRandR monitors) come with a later change; until then both say so.
+    primarySelection_ = std::make_unique<X11PrimarySelection>(environment);
+    accessibility_ = std::make_unique<LinuxAccessibility>(
+        makeUnavailableAccessibility("Reading other applications' windows is not built for X11 yet."),
+        std::make_unique<AtspiAccessibility>(AtspiAccessibilityOptions{
+            .primarySelection = [selection = primarySelection_.get()] { return selection->read(); }}));
     workspace_ = X11Workspace::start(mainExecutor, environment);
     displays_ = makeUnavailableDisplays();
     multitouch_ = std::make_unique<EvdevMultitouch>();
@@ -86,10 +95,10 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
     scriptHost_ = std::make_unique<LinuxScriptHost>();
 
     // Backends still to come, each a later change: the pasteboard through Qt's clipboard with XFixes owners (the
-    // program installs it), Tesseract, the program's own region selector, PulseAudio, MPRIS, logind and DPMS for
-    // the system controls, and getifaddrs with the routing table.
+    // program installs it), the program's own region selector, PulseAudio, MPRIS, logind and DPMS for the system
+    // controls.
     pasteboard_ = makeUnavailablePasteboard("The clipboard is not connected in this session.");
-    textRecognizer_ = makeUnavailableTextRecognizer(mainExecutor, "Text recognition is not built yet.");
+    textRecognizer_ = std::make_unique<TesseractRecognizer>();
     screenCapture_ = makeUnavailableScreenCapture(mainExecutor, "The screen region selector is not connected.");
     systemControls_ = makeUnavailableSystemControls("System controls are not built yet.");
     audioInput_ = std::make_unique<PulseAudioInput>();
@@ -98,7 +107,7 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
     } else {
         speechRecognizer_ = std::make_unique<PocketSphinxRecognizer>(*audioInput_, options.speechPhrases);
     }
-    networkInterfaces_ = makeUnavailableNetworkInterfaces("The interface list is not read yet.");
+    networkInterfaces_ = std::make_unique<LinuxNetworkInterfaces>();
 
     ports_ = std::make_unique<Ports>(Ports{
         .inputTap = *inputTap_,

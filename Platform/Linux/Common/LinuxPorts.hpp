@@ -2,13 +2,13 @@
 // The Linux backend of every port, built and owned together and handed out as one Ports record: the input tap
 // chosen by chooseLinuxInputBackend (evdev where the session allows it, else X11), the X11 workspace, permissions
 // and pointer preferences, the evdev touch surfaces, the Secret Service (or the session's memory), /sys power
-// supplies and /proc counters, the XDG autostart entry, libcurl and posix_spawn. Linux has no AppleScript: its script
-// host runs nothing.
+// supplies and /proc counters, the XDG autostart entry, libcurl and posix_spawn, AT-SPI for menus and selected text,
+// Tesseract, and getifaddrs with the routing tables. Linux has no AppleScript: its script host runs nothing.
 //
 // A backend that cannot serve (no X display, no input backend) is replaced by one that answers "unavailable" and
 // says why, so the record is always whole; `inputBackend()` and `pointerStatus()` tell the program what runs. Ports
-// whose Linux backend is not built yet (Accessibility, Displays, the pasteboard, recognition, screen capture, system
-// controls, network interfaces) are such stand-ins for now. Speech is PocketSphinx over PulseAudio.
+// whose Linux backend is not built yet (Accessibility's windows, Displays, the pasteboard, screen capture, system
+// controls) are such stand-ins for now. Speech is PocketSphinx over PulseAudio.
 
 #include <functional>
 #include <memory>
@@ -34,6 +34,8 @@ struct LinuxPortsOptions {
     std::vector<std::string> speechPhrases;
 };
 
+class X11PrimarySelection;
+
 class LinuxPorts {
 public:
     // The main executor receives the workspace's notifications and must outlive this.
@@ -52,6 +54,7 @@ public:
 
 private:
     std::unique_ptr<InputTap> inputTap_;
+    std::unique_ptr<X11PrimarySelection> primarySelection_;
     std::unique_ptr<Accessibility> accessibility_;
     std::unique_ptr<Workspace> workspace_;
     std::unique_ptr<Displays> displays_;

@@ -99,8 +99,6 @@ TEST_F(LinuxPortsWithoutDesktop, PortsWithoutABackendYetSayTheyAreUnavailable) {
         // PulseAudio is the real backend; here no sound server answers.
         {"AudioInput", [&] { return ports.audioInput.startCapture(1024, [](const AudioBuffer&) {}).error(); },
          kAudioInputErrorDomain, static_cast<std::int64_t>(AudioInputErrorCode::unavailable)},
-        {"NetworkInterfaces", [&] { return ports.networkInterfaces.addresses().error(); },
-         kNetworkInterfacesErrorDomain, static_cast<std::int64_t>(NetworkInterfacesErrorCode::unavailable)},
         {"SpeechRecognizer",
          [&] { return ports.speechRecognizer.startRecognition("en-US", {}, [](const auto&) {}).error(); },
          kSpeechRecognizerErrorDomain, static_cast<std::int64_t>(SpeechRecognizerErrorCode::unsupportedLocale)},
@@ -115,8 +113,10 @@ TEST_F(LinuxPortsWithoutDesktop, PortsWithoutABackendYetSayTheyAreUnavailable) {
         EXPECT_FALSE(error.description.empty()) << "it says why";
     }
 
+    // The window side is still to come; menus and selected text go through AT-SPI.
     EXPECT_FALSE(ports.accessibility.capabilities().windows);
-    EXPECT_TRUE(ports.accessibility.applicationElement(1).isNull());
+    EXPECT_TRUE(ports.accessibility.capabilities().menus);
+    EXPECT_TRUE(ports.accessibility.capabilities().selectedText);
     EXPECT_FALSE(ports.displays.capabilities().reconfigurations);
     EXPECT_TRUE(ports.displays.screens().empty());
     EXPECT_EQ(ports.displays.primaryScreenHeight(), std::nullopt);
@@ -127,19 +127,30 @@ TEST_F(LinuxPortsWithoutDesktop, PortsWithoutABackendYetSayTheyAreUnavailable) {
     EXPECT_EQ(ports.speechRecognizer.defaultRecognizer(), std::nullopt);
     EXPECT_EQ(ports.audioInput.inputFormat(), std::nullopt);
 
-    std::optional<TextRecognitionResult> recognized;
-    auto recognition = ports.textRecognizer.recognize({"png", {}}, [&](TextRecognitionResult r) { recognized = r; });
     std::optional<ScreenCaptureResult> captured;
     auto capture = ports.screenCapture.captureRegion({ScreenCaptureDestination::pasteboard, ""},
                                                      [&](ScreenCaptureResult r) { captured = r; });
     std::optional<SpeechAuthorization> authorization;
     ports.speechRecognizer.requestAuthorization([&](SpeechAuthorization a) { authorization = a; });
-    EXPECT_FALSE(recognized || captured || authorization) << "never inside the call";
+    EXPECT_FALSE(captured || authorization) << "never inside the call";
     main.runUntilIdle();
-    ASSERT_TRUE(recognized && captured);
-    EXPECT_EQ(recognized->error().kind, TextRecognitionErrorKind::unavailable);
+    ASSERT_TRUE(captured);
     EXPECT_EQ(captured->error().kind, ScreenCaptureErrorKind::unavailable);
     EXPECT_EQ(authorization, SpeechAuthorization::authorized) << "nothing here refuses; there is just no recogniser";
+}
+
+// Backends that need no desktop serve without one: Tesseract and the interface list.
+TEST_F(LinuxPortsWithoutDesktop, RecognitionAndTheInterfaceListNeedNoDesktop) {
+    LinuxPortsOptions options;
+    options.chooseInput = [] { return InputBackendChoice{nullptr, kX11BackendName, "no X display"}; };
+    LinuxPorts backends(main, env, std::move(options));
+    const Ports& ports = backends.ports();
+
+    EXPECT_TRUE(ports.textRecognizer.capabilities().available);
+    EXPECT_TRUE(ports.networkInterfaces.capabilities().available);
+    auto addresses = ports.networkInterfaces.addresses();
+    ASSERT_TRUE(addresses) << addresses.error().description;
+    EXPECT_FALSE(addresses->empty()) << "the loopback interface at least";
 }
 
 }  // namespace

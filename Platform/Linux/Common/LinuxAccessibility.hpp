@@ -1,0 +1,48 @@
+#pragma once
+// The Accessibility port on Linux as one: windows (frames, titles, moving, hit testing, window-closed notices) from
+// the window side, menus, the focused element and selected text from AT-SPI. Each element goes to the side that
+// made it. The element of a process and the system-wide element belong to both: their attributes go to the side
+// that answers them (menu bar and focused element to AT-SPI, the rest to the window side, AT-SPI when the window
+// side cannot answer). Focus and window-closed notices are the window side's.
+
+#include <memory>
+
+#include "CVNKit/Platform/Accessibility.hpp"
+
+namespace cvn::linux_backend {
+
+class AtspiAccessibility;
+
+class LinuxAccessibility final : public Accessibility {
+public:
+    LinuxAccessibility(std::unique_ptr<Accessibility> windows, std::unique_ptr<AtspiAccessibility> menus);
+    ~LinuxAccessibility() override;
+    LinuxAccessibility(const LinuxAccessibility&) = delete;
+    LinuxAccessibility& operator=(const LinuxAccessibility&) = delete;
+
+    AccessibilityCapabilities capabilities() const override;
+    AccessibilityElement applicationElement(ProcessId pid) override;
+    AccessibilityElement systemWideElement() override;
+    Result<AccessibilityElement> elementAtPosition(Point point) override;
+    Result<ProcessId> processIdentifier(const AccessibilityElement& element) override;
+    Result<AccessibilityValue> attribute(const AccessibilityElement& element, std::string_view name) override;
+    Status setAttribute(const AccessibilityElement& element, std::string_view name,
+                        const AccessibilityValue& value) override;
+    Result<bool> isAttributeSettable(const AccessibilityElement& element, std::string_view name) override;
+    Status performAction(const AccessibilityElement& element, std::string_view action) override;
+    ObserverToken addFocusedElementObserver(FocusHandler handler) override;
+    bool removeFocusedElementObserver(ObserverToken token) override;
+    ObserverToken addWindowDestroyedObserver(WindowDestroyedHandler handler) override;
+    bool removeWindowDestroyedObserver(ObserverToken token) override;
+
+    class Shared;
+
+private:
+    // The side that answers `name` on an element of both.
+    Accessibility& sideFor(std::string_view name);
+
+    std::unique_ptr<Accessibility> windows_;
+    std::unique_ptr<AtspiAccessibility> menus_;
+};
+
+}  // namespace cvn::linux_backend

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "CVNKit/Foundation/ManualExecutor.hpp"
+#include "Platform/Linux/Common/LinuxAccessibility.hpp"
+#include "Platform/Linux/Session/AtspiAccessibility.hpp"
+#include "Platform/Simulated/SimulatedDesktop.hpp"
+
+namespace cvn::linux_backend {
+namespace {
+
+// The simulated desktop's port as the window side, handed over as the Linux port takes it.
+class WindowSide final : public Accessibility {
+public:
+    explicit WindowSide(Accessibility& port) : port_(port) {}
+    AccessibilityCapabilities capabilities() const override { return port_.capabilities(); }
+    AccessibilityElement applicationElement(ProcessId pid) override { return port_.applicationElement(pid); }
+    AccessibilityElement systemWideElement() override { return port_.systemWideElement(); }
+    Result<AccessibilityElement> elementAtPosition(Point point) override { return port_.elementAtPosition(point); }
+    Result<ProcessId> processIdentifier(const AccessibilityElement& e) override { return port_.processIdentifier(e); }
+    Result<AccessibilityValue> attribute(const AccessibilityElement& e, std::string_view name) override {
+        return port_.attribute(e, name);
+    }
+    Status setAttribute(const AccessibilityElement& e, std::string_view name, const AccessibilityValue& v) override {
+        return port_.setAttribute(e, name, v);
+    }
+    Result<bool> isAttributeSettable(const AccessibilityElement& e, std::string_view name) override {
+        return port_.isAttributeSettable(e, name);
+    }
+    Status performAction(const AccessibilityElement& e, std::string_view action) override {
+        return port_.performAction(e, action);
+    }
+    ObserverToken addFocusedElementObserver(FocusHandler h) override {
+        return port_.addFocusedElementObserver(std::move(h));
+    }
+    bool removeFocusedElementObserver(ObserverToken t) override { return port_.removeFocusedElementObserver(t); }
+    ObserverToken addWindowDestroyedObserver(WindowDestroyedHandler h) override {
+        return port_.addWindowDestroyedObserver(std::move(h));
+    }
+    bool removeWindowDestroyedObserver(ObserverToken t) override { return port_.removeWindowDestroyedObserver(t); }
+
+private:
+    Accessibility& port_;
+};
+
+// Window questions go to the window side and never reach AT-SPI (no accessibility bus is reachable here).
+struct LinuxAccessibilitySides : ::testing::Test {
+    ManualExecutor main;
+    sim::SimulatedDesktop desktop{main};
+    LinuxAccessibility port{std::make_unique<WindowSide>(desktop.accessibility()),
+                            std::make_unique<AtspiAccessibility>()};
+    ProcessId editor = desktop.launch({.identity = {"org.example.editor", "Editor"}});
+    AccessibilityElement window =
+        desktop.openWindow(editor, {.title = "main.cpp", .frame = Rect{{100, 100}, {800, 600}}});
+
+    void SetUp() override {
+        desktop.bringToFront(editor);
+        main.runUntilIdle();
+    }
+};
+
+TEST_F(LinuxAccessibilitySides, WindowsOfAnApplicationComeFromTheWindowSide) {
+    const AccessibilityElement app = port.applicationElement(editor);
+    EXPECT_EQ(app, port.applicationElement(editor)) << "one process, one element";
+    EXPECT_NE(app, port.applicationElement(editor + 1));
+    EXPECT_EQ(app.hash(), desktop.accessibility().applicationElement(editor).hash()) << "the window side's hash";
+    EXPECT_EQ(port.processIdentifier(app).value(), editor);
+
+    auto windows = port.attribute(app, AXNames::windows);
+    ASSERT_TRUE(windows);
+    EXPECT_EQ(windows->elements(), std::vector<AccessibilityElement>{window});
+    EXPECT_EQ(port.attribute(window, AXNames::title)->string(), "main.cpp");
+    EXPECT_EQ(port.attribute(app, AXNames::role)->string(), std::string(AXNames::applicationRole));
+    EXPECT_TRUE(port.setAttribute(window, AXNames::position, AccessibilityValue::ofPoint({300, 200})));
+    EXPECT_EQ(desktop.windowFrame(window)->origin, (Point{300, 200}));
+    EXPECT_EQ(port.elementAtPosition({350, 250}).value(), window);
+}
+
+TEST_F(LinuxAccessibilitySides, TheFocusedApplicationIsTheApplicationOfBoth) {
+    auto focused = port.attribute(port.systemWideElement(), AXNames::focusedApplication);
+    ASSERT_TRUE(focused && focused->element());
+    EXPECT_EQ(*focused->element(), port.applicationElement(editor));
+}
+
+TEST_F(LinuxAccessibilitySides, CapabilitiesTakeEachSidesOwn) {
+    const auto capabilities = port.capabilities();
+    EXPECT_TRUE(capabilities.windows);
+    EXPECT_TRUE(capabilities.elementAtPosition);
+    EXPECT_TRUE(capabilities.windowDestroyed);
+    EXPECT_TRUE(capabilities.menus);
+    EXPECT_TRUE(capabilities.selectedText);
+}
+
+}  // namespace
+}  // namespace cvn::linux_backend

@@ -1,0 +1,196 @@
+// Menus and selected text of a real Qt window through AT-SPI, inside tests/desktop/x-session and
+// tests/desktop/a11y-session: the window (accessible-test-window) reports each menu action it sees to a file.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CVNKit/Actions/AXMenuActions.hpp"
+#include "CVNKit/Foundation/Environment.hpp"
+#include "CVNKit/Foundation/ManualExecutor.hpp"
+#include "CVNKit/Services/Text/SelectedTextReader.hpp"
+#include "Platform/Linux/Common/LinuxAccessibility.hpp"
+#include "Platform/Linux/Common/UnavailablePorts.hpp"
+#include "Platform/Linux/Session/AtspiAccessibility.hpp"
+#include "Platform/Linux/X11/X11PrimarySelection.hpp"
+#include "Platform/Linux/X11/X11Workspace.hpp"
+#include "Platform/Linux/X11/XcbConnection.hpp"
+#include "support/ChildProcess.hpp"
+#include "support/TestSupport.hpp"
+
+namespace cvn::linux_backend {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> linesOf(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The X11 workspace, whose application in front is the process of the active window (_NET_ACTIVE_WINDOW and its
+// _NET_WM_PID), read here until the workspace itself reads it.
+class ActiveWindowWorkspace final : public Workspace {
+public:
+    ActiveWindowWorkspace(Executor& main)
+        : x_(XcbConnection::open(Environment::process()).value()),
+          rest_(X11Workspace::start(main, Environment::process())) {}
+
+    std::optional<RunningApplication> frontmostApplication() override {
+        auto window = x_->activeWindow();
+        auto pid = window ? x_->windowPid(*window) : std::nullopt;
+        if (!pid) return std::nullopt;
+        RunningApplication app;
+        app.processIdentifier = *pid;
+        app.identity.bundleIdentifier = "accessible-test-window";
+        app.isActive = true;
+        return app;
+    }
+    WorkspaceCapabilities capabilities() const override { return rest_->capabilities(); }
+    ObserverToken addNotificationObserver(WorkspaceNotificationKind kind, NotificationHandler handler) override {
+        return rest_->addNotificationObserver(kind, std::move(handler));
+    }
+    bool removeNotificationObserver(ObserverToken token) override { return rest_->removeNotificationObserver(token); }
+    std::vector<RunningApplication> runningApplications() override { return rest_->runningApplications(); }
+    Status unhide(ProcessId pid) override { return rest_->unhide(pid); }
+    Status activate(ProcessId pid, ActivationOptions options) override { return rest_->activate(pid, options); }
+    Status hide(ProcessId pid) override { return rest_->hide(pid); }
+    Status terminate(ProcessId pid) override { return rest_->terminate(pid); }
+    std::optional<InstalledApplication> applicationForIdentifier(std::string_view id) override {
+        return rest_->applicationForIdentifier(id);
+    }
+    Status launchApplication(const InstalledApplication& application, LaunchOptions options) override {
+        return rest_->launchApplication(application, options);
+    }
+    Status openURL(std::string_view url) override { return rest_->openURL(url); }
+    std::optional<bool> isDarkAppearance() override { return rest_->isDarkAppearance(); }
+    Status toggleDarkAppearance() override { return rest_->toggleDarkAppearance(); }
+    cvn::ApplicationIdentity ownIdentity() const override { return rest_->ownIdentity(); }
+
+private:
+    std::unique_ptr<XcbConnection> x_;
+    std::unique_ptr<X11Workspace> rest_;
+};
+
+// The port as LinuxPorts builds it (the window side still a stand-in), the workspace for the application in front,
+// and the test window, in front and registered with AT-SPI.
+struct AccessibleWindow : ::testing::Test {
+    test::TemporaryFolder folder;
+    std::filesystem::path report = folder / "report.txt";
+    ManualExecutor main;
+    X11PrimarySelection primary{Environment::process()};
+    std::unique_ptr<Accessibility> accessibility = std::make_unique<LinuxAccessibility>(
+        makeUnavailableAccessibility("no window side in this test"),
+        std::make_unique<AtspiAccessibility>(
+            AtspiAccessibilityOptions{.primarySelection = [this] { return primary.read(); }}));
+    std::unique_ptr<Workspace> workspace = std::make_unique<ActiveWindowWorkspace>(main);
+    std::unique_ptr<test::BackgroundProgram> window;
+
+    void open(std::vector<std::string> arguments = {}) {
+        arguments.insert(arguments.begin(), {CVN_ACCESSIBLE_TEST_WINDOW, report.string()});
+        window = std::make_unique<test::BackgroundProgram>(
+            arguments, std::vector<std::pair<std::string, std::string>>{{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}});
+        ASSERT_TRUE(window->started());
+        ASSERT_TRUE(test::eventually([&] { return contains(linesOf(report), "ready"); }, 20s));
+        ASSERT_TRUE(test::eventually(
+            [&] {
+                auto front = workspace->frontmostApplication();
+                return front && front->processIdentifier == window->pid();
+            },
+            10s))
+            << "the window is in front";
+        ASSERT_TRUE(test::eventually(
+            [&] {
+                auto bar = accessibility->attribute(accessibility->applicationElement(window->pid()), AXNames::menuBar);
+                return bar && bar->element() && !bar->element()->isNull();
+            },
+            10s))
+            << "the window's menu bar is on the accessibility bus";
+    }
+};
+
+TEST_F(AccessibleWindow, TriggerMenuItemPressesTheItemAlongThePath) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_TRUE(AXMenuActions::triggerMenuItem(*accessibility, *workspace, {"Edit", "Find", "Find…"}));
+    EXPECT_TRUE(test::eventually([&] { return contains(linesOf(report), "triggered Edit/Find/Find…"); }));
+    // Titles match ignoring case.
+    EXPECT_TRUE(AXMenuActions::triggerMenuItem(*accessibility, *workspace, {"file", "OPEN"}));
+    EXPECT_TRUE(test::eventually([&] { return contains(linesOf(report), "triggered File/Open"); }));
+
+    // Paths that lead nowhere press nothing.
+    for (const std::vector<std::string>& path :
+         std::vector<std::vector<std::string>>{{"Edit", "Replace"}, {"View"}, {"Edit", "Find", "Find…", "More"}, {}}) {
+        SCOPED_TRACE(testing::PrintToString(path));
+        EXPECT_FALSE(AXMenuActions::triggerMenuItem(*accessibility, *workspace, path));
+    }
+    const auto lines = linesOf(report);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("triggered"); }), 2);
+}
+
+TEST_F(AccessibleWindow, TheMenuTreeReadsAsMenuBarItemsMenusAndItems) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    auto bar = accessibility->attribute(accessibility->applicationElement(window->pid()), AXNames::menuBar);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(accessibility->attribute(*bar->element(), AXNames::role)->string(), std::string(AXNames::menuBarRole));
+    auto items = accessibility->attribute(*bar->element(), AXNames::children)->elements();
+    ASSERT_TRUE(items && items->size() == 2);
+    EXPECT_EQ(accessibility->attribute(items->front(), AXNames::title)->string(), "File");
+    EXPECT_EQ(accessibility->attribute(items->front(), AXNames::role)->string(), std::string(AXNames::menuBarItemRole));
+    auto menus = accessibility->attribute(items->front(), AXNames::children)->elements();
+    ASSERT_TRUE(menus && menus->size() == 1);
+    EXPECT_EQ(accessibility->attribute(menus->front(), AXNames::role)->string(), std::string(AXNames::menuRole));
+    // One object reached twice is one element, with one hash.
+    auto again = accessibility->attribute(accessibility->applicationElement(window->pid()), AXNames::menuBar);
+    EXPECT_EQ(*again->element(), *bar->element());
+    EXPECT_EQ(again->element()->hash(), bar->element()->hash());
+    EXPECT_EQ(accessibility->processIdentifier(*bar->element()).value(), window->pid());
+}
+
+TEST_F(AccessibleWindow, TheSelectedTextOfTheFocusedFieldIsRead) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(accessibility->focusedElementRole(), std::string(AXNames::textFieldRole));
+    EXPECT_EQ(SelectedTextReader::readFocusedSelection(*workspace, *accessibility, {}), "selected words");
+}
+
+TEST_F(AccessibleWindow, APasswordFieldIsNeverRead) {
+    ASSERT_NO_FATAL_FAILURE(open({"password"}));
+    // Something else on PRIMARY, which must not be read in the field's place either.
+    std::ofstream(folder / "primary.txt") << "primary words";
+    test::BackgroundProgram owner({"xclip", "-quiet", "-selection", "primary", (folder / "primary.txt").string()});
+    ASSERT_TRUE(test::eventually([&] { return primary.read() == "primary words"; }));
+
+    EXPECT_EQ(accessibility->focusedElementRole(), std::string(AXNames::secureTextFieldRole));
+    auto focused = accessibility->attribute(accessibility->systemWideElement(), AXNames::focusedUIElement);
+    ASSERT_TRUE(focused && focused->element());
+    for (auto name : {AXNames::selectedText, AXNames::value}) {
+        SCOPED_TRACE(std::string(name));
+        auto read = accessibility->attribute(*focused->element(), name);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().code, static_cast<std::int64_t>(AccessibilityErrorCode::attributeUnsupported));
+    }
+    EXPECT_EQ(SelectedTextReader::readFocusedSelection(*workspace, *accessibility, {}), std::nullopt);
+}
+
+// No accessible application in front: the focus stands for the PRIMARY selection, whatever client holds it.
+TEST_F(AccessibleWindow, WithoutAnAccessibleFocusThePrimarySelectionIsRead) {
+    std::ofstream(folder / "primary.txt") << "  words from xclip \n";
+    test::BackgroundProgram owner({"xclip", "-quiet", "-selection", "primary", (folder / "primary.txt").string()});
+    ASSERT_TRUE(test::eventually([&] { return primary.read().has_value(); }));
+    EXPECT_EQ(SelectedTextReader::readFocusedSelection(*workspace, *accessibility, {}), "words from xclip");
+}
+
+}  // namespace
+}  // namespace cvn::linux_backend
