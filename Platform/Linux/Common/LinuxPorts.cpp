@@ -5,6 +5,7 @@
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/Executor.hpp"
 #include "Platform/Linux/Common/LinuxScriptHost.hpp"
+#include "Platform/Linux/Common/LinuxSystemControls.hpp"
 #include "Platform/Linux/Common/PosixProcessRunner.hpp"
 #include "Platform/Linux/Common/UnavailablePorts.hpp"
 #include "Platform/Linux/Evdev/EvdevMultitouch.hpp"
@@ -86,12 +87,11 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
     scriptHost_ = std::make_unique<LinuxScriptHost>();
 
     // Backends still to come, each a later change: the pasteboard through Qt's clipboard with XFixes owners (the
-    // program installs it), Tesseract, the program's own region selector, PulseAudio, MPRIS, logind and DPMS for
-    // the system controls, and getifaddrs with the routing table.
+    // program installs it), Tesseract, the program's own region selector, and getifaddrs with the routing table.
     pasteboard_ = makeUnavailablePasteboard("The clipboard is not connected in this session.");
     textRecognizer_ = makeUnavailableTextRecognizer(mainExecutor, "Text recognition is not built yet.");
     screenCapture_ = makeUnavailableScreenCapture(mainExecutor, "The screen region selector is not connected.");
-    systemControls_ = makeUnavailableSystemControls("System controls are not built yet.");
+    systemControls_ = std::make_unique<LinuxSystemControls>(environment);
     audioInput_ = std::make_unique<PulseAudioInput>();
     if (options.speechPhrases.empty()) {
         speechRecognizer_ = makeUnavailableSpeechRecognizer(mainExecutor, "No voice commands were given to listen for.");

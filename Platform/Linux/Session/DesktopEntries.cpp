@@ -159,7 +159,10 @@ DesktopEntryIndex DesktopEntryIndex::load(const Environment& environment) {
             if (!seen.insert(id).second) continue;
             auto text = readFile(file);
             if (!text) continue;
-            if (auto entry = parseDesktopEntry(*text, id)) entries.push_back(std::move(*entry));
+            if (auto entry = parseDesktopEntry(*text, id)) {
+                entry->file = file;
+                entries.push_back(std::move(*entry));
+            }
         }
     }
     return fromEntries(std::move(entries));

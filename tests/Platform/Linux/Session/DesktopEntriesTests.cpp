@@ -53,6 +53,8 @@ TEST_F(DesktopEntriesTest, LoadsEntriesWithIdsAndUserEntriesShadowSystemOnes) {
     EXPECT_EQ(index.find("org.gnome.Nautilus")->displayName("tr"), "Dosyalar");
     EXPECT_EQ(index.find("kde-org.kde.kate")->execProgram(), "/opt/kate dir/kate");
     EXPECT_EQ(index.find("gimp")->execProgram(), "gimp-2.10");
+    // Where each was read from, so it can be launched.
+    EXPECT_EQ(index.find("kde-org.kde.kate")->file, system / "applications/kde/org.kde.kate.desktop");
 }
 
 TEST_F(DesktopEntriesTest, ResolvesWindowsToTheirDesktopEntry) {
