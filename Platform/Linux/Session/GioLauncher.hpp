@@ -15,7 +15,7 @@ namespace cvn::linux_backend {
 namespace GioLauncher {
 
 // Starts the application of the desktop entry at `file`. Fails with the workspace's notInstalled when the file is
-// no launchable entry, refused when its program cannot be started.
+// no launchable entry or its program is not installed, refused when the program cannot be started.
 Status launchDesktopEntry(const std::filesystem::path& file);
 
 // Opens the URL with the default handler of its scheme (a web browser for http and https). Fails with invalidURL for
