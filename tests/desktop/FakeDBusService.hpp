@@ -99,11 +99,13 @@ private:
             }
             nodes.push_back(node);
             static const GDBusInterfaceVTable vtable = {handleCall, handleGet, nullptr, {}};
-            guint registration =
-                g_dbus_connection_register_object(bus, object.path.c_str(), node->interfaces[0], &vtable, this, nullptr, &error);
+            guint registration = g_dbus_connection_register_object(bus, object.path.c_str(), node->interfaces[0],
+                                                                   &vtable, this, nullptr, &error);
             g_clear_error(&error);
-            if (!registration) registered = false;
-            else registrations.push_back(registration);
+            if (!registration)
+                registered = false;
+            else
+                registrations.push_back(registration);
         }
         bool owned = false;
         if (registered) {

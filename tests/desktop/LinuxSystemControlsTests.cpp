@@ -166,15 +166,16 @@ class TestPlayer {
 public:
     TestPlayer(const std::string& suffix, std::string status)
         : status_(std::make_shared<Shared>()),
-          service_(sessionBus(), "org.mpris.MediaPlayer2." + suffix, "/org/mpris/MediaPlayer2", kPlayerXml,
-                   [shared = status_](const std::string&, GVariant*) -> GVariant* {
-                       return shared->refuse ? nullptr : g_variant_new("()");
-                   },
-                   [shared = status_](const std::string& name) -> GVariant* {
-                       if (name != "PlaybackStatus") return nullptr;
-                       std::lock_guard lock(shared->mutex);
-                       return g_variant_new_string(shared->status.c_str());
-                   }) {
+          service_(
+              sessionBus(), "org.mpris.MediaPlayer2." + suffix, "/org/mpris/MediaPlayer2", kPlayerXml,
+              [shared = status_](const std::string&, GVariant*) -> GVariant* {
+                  return shared->refuse ? nullptr : g_variant_new("()");
+              },
+              [shared = status_](const std::string& name) -> GVariant* {
+                  if (name != "PlaybackStatus") return nullptr;
+                  std::lock_guard lock(shared->mutex);
+                  return g_variant_new_string(shared->status.c_str());
+              }) {
         setStatus(std::move(status));
     }
     bool serving() const { return service_.serving(); }
@@ -249,14 +250,14 @@ constexpr const char* kSessionXml = R"(<node><interface name="org.freedesktop.lo
 
 struct Logind : SessionCheck {
     test::TemporaryFolder sys;
-    FakeDBusService logind{sessionBus(),
-                           "org.freedesktop.login1",
-                           {{"/org/freedesktop/login1", kManagerXml}, {"/org/freedesktop/login1/session/_37", kSessionXml}},
-                           [](const std::string& method, GVariant*) -> GVariant* {
-                               if (method == "GetSession")
-                                   return g_variant_new("(o)", "/org/freedesktop/login1/session/_37");
-                               return g_variant_new("()");
-                           }};
+    FakeDBusService logind{
+        sessionBus(),
+        "org.freedesktop.login1",
+        {{"/org/freedesktop/login1", kManagerXml}, {"/org/freedesktop/login1/session/_37", kSessionXml}},
+        [](const std::string& method, GVariant*) -> GVariant* {
+            if (method == "GetSession") return g_variant_new("(o)", "/org/freedesktop/login1/session/_37");
+            return g_variant_new("()");
+        }};
     MapEnvironment env = sessionEnvironment();
 
     void SetUp() override {
@@ -301,7 +302,8 @@ TEST_F(Logind, BrightnessStepsTheFirstBacklightBySixteenthsWithinItsRange) {
         auto all = calls();
         ASSERT_EQ(all.size(), before + 2);
         EXPECT_EQ(all[before], "GetSession('7',)");
-        EXPECT_EQ(all[before + 1], "SetBrightness('backlight', 'acpi_video0', uint32 " + std::to_string(c.expected) + ")");
+        EXPECT_EQ(all[before + 1],
+                  "SetBrightness('backlight', 'acpi_video0', uint32 " + std::to_string(c.expected) + ")");
     }
 }
 

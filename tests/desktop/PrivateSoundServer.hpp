@@ -35,8 +35,11 @@ public:
     // The server answers and has its sink.
     bool ready() {
         using namespace std::chrono_literals;
-        return eventually([&] { return runProgram({"pactl", "--server=" + address(), "get-sink-volume", "test"}, environment_) == 0; },
-                          10s);
+        return eventually(
+            [&] {
+                return runProgram({"pactl", "--server=" + address(), "get-sink-volume", "test"}, environment_) == 0;
+            },
+            10s);
     }
     // Runs pactl against this server; its exit status.
     int pactl(std::vector<std::string> arguments) {

@@ -5,11 +5,13 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <fstream>
 
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/Files.hpp"
 #include "CVNKit/Foundation/ManualExecutor.hpp"
+#include "FakeDBusService.hpp"
 #include "Platform/Linux/X11/X11Workspace.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
 #include "support/TestSupport.hpp"
@@ -39,8 +41,8 @@ struct WorkspaceApplications : ::testing::Test {
         entry("org.example.Marker", "Name=Marker\nExec=touch \"" + (markers / "launched;echo").string() + "\"\n");
         entry("org.example.Broken", "Name=Broken\nExec=/nonexistent/corvane/program\n");
         entry("org.example.Window", "Name=Test Window\nExec=true\nStartupWMClass=CvnTestWindow\n");
-        entry("org.example.Handler", "Name=Handler\nExec=" + (markers / "handler").string() +
-                                         " %u\nMimeType=x-scheme-handler/cvntest;\n");
+        entry("org.example.Handler",
+              "Name=Handler\nExec=" + (markers / "handler").string() + " %u\nMimeType=x-scheme-handler/cvntest;\n");
         write(markers / "handler", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"" +
                                        (markers / "opened").string() + "\"\n");
         std::filesystem::permissions(markers / "handler", std::filesystem::perms::owner_all);
@@ -178,8 +180,8 @@ TEST_F(WorkspaceApplications, ApplicationsAreListedHiddenActivatedAndAskedToQuit
             bool match = false;
             if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
                 auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
-                match = message->window == mine && message->type == protocols &&
-                        message->data.data32[0] == deleteWindow;
+                match =
+                    message->window == mine && message->type == protocols && message->data.data32[0] == deleteWindow;
             }
             std::free(event);
             if (match) return true;
@@ -207,6 +209,34 @@ TEST_F(WorkspaceApplications, LaunchingARunningApplicationBringsItForward) {
     ASSERT_TRUE(app);
     ASSERT_TRUE(workspace->launchApplication(*app, {.activates = true}));
     EXPECT_TRUE(test::eventually([&] { return frontIs(self); }));
+}
+
+constexpr const char* kPortalSettingsXml = R"(<node><interface name="org.freedesktop.portal.Settings">
+  <method name="Read"><arg name="namespace" type="s" direction="in"/><arg name="key" type="s" direction="in"/>
+  <arg name="value" type="v" direction="out"/></method></interface></node>)";
+
+// A portal stand-in on the session bus answers the appearance; without a preference GSettings decides.
+TEST_F(WorkspaceApplications, TheAppearanceIsThePortalsPreferenceElseGSettings) {
+    auto scheme = std::make_shared<std::atomic<std::uint32_t>>(1);  // prefers dark
+    test::FakeDBusService portal(
+        *env.get("DBUS_SESSION_BUS_ADDRESS"), "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+        kPortalSettingsXml, [scheme](const std::string&, GVariant* parameters) -> GVariant* {
+            const gchar *space = nullptr, *key = nullptr;
+            g_variant_get(parameters, "(&s&s)", &space, &key);
+            if (std::string(space) != "org.freedesktop.appearance" || std::string(key) != "color-scheme")
+                return nullptr;
+            // Read wraps the value in one variant more than it says.
+            GVariant* value = g_variant_new_variant(g_variant_new_uint32(scheme->load()));
+            return g_variant_new("(v)", value);
+        });
+    ASSERT_TRUE(portal.serving());
+    EXPECT_TRUE(workspace->capabilities().appearance);
+    EXPECT_EQ(workspace->isDarkAppearance(), true);
+    scheme->store(2);  // prefers light
+    EXPECT_EQ(workspace->isDarkAppearance(), false);
+    scheme->store(0);  // no preference: GSettings' color-scheme, "default" in this fresh session
+    EXPECT_EQ(workspace->isDarkAppearance(), false);
+    EXPECT_EQ(portal.calls().size(), 4u);
 }
 
 }  // namespace

@@ -29,8 +29,9 @@ public:
         : deadline_(std::chrono::steady_clock::now() + timeout),
           loop_(pa_mainloop_new()),
           context_(pa_context_new(pa_mainloop_get_api(loop_), "Corvane")) {
-        if (context_) connectError_ = pa_context_connect(context_, server ? server->c_str() : nullptr,
-                                                         PA_CONTEXT_NOAUTOSPAWN, nullptr);
+        if (context_)
+            connectError_ =
+                pa_context_connect(context_, server ? server->c_str() : nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
     }
     ~Session() {
         if (context_) {
@@ -74,12 +75,14 @@ private:
     }
     bool runUntil(const std::function<bool()>& condition) {
         while (!condition()) {
-            auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline_ - std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::microseconds>(deadline_ - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             if (pa_mainloop_prepare(loop_, static_cast<int>(left.count())) < 0 || pa_mainloop_poll(loop_) < 0 ||
                 pa_mainloop_dispatch(loop_) < 0)
                 return false;
-            if (!isFinal(pa_context_get_state(context_)) || pa_context_get_state(context_) == PA_CONTEXT_READY) continue;
+            if (!isFinal(pa_context_get_state(context_)) || pa_context_get_state(context_) == PA_CONTEXT_READY)
+                continue;
             return condition();  // the connection ended: nothing more will come
         }
         return true;
@@ -119,8 +122,8 @@ Status PulseAudioVolume::change(Change change) const {
         if (info && info->default_sink_name) *static_cast<std::string*>(data) = info->default_sink_name;
     };
     if (!session.complete(pa_context_get_server_info(c, onServer, &sinkName)))
-        return failure(SystemControlsErrorCode::failed, "The sound server did not say its default output: " +
-                                                            session.lastError() + ".");
+        return failure(SystemControlsErrorCode::failed,
+                       "The sound server did not say its default output: " + session.lastError() + ".");
     if (sinkName.empty()) return failure(SystemControlsErrorCode::unavailable, "The sound server has no output.");
 
     SinkState sink;
@@ -153,10 +156,11 @@ Status PulseAudioVolume::change(Change change) const {
                 pa_cvolume_dec(&volume, kStep);
             }
             if (!atTop)
-                completed =
-                    session.complete(pa_context_set_sink_volume_by_name(c, sink.name.c_str(), &volume, onDone, &outcome));
+                completed = session.complete(
+                    pa_context_set_sink_volume_by_name(c, sink.name.c_str(), &volume, onDone, &outcome));
             if (completed && change == Change::up && sink.muted)
-                completed = session.complete(pa_context_set_sink_mute_by_name(c, sink.name.c_str(), 0, onDone, &outcome));
+                completed =
+                    session.complete(pa_context_set_sink_mute_by_name(c, sink.name.c_str(), 0, onDone, &outcome));
             break;
         }
         case Change::toggleMute:

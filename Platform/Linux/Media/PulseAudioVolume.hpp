@@ -23,7 +23,8 @@ public:
     enum class Change { up, down, toggleMute };
 
     // "unix:/run/user/1000/pulse/native"; none: the client library's own choice.
-    explicit PulseAudioVolume(std::optional<std::string> server, std::chrono::milliseconds timeout = std::chrono::seconds(2));
+    explicit PulseAudioVolume(std::optional<std::string> server,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(2));
     // PULSE_SERVER, else the native socket in XDG_RUNTIME_DIR.
     static std::optional<std::string> serverFor(const Environment& environment);
 

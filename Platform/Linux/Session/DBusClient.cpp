@@ -15,34 +15,14 @@ Failure<Error> failure(DBusErrorCode code, std::string description) {
     return fail(kDBusErrorDomain, static_cast<std::int64_t>(code), std::move(description));
 }
 
-bool meansAbsent(const GError* error) {
-    if (error->domain == G_IO_ERROR)
-        return error->code == G_IO_ERROR_CLOSED || error->code == G_IO_ERROR_NOT_FOUND ||
-               error->code == G_IO_ERROR_CONNECTION_REFUSED || error->code == G_IO_ERROR_TIMED_OUT;
-    if (error->domain != G_DBUS_ERROR) return false;
-    switch (error->code) {
-        case G_DBUS_ERROR_SERVICE_UNKNOWN:
-        case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
-        case G_DBUS_ERROR_NO_REPLY:
-        case G_DBUS_ERROR_TIMEOUT:
-        case G_DBUS_ERROR_NO_SERVER:
-        case G_DBUS_ERROR_DISCONNECTED:
-        case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
-        case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
-        case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 std::optional<std::string> sessionBusAddress(const Environment& environment) {
     if (auto address = environment.get("DBUS_SESSION_BUS_ADDRESS")) return address;
     auto runtime = environment.runtimeDir();
     std::error_code ignored;
-    if (runtime && std::filesystem::is_socket(*runtime / "bus", ignored)) return "unix:path=" + (*runtime / "bus").string();
+    if (runtime && std::filesystem::is_socket(*runtime / "bus", ignored))
+        return "unix:path=" + (*runtime / "bus").string();
     return std::nullopt;
 }
 
@@ -81,7 +61,7 @@ Result<Variant> DBusClient::call(std::string_view destination, std::string_view 
         connection_, d.c_str(), p.c_str(), i.c_str(), m.c_str(), parameters, replyType,
         autoStart ? G_DBUS_CALL_FLAGS_NONE : G_DBUS_CALL_FLAGS_NO_AUTO_START, timeoutMs, nullptr, &error);
     if (reply) return Variant(reply);
-    const bool absent = error && meansAbsent(error);
+    const bool absent = error && meansServiceAbsent(error);
     std::string message = error ? error->message : "unknown error";
     if (error) {
         g_dbus_error_strip_remote_error(error);
@@ -94,12 +74,48 @@ Result<Variant> DBusClient::call(std::string_view destination, std::string_view 
 Result<Variant> DBusClient::property(std::string_view destination, std::string_view path, std::string_view interface,
                                      std::string_view name, int timeoutMs) {
     const std::string i(interface), n(name);
-    auto reply = call(destination, path, "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", i.c_str(), n.c_str()),
-                      G_VARIANT_TYPE("(v)"), timeoutMs);
+    auto reply = call(destination, path, "org.freedesktop.DBus.Properties", "Get",
+                      g_variant_new("(ss)", i.c_str(), n.c_str()), G_VARIANT_TYPE("(v)"), timeoutMs);
     if (!reply) return fail(reply.error());
     GVariant* value = nullptr;
     g_variant_get(reply->get(), "(v)", &value);
     return Variant(value);
+}
+
+bool meansServiceAbsent(const GError* error) {
+    if (error->domain == G_DBUS_ERROR) {
+        switch (error->code) {
+            case G_DBUS_ERROR_SERVICE_UNKNOWN:
+            case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+            case G_DBUS_ERROR_NO_REPLY:
+            case G_DBUS_ERROR_TIMEOUT:
+            case G_DBUS_ERROR_NO_SERVER:
+            case G_DBUS_ERROR_DISCONNECTED:
+            case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+            case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+            case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+                return true;
+            default:
+                return false;
+        }
+    }
+    if (error->domain == G_IO_ERROR) {
+        switch (error->code) {
+            case G_IO_ERROR_CLOSED:
+            case G_IO_ERROR_CONNECTION_CLOSED:
+            case G_IO_ERROR_CONNECTION_REFUSED:
+            case G_IO_ERROR_NOT_FOUND:
+            case G_IO_ERROR_TIMED_OUT:
+                return true;
+            default:
+                return false;
+        }
+    }
+    return false;
+}
+
+Error inPortDomain(const Error& busError, const char* domain, std::int64_t absentCode, std::int64_t failedCode) {
+    return Error{domain, isAbsent(busError) ? absentCode : failedCode, busError.description};
 }
 
 bool isAbsent(const Error& error) {

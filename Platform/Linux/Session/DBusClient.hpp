@@ -65,5 +65,9 @@ private:
 
 // Whether an error says the service is not there (as opposed to one that answered no).
 bool isAbsent(const Error& error);
+// The same for GDBus' own errors (and libraries' built on it): no bus, no owner of the name, no answer.
+bool meansServiceAbsent(const GError* error);
+// A bus error as a port's error: `absentCode` when the service is not there, `failedCode` otherwise.
+Error inPortDomain(const Error& busError, const char* domain, std::int64_t absentCode, std::int64_t failedCode);
 
 }  // namespace cvn::linux_backend

@@ -46,10 +46,9 @@ std::optional<bool> DesktopAppearance::portalSaysDark() const {
     auto bus = DBusClient::connect(busAddress_, "the session bus");
     if (!bus) return std::nullopt;
     // Not started on demand: a portal that is not running would hold the caller for its start-up.
-    auto reply = (*bus)->call("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-                              "org.freedesktop.portal.Settings", "Read",
-                              g_variant_new("(ss)", "org.freedesktop.appearance", kKey), G_VARIANT_TYPE("(v)"), 1000,
-                              false);
+    auto reply = (*bus)->call(
+        "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "Read",
+        g_variant_new("(ss)", "org.freedesktop.appearance", kKey), G_VARIANT_TYPE("(v)"), 1000, false);
     if (!reply) return std::nullopt;
     // Read answers the value wrapped in one variant more than the interface says; unwrap all of them.
     GVariant* value = nullptr;

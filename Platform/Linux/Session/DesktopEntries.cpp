@@ -174,7 +174,8 @@ const DesktopEntry* DesktopEntryIndex::find(std::string_view id) const {
     return nullptr;
 }
 
-std::optional<ApplicationIdentity> DesktopEntryIndex::resolve(const WindowHints& hints, std::string_view language) const {
+std::optional<ApplicationIdentity> DesktopEntryIndex::resolve(const WindowHints& hints,
+                                                              std::string_view language) const {
     auto identity = [&](const DesktopEntry& e) {
         return ApplicationIdentity{e.id, e.displayName(language).empty() ? e.id : e.displayName(language)};
     };

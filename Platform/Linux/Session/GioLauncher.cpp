@@ -34,8 +34,8 @@ Status GioLauncher::launchDesktopEntry(const std::filesystem::path& file) {
     const bool launched = g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error);
     g_object_unref(info);
     if (!launched)
-        return failure(WorkspaceErrorCode::refused, "The application of " + file.string() + " could not be started: " +
-                                                        messageOf(error));
+        return failure(WorkspaceErrorCode::refused,
+                       "The application of " + file.string() + " could not be started: " + messageOf(error));
     return {};
 }
 
@@ -43,9 +43,8 @@ Status GioLauncher::openURL(std::string_view url) {
     const std::string text(url);
     // Absolute URLs only (a scheme first, so never something a handler reads as an option), and none of the
     // spaces and control characters a URL never holds unescaped (GLib's own check lets them through).
-    const bool unescaped = std::any_of(text.begin(), text.end(), [](char c) {
-        return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f;
-    });
+    const bool unescaped = std::any_of(text.begin(), text.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
     if (text.empty() || unescaped || !g_uri_is_valid(text.c_str(), G_URI_FLAGS_NONE, nullptr))
         return failure(WorkspaceErrorCode::invalidURL, "\"" + text + "\" is not a URL that can be opened.");
     GError* error = nullptr;

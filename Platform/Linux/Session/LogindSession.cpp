@@ -21,8 +21,9 @@ Failure<Error> failure(SystemControlsErrorCode code, std::string description) {
 }
 
 Failure<Error> fromBus(const Error& error) {
-    return failure(isAbsent(error) ? SystemControlsErrorCode::unavailable : SystemControlsErrorCode::failed,
-                   error.description);
+    return fail(inPortDomain(error, kSystemControlsErrorDomain,
+                             static_cast<std::int64_t>(SystemControlsErrorCode::unavailable),
+                             static_cast<std::int64_t>(SystemControlsErrorCode::failed)));
 }
 
 std::optional<std::uint32_t> readNumber(const std::filesystem::path& file) {
@@ -71,8 +72,8 @@ Status LogindSession::stepBrightness(bool up) const {
     if (!device) return failure(SystemControlsErrorCode::unavailable, "There is no backlight to dim or brighten.");
     const std::uint32_t step = std::max<std::uint32_t>(1, device->maximum / 16);
     const std::uint32_t level = std::min(device->brightness, device->maximum);
-    const std::uint32_t target = up ? std::min(device->maximum, level + std::min(step, device->maximum - level))
-                                    : level - std::min(step, level);
+    const std::uint32_t target =
+        up ? std::min(device->maximum, level + std::min(step, device->maximum - level)) : level - std::min(step, level);
     auto bus = DBusClient::connect(busAddress_, "the system bus");
     if (!bus) return fromBus(bus.error());
     auto path = (*bus)->call(kLogind, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "GetSession",

@@ -29,8 +29,7 @@ class LogindSession {
 public:
     // The bus of systemBusAddress, the session XDG_SESSION_ID names (else the caller's own), and the backlight
     // devices under `backlights`.
-    explicit LogindSession(const Environment& environment,
-                           std::filesystem::path backlights = "/sys/class/backlight");
+    explicit LogindSession(const Environment& environment, std::filesystem::path backlights = "/sys/class/backlight");
 
     // The first device by name with a readable level and a range above zero.
     std::optional<BacklightDevice> firstBacklight() const;

@@ -19,13 +19,14 @@ Failure<Error> failure(SystemControlsErrorCode code, std::string description) {
 }
 
 Failure<Error> fromBus(const Error& error) {
-    return failure(isAbsent(error) ? SystemControlsErrorCode::unavailable : SystemControlsErrorCode::failed,
-                   error.description);
+    return fail(inPortDomain(error, kSystemControlsErrorDomain,
+                             static_cast<std::int64_t>(SystemControlsErrorCode::unavailable),
+                             static_cast<std::int64_t>(SystemControlsErrorCode::failed)));
 }
 
 Result<std::vector<std::string>> listPlayers(DBusClient& bus) {
-    auto reply = bus.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames",
-                          nullptr, G_VARIANT_TYPE("(as)"));
+    auto reply = bus.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames", nullptr,
+                          G_VARIANT_TYPE("(as)"));
     if (!reply) return fromBus(reply.error());
     std::vector<std::string> names;
     GVariantIter* iter = nullptr;

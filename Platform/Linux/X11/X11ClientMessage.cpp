@@ -12,11 +12,12 @@ bool sendClientMessage(XcbConnection& x, XWindow window, XAtom type, const std::
     event.window = window;
     event.type = type;
     for (std::size_t i = 0; i < data.size(); ++i) event.data.data32[i] = data[i];
-    return xcbSucceeded(x.raw(),
-                        xcb_send_event_checked(x.raw(), 0, x.root(),
-                                               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                                               reinterpret_cast<const char*>(&event)),
-                        errorCode);
+    return xcbSucceeded(
+        x.raw(),
+        xcb_send_event_checked(x.raw(), 0, x.root(),
+                               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                               reinterpret_cast<const char*>(&event)),
+        errorCode);
 }
 
 }  // namespace cvn::linux_backend

@@ -45,7 +45,8 @@ Status X11DisplayControls::sleepDisplays() const {
     if (!x) return fail(x.error());
     xcb_connection_t* c = (*x)->raw();
     if (!dpmsCapable(**x))
-        return failure(SystemControlsErrorCode::unavailable, "The X display cannot put its monitors to sleep (no DPMS).");
+        return failure(SystemControlsErrorCode::unavailable,
+                       "The X display cannot put its monitors to sleep (no DPMS).");
     // Forcing a level needs DPMS switched on; the server's timeouts stay as they were.
     std::uint8_t code = 0;
     if (!xcbSucceeded(c, xcb_dpms_enable_checked(c), &code) ||

@@ -133,9 +133,9 @@ std::vector<X11Workspace::Application> X11Workspace::applications() {
 
 Result<X11Workspace::Application> X11Workspace::applicationOf(ProcessId pid) {
     if (!worker.connection)
-        return workspaceFailure(WorkspaceErrorCode::unavailable,
-                                "Applications cannot be reached without an X display: " +
-                                    displayStatus_.copy().error().description);
+        return workspaceFailure(
+            WorkspaceErrorCode::unavailable,
+            "Applications cannot be reached without an X display: " + displayStatus_.copy().error().description);
     for (Application& app : applications())
         if (std::find(app.pids.begin(), app.pids.end(), pid) != app.pids.end()) return std::move(app);
     return workspaceFailure(WorkspaceErrorCode::noSuchApplication,
@@ -164,11 +164,13 @@ std::vector<XWindow> X11Workspace::stacked(const std::vector<XWindow>& windows) 
 Status X11Workspace::sendToWindowManager(XWindow window, const char* message, std::array<std::uint32_t, 5> data) {
     XcbConnection& x = *worker.connection;
     const XAtom type = x.atom(message);
-    if (!type) return workspaceFailure(WorkspaceErrorCode::refused, std::string("The X server refused to name ") + message + ".");
+    if (!type)
+        return workspaceFailure(WorkspaceErrorCode::refused,
+                                std::string("The X server refused to name ") + message + ".");
     std::uint8_t code = 0;
     if (!sendClientMessage(x, window, type, data, &code))
-        return workspaceFailure(WorkspaceErrorCode::refused,
-                                std::string("The X server refused ") + message + " (X error " + std::to_string(code) + ").");
+        return workspaceFailure(WorkspaceErrorCode::refused, std::string("The X server refused ") + message +
+                                                                 " (X error " + std::to_string(code) + ").");
     return {};
 }
 
@@ -176,7 +178,8 @@ Status X11Workspace::sendToWindowManager(XWindow window, const char* message, st
 Status X11Workspace::activateWindows(const std::vector<XWindow>& windows) {
     constexpr std::uint32_t kSourcePager = 2;
     for (XWindow w : windows)
-        if (Status sent = sendToWindowManager(w, "_NET_ACTIVE_WINDOW", {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0}); !sent)
+        if (Status sent = sendToWindowManager(w, "_NET_ACTIVE_WINDOW", {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
+            !sent)
             return sent;
     return {};
 }
@@ -251,8 +254,8 @@ Status X11Workspace::terminate(ProcessId pid) {
 std::optional<InstalledApplication> X11Workspace::applicationForIdentifier(std::string_view bundleIdentifier) {
     return worker_->sync([this, bundleIdentifier]() -> std::optional<InstalledApplication> {
         const DesktopEntry* entry = worker.entries.find(bundleIdentifier);
-        Duration now = worker_->clock().now(ClockKind::monotonic);
-        if (!entry && (!worker.entriesLoadedAt || now - *worker.entriesLoadedAt >= options_.entryReloadInterval)) {
+        // Asked for by name (a user's action, not every window): one installed since the last load is found.
+        if (!entry) {
             reloadEntries();
             entry = worker.entries.find(bundleIdentifier);
         }
@@ -265,7 +268,9 @@ std::optional<InstalledApplication> X11Workspace::applicationForIdentifier(std::
 Status X11Workspace::launchApplication(const InstalledApplication& application, LaunchOptions options) {
     // One that runs already is brought forward instead of started twice.
     auto running = runningApplicationsWithIdentifier(application.bundleIdentifier);
-    if (!running.empty()) return options.activates ? activate(running.front().processIdentifier, ActivationOptions::frontWindowOnly) : Status{};
+    if (!running.empty())
+        return options.activates ? activate(running.front().processIdentifier, ActivationOptions::frontWindowOnly)
+                                 : Status{};
     std::filesystem::path file = application.location;
     if (file.empty())
         if (auto installed = applicationForIdentifier(application.bundleIdentifier)) file = installed->location;

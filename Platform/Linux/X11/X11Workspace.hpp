@@ -138,7 +138,8 @@ private:
     DesktopAppearance appearance_;
     bool appearanceKnown() const;
     mutable std::once_flag appearanceProbe_;
-    mutable bool appearanceKnown_ = false;  // the portal or GSettings answered when first asked  // continuous time of the last wake posted
+    mutable bool appearanceKnown_ =
+        false;  // the portal or GSettings answered when first asked  // continuous time of the last wake posted
     SuspendWatcher suspendWatcher_;
     std::unique_ptr<LogindSleepWatcher> sleepSignal_;
 

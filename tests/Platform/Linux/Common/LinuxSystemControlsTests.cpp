@@ -1,10 +1,9 @@
-#include "Platform/Linux/Common/LinuxSystemControls.hpp"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "CVNKit/Foundation/Environment.hpp"
+#include "Platform/Linux/Common/LinuxSystemControls.hpp"
 #include "support/TestSupport.hpp"
 
 namespace cvn::linux_backend {

@@ -1,10 +1,9 @@
-#include "Platform/Linux/Session/DesktopAppearance.hpp"
-
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Platform/Workspace.hpp"
+#include "Platform/Linux/Session/DesktopAppearance.hpp"
 
 namespace cvn::linux_backend {
 namespace {
@@ -17,7 +16,8 @@ bool onMemoryBackend() {
 
 bool interfaceSchemaInstalled() {
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-    GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE) : nullptr;
+    GSettingsSchema* schema =
+        source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE) : nullptr;
     if (schema) g_settings_schema_unref(schema);
     return schema != nullptr;
 }
