@@ -1,6 +1,7 @@
 #include "Platform/Linux/Session/DBusClient.hpp"
 
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "CVNKit/Foundation/Environment.hpp"
@@ -80,6 +81,15 @@ Result<Variant> DBusClient::property(std::string_view destination, std::string_v
     GVariant* value = nullptr;
     g_variant_get(reply->get(), "(v)", &value);
     return Variant(value);
+}
+
+void keepSharedSessionBusHarmless() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Kept, never released: released, it would be made again with the switch on.
+        if (GDBusConnection* shared = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr))
+            g_dbus_connection_set_exit_on_close(shared, FALSE);
+    });
 }
 
 bool meansServiceAbsent(const GError* error) {

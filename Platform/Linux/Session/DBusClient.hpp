@@ -63,6 +63,11 @@ private:
     std::string what_;
 };
 
+// GIO's shared session connection, which GIO itself opens to announce a launch and dconf to write a setting, would
+// end the whole process when the bus goes away. Called before such a use: it opens that connection, if it can, and
+// keeps it for the process's life with that switched off.
+void keepSharedSessionBusHarmless();
+
 // Whether an error says the service is not there (as opposed to one that answered no).
 bool isAbsent(const Error& error);
 // The same for GDBus' own errors (and libraries' built on it): no bus, no owner of the name, no answer.

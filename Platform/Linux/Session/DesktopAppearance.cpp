@@ -88,6 +88,7 @@ Status DesktopAppearance::toggle() const {
                     "The appearance cannot be switched: the GSettings schema org.gnome.desktop.interface with its "
                     "color-scheme key is not installed.");
     const bool dark = isDark().value_or(false);
+    keepSharedSessionBusHarmless();
     if (!g_settings_set_string(settings.get(), kKey, dark ? "default" : "prefer-dark"))
         return fail(kWorkspaceErrorDomain, static_cast<std::int64_t>(WorkspaceErrorCode::refused),
                     "GSettings did not take the new color-scheme (the key is not writable).");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CVNKit/Platform/Workspace.hpp"
+#include "Platform/Linux/Session/DBusClient.hpp"
 
 namespace cvn::linux_backend {
 
@@ -30,6 +31,7 @@ Status GioLauncher::launchDesktopEntry(const std::filesystem::path& file) {
     if (!info)
         return failure(WorkspaceErrorCode::notInstalled,
                        file.string() + " is no application that can be started (or its program is not installed).");
+    keepSharedSessionBusHarmless();
     GError* error = nullptr;
     const bool launched = g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error);
     g_object_unref(info);
@@ -47,6 +49,7 @@ Status GioLauncher::openURL(std::string_view url) {
                                        [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
     if (text.empty() || unescaped || !g_uri_is_valid(text.c_str(), G_URI_FLAGS_NONE, nullptr))
         return failure(WorkspaceErrorCode::invalidURL, "\"" + text + "\" is not a URL that can be opened.");
+    keepSharedSessionBusHarmless();
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(text.c_str(), nullptr, &error))
         return failure(WorkspaceErrorCode::refused, "Nothing could open " + text + ": " + messageOf(error));
