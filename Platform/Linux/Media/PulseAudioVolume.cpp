@@ -10,17 +10,13 @@
 #include <string>
 
 #include "CVNKit/Foundation/Environment.hpp"
-#include "CVNKit/Platform/SystemControls.hpp"
+#include "Platform/Linux/Session/SystemControlsFailure.hpp"
 
 namespace cvn::linux_backend {
 
 namespace {
 
 constexpr pa_volume_t kStep = PA_VOLUME_NORM / 16;
-
-Failure<Error> failure(SystemControlsErrorCode code, std::string description) {
-    return fail(kSystemControlsErrorDomain, static_cast<std::int64_t>(code), std::move(description));
-}
 
 // One connection to the server, driven to completion of each step with a deadline.
 class Session {
@@ -44,14 +40,16 @@ public:
     Session& operator=(const Session&) = delete;
 
     Status connect() {
-        if (!context_) return failure(SystemControlsErrorCode::failed, "The sound client could not be set up.");
+        if (!context_)
+            return systemControlsFailure(SystemControlsErrorCode::failed, "The sound client could not be set up.");
         if (connectError_ < 0 || !runUntil([&] { return isFinal(pa_context_get_state(context_)); }) ||
             pa_context_get_state(context_) != PA_CONTEXT_READY) {
             int error = pa_context_errno(context_);
             if (error == PA_ERR_TIMEOUT || !isFinal(pa_context_get_state(context_)))
-                return failure(SystemControlsErrorCode::failed, "The sound server did not answer in time.");
-            return failure(SystemControlsErrorCode::unavailable,
-                           std::string("No sound server answers: ") + pa_strerror(error) + ".");
+                return systemControlsFailure(SystemControlsErrorCode::failed,
+                                             "The sound server did not answer in time.");
+            return systemControlsFailure(SystemControlsErrorCode::unavailable,
+                                         std::string("No sound server answers: ") + pa_strerror(error) + ".");
         }
         return {};
     }
@@ -122,9 +120,10 @@ Status PulseAudioVolume::change(Change change) const {
         if (info && info->default_sink_name) *static_cast<std::string*>(data) = info->default_sink_name;
     };
     if (!session.complete(pa_context_get_server_info(c, onServer, &sinkName)))
-        return failure(SystemControlsErrorCode::failed,
-                       "The sound server did not say its default output: " + session.lastError() + ".");
-    if (sinkName.empty()) return failure(SystemControlsErrorCode::unavailable, "The sound server has no output.");
+        return systemControlsFailure(SystemControlsErrorCode::failed,
+                                     "The sound server did not say its default output: " + session.lastError() + ".");
+    if (sinkName.empty())
+        return systemControlsFailure(SystemControlsErrorCode::unavailable, "The sound server has no output.");
 
     SinkState sink;
     auto onSink = [](pa_context*, const pa_sink_info* info, int eol, void* data) {
@@ -136,7 +135,8 @@ Status PulseAudioVolume::change(Change change) const {
         state->muted = info->mute;
     };
     if (!session.complete(pa_context_get_sink_info_by_name(c, sinkName.c_str(), onSink, &sink)) || !sink.found)
-        return failure(SystemControlsErrorCode::unavailable, "The sound output " + sinkName + " is not there.");
+        return systemControlsFailure(SystemControlsErrorCode::unavailable,
+                                     "The sound output " + sinkName + " is not there.");
 
     struct Outcome {
         bool success = true;
@@ -169,8 +169,8 @@ Status PulseAudioVolume::change(Change change) const {
             break;
     }
     if (!completed || !outcome.success)
-        return failure(SystemControlsErrorCode::failed,
-                       "The sound server refused to change " + sink.name + ": " + session.lastError() + ".");
+        return systemControlsFailure(SystemControlsErrorCode::failed, "The sound server refused to change " +
+                                                                          sink.name + ": " + session.lastError() + ".");
     return {};
 }
 

@@ -7,24 +7,14 @@
 
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/Files.hpp"
-#include "CVNKit/Platform/SystemControls.hpp"
 #include "Platform/Linux/Session/DBusClient.hpp"
+#include "Platform/Linux/Session/SystemControlsFailure.hpp"
 
 namespace cvn::linux_backend {
 
 namespace {
 
 constexpr const char* kLogind = "org.freedesktop.login1";
-
-Failure<Error> failure(SystemControlsErrorCode code, std::string description) {
-    return fail(kSystemControlsErrorDomain, static_cast<std::int64_t>(code), std::move(description));
-}
-
-Failure<Error> fromBus(const Error& error) {
-    return fail(inPortDomain(error, kSystemControlsErrorDomain,
-                             static_cast<std::int64_t>(SystemControlsErrorCode::unavailable),
-                             static_cast<std::int64_t>(SystemControlsErrorCode::failed)));
-}
 
 std::optional<std::uint32_t> readNumber(const std::filesystem::path& file) {
     auto text = readFile(file);
@@ -60,30 +50,31 @@ std::optional<BacklightDevice> LogindSession::firstBacklight() const {
 
 Status LogindSession::lock() const {
     auto bus = DBusClient::connect(busAddress_, "the system bus");
-    if (!bus) return fromBus(bus.error());
+    if (!bus) return systemControlsFailure(bus.error());
     auto reply = (*bus)->call(kLogind, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "LockSession",
                               g_variant_new("(s)", session_.c_str()), nullptr);
-    if (!reply) return fromBus(reply.error());
+    if (!reply) return systemControlsFailure(reply.error());
     return {};
 }
 
 Status LogindSession::stepBrightness(bool up) const {
     auto device = firstBacklight();
-    if (!device) return failure(SystemControlsErrorCode::unavailable, "There is no backlight to dim or brighten.");
+    if (!device)
+        return systemControlsFailure(SystemControlsErrorCode::unavailable, "There is no backlight to dim or brighten.");
     const std::uint32_t step = std::max<std::uint32_t>(1, device->maximum / 16);
     const std::uint32_t level = std::min(device->brightness, device->maximum);
     const std::uint32_t target =
         up ? std::min(device->maximum, level + std::min(step, device->maximum - level)) : level - std::min(step, level);
     auto bus = DBusClient::connect(busAddress_, "the system bus");
-    if (!bus) return fromBus(bus.error());
+    if (!bus) return systemControlsFailure(bus.error());
     auto path = (*bus)->call(kLogind, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "GetSession",
                              g_variant_new("(s)", session_.c_str()), G_VARIANT_TYPE("(o)"));
-    if (!path) return fromBus(path.error());
+    if (!path) return systemControlsFailure(path.error());
     const gchar* sessionPath = nullptr;
     g_variant_get(path->get(), "(&o)", &sessionPath);
     auto reply = (*bus)->call(kLogind, sessionPath, "org.freedesktop.login1.Session", "SetBrightness",
                               g_variant_new("(ssu)", "backlight", device->name.c_str(), target), nullptr);
-    if (!reply) return fromBus(reply.error());
+    if (!reply) return systemControlsFailure(reply.error());
     return {};
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "CVNKit/Platform/SystemControls.hpp"
 #include "Platform/Linux/Session/DBusClient.hpp"
+#include "Platform/Linux/Session/SystemControlsFailure.hpp"
 
 namespace cvn::linux_backend {
 
@@ -14,20 +14,10 @@ constexpr const char* kPrefix = "org.mpris.MediaPlayer2.";
 constexpr const char* kPath = "/org/mpris/MediaPlayer2";
 constexpr const char* kPlayer = "org.mpris.MediaPlayer2.Player";
 
-Failure<Error> failure(SystemControlsErrorCode code, std::string description) {
-    return fail(kSystemControlsErrorDomain, static_cast<std::int64_t>(code), std::move(description));
-}
-
-Failure<Error> fromBus(const Error& error) {
-    return fail(inPortDomain(error, kSystemControlsErrorDomain,
-                             static_cast<std::int64_t>(SystemControlsErrorCode::unavailable),
-                             static_cast<std::int64_t>(SystemControlsErrorCode::failed)));
-}
-
 Result<std::vector<std::string>> listPlayers(DBusClient& bus) {
     auto reply = bus.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames", nullptr,
                           G_VARIANT_TYPE("(as)"));
-    if (!reply) return fromBus(reply.error());
+    if (!reply) return systemControlsFailure(reply.error());
     std::vector<std::string> names;
     GVariantIter* iter = nullptr;
     g_variant_get(reply->get(), "(as)", &iter);
@@ -43,16 +33,17 @@ Result<std::vector<std::string>> listPlayers(DBusClient& bus) {
 
 Result<std::vector<std::string>> MprisPlayers::players() const {
     auto bus = DBusClient::connect(busAddress_, "the session bus");
-    if (!bus) return fromBus(bus.error());
+    if (!bus) return systemControlsFailure(bus.error());
     return listPlayers(**bus);
 }
 
 Status MprisPlayers::send(Command command) const {
     auto bus = DBusClient::connect(busAddress_, "the session bus");
-    if (!bus) return fromBus(bus.error());
+    if (!bus) return systemControlsFailure(bus.error());
     auto names = listPlayers(**bus);
     if (!names) return fail(names.error());
-    if (names->empty()) return failure(SystemControlsErrorCode::unavailable, "No media player is running.");
+    if (names->empty())
+        return systemControlsFailure(SystemControlsErrorCode::unavailable, "No media player is running.");
 
     std::string target = names->front();
     for (const std::string& name : *names) {
@@ -65,7 +56,7 @@ Status MprisPlayers::send(Command command) const {
     }
     const char* method = command == Command::playPause ? "PlayPause" : command == Command::next ? "Next" : "Previous";
     auto reply = (*bus)->call(target, kPath, kPlayer, method, nullptr, nullptr);
-    if (!reply) return fromBus(reply.error());
+    if (!reply) return systemControlsFailure(reply.error());
     return {};
 }
 

@@ -6,20 +6,16 @@
 #include <algorithm>
 #include <string>
 
-#include "CVNKit/Platform/SystemControls.hpp"
+#include "Platform/Linux/Session/SystemControlsFailure.hpp"
 #include "Platform/Linux/X11/X11ClientMessage.hpp"
 
 namespace cvn::linux_backend {
 
 namespace {
 
-Failure<Error> failure(SystemControlsErrorCode code, std::string description) {
-    return fail(kSystemControlsErrorDomain, static_cast<std::int64_t>(code), std::move(description));
-}
-
 Result<std::unique_ptr<XcbConnection>> open(const Environment& environment) {
     auto opened = XcbConnection::open(environment);
-    if (!opened) return failure(SystemControlsErrorCode::unavailable, opened.error().description);
+    if (!opened) return systemControlsFailure(SystemControlsErrorCode::unavailable, opened.error().description);
     return opened;
 }
 
@@ -45,14 +41,15 @@ Status X11DisplayControls::sleepDisplays() const {
     if (!x) return fail(x.error());
     xcb_connection_t* c = (*x)->raw();
     if (!dpmsCapable(**x))
-        return failure(SystemControlsErrorCode::unavailable,
-                       "The X display cannot put its monitors to sleep (no DPMS).");
+        return systemControlsFailure(SystemControlsErrorCode::unavailable,
+                                     "The X display cannot put its monitors to sleep (no DPMS).");
     // Forcing a level needs DPMS switched on; the server's timeouts stay as they were.
     std::uint8_t code = 0;
     if (!xcbSucceeded(c, xcb_dpms_enable_checked(c), &code) ||
         !xcbSucceeded(c, xcb_dpms_force_level_checked(c, XCB_DPMS_DPMS_MODE_OFF), &code))
-        return failure(SystemControlsErrorCode::failed,
-                       "The X server refused to put the monitors to sleep (X error " + std::to_string(code) + ").");
+        return systemControlsFailure(
+            SystemControlsErrorCode::failed,
+            "The X server refused to put the monitors to sleep (X error " + std::to_string(code) + ").");
     return {};
 }
 
@@ -63,13 +60,15 @@ Status X11DisplayControls::toggleShowingDesktop() const {
     const XAtom showing = x.atom("_NET_SHOWING_DESKTOP");
     auto supported = x.property32(x.root(), "_NET_SUPPORTED", "ATOM");
     if (!showing || !supported || std::find(supported->begin(), supported->end(), showing) == supported->end())
-        return failure(SystemControlsErrorCode::unavailable, "The window manager cannot show the desktop.");
+        return systemControlsFailure(SystemControlsErrorCode::unavailable,
+                                     "The window manager cannot show the desktop.");
     auto current = x.property32(x.root(), "_NET_SHOWING_DESKTOP", "CARDINAL");
     const bool shown = current && !current->empty() && (*current)[0] != 0;
     std::uint8_t code = 0;
     if (!sendClientMessage(x, x.root(), showing, {shown ? 0u : 1u, 0, 0, 0, 0}, &code))
-        return failure(SystemControlsErrorCode::failed,
-                       "The X server refused the request to show the desktop (X error " + std::to_string(code) + ").");
+        return systemControlsFailure(
+            SystemControlsErrorCode::failed,
+            "The X server refused the request to show the desktop (X error " + std::to_string(code) + ").");
     return {};
 }
 
