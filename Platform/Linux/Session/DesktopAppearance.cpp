@@ -76,6 +76,10 @@ std::optional<bool> DesktopAppearance::settingsSayDark() const {
     return dark;
 }
 
+bool DesktopAppearance::canTell() const {
+    return interfaceSchema() != nullptr || portalSaysDark().has_value();
+}
+
 std::optional<bool> DesktopAppearance::isDark() const {
     if (auto portal = portalSaysDark()) return portal;
     return settingsSayDark();

@@ -27,6 +27,10 @@ public:
     // workspace's unavailable error where the schema or its key is missing.
     Status toggle() const;
 
+    // Whether the appearance can be known here at all: the GSettings schema is installed or a portal has a
+    // preference. Reads no setting (so no settings backend starts for it).
+    bool canTell() const;
+
     // What each source says on its own: the portal (nothing when absent or without a preference) and GSettings
     // (nothing without the schema).
     std::optional<bool> portalSaysDark() const;

@@ -92,7 +92,7 @@ WorkspaceCapabilities X11Workspace::capabilities() const {
 
 bool X11Workspace::appearanceKnown() const {
     // Asked once, when first wanted: the portal and GSettings need not be touched by a program that never asks.
-    std::call_once(appearanceProbe_, [this] { appearanceKnown_ = appearance_.isDark().has_value(); });
+    std::call_once(appearanceProbe_, [this] { appearanceKnown_ = appearance_.canTell(); });
     return appearanceKnown_;
 }
 
