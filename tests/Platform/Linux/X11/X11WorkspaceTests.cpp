@@ -70,8 +70,13 @@ TEST_F(X11WorkspaceWithoutDisplay, TheWatcherStopsWithTheWorkspace) {
     EXPECT_EQ(main.activeTimerCount(), 0u);
 }
 
-// Without a display no application can be listed or reached; launching and URLs do not need one.
-TEST_F(X11WorkspaceWithoutDisplay, ApplicationsCannotBeReachedButEntriesAreStillFound) {
+// Without a display no application can be listed or reached; launching and URLs do not need one. (Without the
+// sleep signal's thread: GLib on two threads at once is beyond what ThreadSanitizer can see into.)
+TEST(X11WorkspaceWithoutDisplayOrSleepSignal, ApplicationsCannotBeReachedButEntriesAreStillFound) {
+    test::TemporaryFolder data;
+    ManualExecutor main;
+    MapEnvironment env{{"XDG_DATA_DIRS", "/nonexistent/corvane"}, {"XDG_DATA_HOME", data.path().string()}};
+    auto workspace = X11Workspace::start(main, env, {.listenToLogind = false});
     auto capabilities = workspace->capabilities();
     EXPECT_FALSE(capabilities.runningApplications);
     EXPECT_FALSE(capabilities.controlApplications);
