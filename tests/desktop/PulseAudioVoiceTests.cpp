@@ -2,7 +2,6 @@
 // from its monitor through the Linux sound input, and the recogniser and the controller turn it into intents.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <mutex>
@@ -14,6 +13,7 @@
 #include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
 #include "Platform/Linux/Media/PocketSphinxRecognizer.hpp"
 #include "Platform/Linux/Media/PulseAudioInput.hpp"
+#include "PrivateSoundServer.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/SpokenCommands.hpp"
 #include "support/TestSupport.hpp"
@@ -25,38 +25,7 @@ namespace {
 using Intent = VoiceCommandRouter::RoutedVoiceIntent;
 using namespace std::chrono_literals;
 
-// A sound server of the test's own: a private runtime folder and home, a null sink "test" whose monitor is the
-// capture source.
-class PrivateSoundServer {
-public:
-    PrivateSoundServer()
-        : runtime_(folder_ / "runtime"),
-          environment_{{"XDG_RUNTIME_DIR", runtime_.string()}, {"HOME", (folder_ / "home").string()}} {
-        std::filesystem::create_directories(runtime_);
-        std::filesystem::create_directories(folder_ / "home");
-        ::chmod(runtime_.c_str(), 0700);
-        server_ = std::make_unique<test::BackgroundProgram>(
-            std::vector<std::string>{"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
-                                     "--load=module-native-protocol-unix", "--load=module-null-sink sink_name=test"},
-            environment_);
-    }
-
-    std::string address() const { return "unix:" + (runtime_ / "pulse" / "native").string(); }
-    PulseAudioInputOptions monitor() const { return {address(), "test.monitor"}; }
-    bool ready() {
-        return test::eventually([&] { return PulseAudioInput(monitor()).inputFormat().has_value(); }, 10s);
-    }
-    // Plays the file into the null sink, to its end.
-    int play(const std::filesystem::path& wav) {
-        return test::runProgram({"paplay", "--server=" + address(), "-d", "test", wav.string()}, environment_);
-    }
-
-private:
-    test::TemporaryFolder folder_;
-    std::filesystem::path runtime_;
-    std::vector<std::pair<std::string, std::string>> environment_;
-    std::unique_ptr<test::BackgroundProgram> server_;
-};
+using test::PrivateSoundServer;
 
 TEST(PulseAudioInput, CapturesBuffersOfTheAskedSizeFromTheMonitor) {
     PrivateSoundServer server;

@@ -6,6 +6,7 @@
 #include "CVNKit/Foundation/Executor.hpp"
 #include "Platform/Linux/Common/LinuxAccessibility.hpp"
 #include "Platform/Linux/Common/LinuxScriptHost.hpp"
+#include "Platform/Linux/Common/LinuxSystemControls.hpp"
 #include "Platform/Linux/Common/PosixProcessRunner.hpp"
 #include "Platform/Linux/Common/UnavailablePorts.hpp"
 #include "Platform/Linux/Evdev/EvdevMultitouch.hpp"
@@ -95,15 +96,15 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
     scriptHost_ = std::make_unique<LinuxScriptHost>();
 
     // Backends still to come, each a later change: the pasteboard through Qt's clipboard with XFixes owners (the
-    // program installs it), the program's own region selector, PulseAudio, MPRIS, logind and DPMS for the system
-    // controls.
+    // program installs it) and the program's own region selector.
     pasteboard_ = makeUnavailablePasteboard("The clipboard is not connected in this session.");
     textRecognizer_ = std::make_unique<TesseractRecognizer>();
     screenCapture_ = makeUnavailableScreenCapture(mainExecutor, "The screen region selector is not connected.");
-    systemControls_ = makeUnavailableSystemControls("System controls are not built yet.");
+    systemControls_ = std::make_unique<LinuxSystemControls>(environment);
     audioInput_ = std::make_unique<PulseAudioInput>();
     if (options.speechPhrases.empty()) {
-        speechRecognizer_ = makeUnavailableSpeechRecognizer(mainExecutor, "No voice commands were given to listen for.");
+        speechRecognizer_ =
+            makeUnavailableSpeechRecognizer(mainExecutor, "No voice commands were given to listen for.");
     } else {
         speechRecognizer_ = std::make_unique<PocketSphinxRecognizer>(*audioInput_, options.speechPhrases);
     }

@@ -3,12 +3,13 @@
 // chosen by chooseLinuxInputBackend (evdev where the session allows it, else X11), the X11 workspace, permissions
 // and pointer preferences, the evdev touch surfaces, the Secret Service (or the session's memory), /sys power
 // supplies and /proc counters, the XDG autostart entry, libcurl and posix_spawn, AT-SPI for menus and selected text,
-// Tesseract, and getifaddrs with the routing tables. Linux has no AppleScript: its script host runs nothing.
+// Tesseract, getifaddrs with the routing tables, and the system controls (PulseAudio, MPRIS, logind, DPMS and the
+// window manager). Linux has no AppleScript: its script host runs nothing.
 //
 // A backend that cannot serve (no X display, no input backend) is replaced by one that answers "unavailable" and
 // says why, so the record is always whole; `inputBackend()` and `pointerStatus()` tell the program what runs. Ports
-// whose Linux backend is not built yet (Accessibility's windows, Displays, the pasteboard, screen capture, system
-// controls) are such stand-ins for now. Speech is PocketSphinx over PulseAudio.
+// whose Linux backend is not built yet (Accessibility's windows, Displays, the pasteboard, screen capture) are such
+// stand-ins for now. Speech is PocketSphinx over PulseAudio.
 
 #include <functional>
 #include <memory>

@@ -159,7 +159,10 @@ DesktopEntryIndex DesktopEntryIndex::load(const Environment& environment) {
             if (!seen.insert(id).second) continue;
             auto text = readFile(file);
             if (!text) continue;
-            if (auto entry = parseDesktopEntry(*text, id)) entries.push_back(std::move(*entry));
+            if (auto entry = parseDesktopEntry(*text, id)) {
+                entry->file = file;
+                entries.push_back(std::move(*entry));
+            }
         }
     }
     return fromEntries(std::move(entries));
@@ -171,7 +174,8 @@ const DesktopEntry* DesktopEntryIndex::find(std::string_view id) const {
     return nullptr;
 }
 
-std::optional<ApplicationIdentity> DesktopEntryIndex::resolve(const WindowHints& hints, std::string_view language) const {
+std::optional<ApplicationIdentity> DesktopEntryIndex::resolve(const WindowHints& hints,
+                                                              std::string_view language) const {
     auto identity = [&](const DesktopEntry& e) {
         return ApplicationIdentity{e.id, e.displayName(language).empty() ? e.id : e.displayName(language)};
     };

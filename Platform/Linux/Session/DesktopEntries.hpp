@@ -22,6 +22,7 @@ struct DesktopEntry {
     std::string exec;
     std::optional<std::string> startupWMClass;
     bool noDisplay = false;
+    std::filesystem::path file;  // where it was read from; empty for an entry made in memory
 
     // The program the Exec line starts (its first word, quotes removed), or nothing.
     std::optional<std::string> execProgram() const;

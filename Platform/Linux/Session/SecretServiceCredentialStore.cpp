@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "Platform/Linux/Session/DBusClient.hpp"
 #include "Platform/Linux/Session/SessionCredentialStore.hpp"
 
 namespace cvn::linux_backend {
@@ -62,44 +63,12 @@ Attributes attributesOf(const CredentialKey& key) {
     return table;
 }
 
-bool isGone(const GError* error) {
-    if (error->domain == G_DBUS_ERROR) {
-        switch (error->code) {
-            case G_DBUS_ERROR_SERVICE_UNKNOWN:
-            case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
-            case G_DBUS_ERROR_NO_REPLY:
-            case G_DBUS_ERROR_TIMEOUT:
-            case G_DBUS_ERROR_NO_SERVER:
-            case G_DBUS_ERROR_DISCONNECTED:
-            case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
-            case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
-            case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
-                return true;
-            default:
-                return false;
-        }
-    }
-    if (error->domain == G_IO_ERROR) {
-        switch (error->code) {
-            case G_IO_ERROR_CLOSED:
-            case G_IO_ERROR_CONNECTION_CLOSED:
-            case G_IO_ERROR_CONNECTION_REFUSED:
-            case G_IO_ERROR_NOT_FOUND:
-            case G_IO_ERROR_TIMED_OUT:
-                return true;
-            default:
-                return false;
-        }
-    }
-    return false;
-}
-
 // Messages come from the bus and the service; they never hold the secret.
 Error errorOf(const char* what, const GError* error) {
     auto code = CredentialStoreErrorCode::failed;
     if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
         code = CredentialStoreErrorCode::locked;
-    else if (isGone(error))
+    else if (meansServiceAbsent(error))
         code = CredentialStoreErrorCode::unavailable;
     return credentialStoreError(code, std::string(what) + ": " + error->message);
 }
@@ -196,9 +165,9 @@ Status SecretServiceCredentialStore::write(const CredentialItem& item, std::stri
         secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
     Attributes attributes = attributesOf(item.key);
     ErrorSlot error;
-    gboolean stored = secret_service_store_sync(service_->proxy.get(), &schema(), attributes.get(),
-                                                SECRET_COLLECTION_DEFAULT, item.label.c_str(), value.get(), nullptr,
-                                                error.out());
+    gboolean stored =
+        secret_service_store_sync(service_->proxy.get(), &schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                  item.label.c_str(), value.get(), nullptr, error.out());
     if (error.error) return fail(errorOf("Storing the secret failed", error.error));
     if (!stored)
         return fail(credentialStoreError(CredentialStoreErrorCode::failed,

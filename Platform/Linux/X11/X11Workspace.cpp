@@ -2,11 +2,15 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 #include "CVNKit/Foundation/SerialQueue.hpp"
+#include "Platform/Linux/Session/GioLauncher.hpp"
 #include "Platform/Linux/Session/XdgAutostartLoginItems.hpp"
+#include "Platform/Linux/X11/X11ClientMessage.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
 
 namespace cvn::linux_backend {
@@ -43,6 +47,7 @@ X11Workspace::X11Workspace(Executor& mainExecutor, const Environment& environmen
     : mainExecutor_(mainExecutor),
       options_(std::move(options)),
       language_(languageOf(environment)),
+      appearance_(environment),
       suspendWatcher_(
           mainExecutor, [this](Duration) { woke(); }, options_.suspendPollInterval),
       worker_(std::make_unique<SerialQueue>("com.corvane.workspace")) {}
@@ -68,64 +73,223 @@ bool X11Workspace::removeNotificationObserver(ObserverToken token) {
     return observers_->remove(token);
 }
 
-// The operations below are not built on X11 yet; each says so instead of pretending.
 namespace {
-Status notBuiltYet(const char* what) {
-    return fail(kWorkspaceErrorDomain, static_cast<std::int64_t>(WorkspaceErrorCode::unavailable),
-                std::string(what) + " is not available on this desktop yet.");
+
+Failure<Error> workspaceFailure(WorkspaceErrorCode code, std::string description) {
+    return cvn::fail(kWorkspaceErrorDomain, static_cast<std::int64_t>(code), std::move(description));
 }
+
 }  // namespace
 
 WorkspaceCapabilities X11Workspace::capabilities() const {
-    return {.runningApplications = false,
-            .controlApplications = false,
-            .launchApplications = false,
-            .openURLs = false,
-            .appearance = false};
+    const bool display = displayStatus_.copy().ok();
+    return {.runningApplications = display,
+            .controlApplications = display,
+            .launchApplications = true,
+            .openURLs = true,
+            .appearance = appearanceKnown()};
 }
 
-std::optional<RunningApplication> X11Workspace::frontmostApplication() {
-    return std::nullopt;
+bool X11Workspace::appearanceKnown() const {
+    // Asked once, when first wanted: the portal and GSettings need not be touched by a program that never asks.
+    std::call_once(appearanceProbe_, [this] { appearanceKnown_ = appearance_.canTell(); });
+    return appearanceKnown_;
 }
 
-std::vector<RunningApplication> X11Workspace::runningApplications() {
+std::vector<X11Workspace::Application> X11Workspace::applications() {
+    std::vector<Application> apps;
+    if (!worker.connection) return apps;
+    readEvents();  // the client list as the window manager has it now
+    if (!worker.connection) return apps;
+    XcbConnection& x = *worker.connection;
+    const std::optional<XWindow> active = x.activeWindow();
+    std::map<std::string, std::size_t> byKey;
+    for (XWindow window : x.clientList()) {
+        auto known = worker.windows.find(window);
+        Window described = known != worker.windows.end() ? known->second : describe(window);
+        auto [it, fresh] = byKey.emplace(described.appKey, apps.size());
+        if (fresh) {
+            Application app;
+            if (described.identity) app.running.identity = toPortIdentity(*described.identity);
+            if (app.running.identity == ownIdentity()) app.running.activationPolicy = ActivationPolicy::accessory;
+            apps.push_back(std::move(app));
+        }
+        Application& app = apps[it->second];
+        app.windows.push_back(window);
+        if (described.pid) {
+            if (app.pids.empty()) app.running.processIdentifier = *described.pid;
+            if (std::find(app.pids.begin(), app.pids.end(), *described.pid) == app.pids.end())
+                app.pids.push_back(*described.pid);
+        }
+        if (active == window) app.running.isActive = true;
+    }
+    // An application without a process cannot be asked for by it.
+    std::erase_if(apps, [](const Application& app) { return app.pids.empty(); });
+    for (Application& app : apps)
+        app.running.isHidden =
+            std::all_of(app.windows.begin(), app.windows.end(), [&](XWindow w) { return isIconified(w); });
+    return apps;
+}
+
+Result<X11Workspace::Application> X11Workspace::applicationOf(ProcessId pid) {
+    if (!worker.connection)
+        return workspaceFailure(
+            WorkspaceErrorCode::unavailable,
+            "Applications cannot be reached without an X display: " + displayStatus_.copy().error().description);
+    for (Application& app : applications())
+        if (std::find(app.pids.begin(), app.pids.end(), pid) != app.pids.end()) return std::move(app);
+    return workspaceFailure(WorkspaceErrorCode::noSuchApplication,
+                            "No application with a window runs as process " + std::to_string(pid) + ".");
+}
+
+bool X11Workspace::isIconified(XWindow window) {
+    XcbConnection& x = *worker.connection;
+    const XAtom hidden = x.atom("_NET_WM_STATE_HIDDEN");
+    auto states = x.property32(window, "_NET_WM_STATE", "ATOM");
+    return hidden && states && std::find(states->begin(), states->end(), hidden) != states->end();
+}
+
+std::vector<XWindow> X11Workspace::stacked(const std::vector<XWindow>& windows) {
+    auto stacking = worker.connection->property32(worker.connection->root(), "_NET_CLIENT_LIST_STACKING", "WINDOW");
+    if (!stacking) return windows;
+    std::vector<XWindow> ordered;
+    for (XWindow w : *stacking)
+        if (std::find(windows.begin(), windows.end(), w) != windows.end()) ordered.push_back(w);
+    // Windows the stacking list misses go below the rest.
+    for (XWindow w : windows)
+        if (std::find(ordered.begin(), ordered.end(), w) == ordered.end()) ordered.insert(ordered.begin(), w);
+    return ordered;
+}
+
+Status X11Workspace::sendToWindowManager(XWindow window, const char* message, std::array<std::uint32_t, 5> data) {
+    XcbConnection& x = *worker.connection;
+    const XAtom type = x.atom(message);
+    if (!type)
+        return workspaceFailure(WorkspaceErrorCode::refused,
+                                std::string("The X server refused to name ") + message + ".");
+    std::uint8_t code = 0;
+    if (!sendClientMessage(x, window, type, data, &code))
+        return workspaceFailure(WorkspaceErrorCode::refused, std::string("The X server refused ") + message +
+                                                                 " (X error " + std::to_string(code) + ").");
     return {};
 }
 
-Status X11Workspace::unhide(ProcessId) {
-    return notBuiltYet("Showing an application");
+// Each in turn, so the last one given ends in front.
+Status X11Workspace::activateWindows(const std::vector<XWindow>& windows) {
+    constexpr std::uint32_t kSourcePager = 2;
+    for (XWindow w : windows)
+        if (Status sent = sendToWindowManager(w, "_NET_ACTIVE_WINDOW", {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
+            !sent)
+            return sent;
+    return {};
 }
 
-Status X11Workspace::activate(ProcessId, ActivationOptions) {
-    return notBuiltYet("Bringing an application forward");
+std::optional<RunningApplication> X11Workspace::frontmostApplication() {
+    return worker_->sync([this]() -> std::optional<RunningApplication> {
+        for (Application& app : applications())
+            if (app.running.isActive) return std::move(app.running);
+        return std::nullopt;
+    });
 }
 
-Status X11Workspace::hide(ProcessId) {
-    return notBuiltYet("Hiding an application");
+std::vector<RunningApplication> X11Workspace::runningApplications() {
+    return worker_->sync([this] {
+        std::vector<RunningApplication> running;
+        for (Application& app : applications()) running.push_back(std::move(app.running));
+        return running;
+    });
 }
 
-Status X11Workspace::terminate(ProcessId) {
-    return notBuiltYet("Quitting an application");
+Status X11Workspace::unhide(ProcessId pid) {
+    return worker_->sync([this, pid]() -> Status {
+        auto app = applicationOf(pid);
+        if (!app) return cvn::fail(app.error());
+        std::vector<XWindow> iconified;
+        for (XWindow w : stacked(app->windows))
+            if (isIconified(w)) iconified.push_back(w);
+        return activateWindows(iconified);
+    });
 }
 
-std::optional<InstalledApplication> X11Workspace::applicationForIdentifier(std::string_view) {
-    return std::nullopt;
+Status X11Workspace::activate(ProcessId pid, ActivationOptions options) {
+    return worker_->sync([this, pid, options]() -> Status {
+        auto app = applicationOf(pid);
+        if (!app) return cvn::fail(app.error());
+        const std::vector<XWindow> order = stacked(app->windows);
+        if (options == ActivationOptions::allWindows) return activateWindows(order);
+        // Its iconified windows come back (it is no longer hidden), then its front window comes forward.
+        std::vector<XWindow> windows;
+        for (XWindow w : order)
+            if (isIconified(w)) windows.push_back(w);
+        std::erase(windows, order.back());
+        windows.push_back(order.back());
+        return activateWindows(windows);
+    });
 }
 
-Status X11Workspace::launchApplication(const InstalledApplication&, LaunchOptions) {
-    return notBuiltYet("Launching an application");
+Status X11Workspace::hide(ProcessId pid) {
+    return worker_->sync([this, pid]() -> Status {
+        auto app = applicationOf(pid);
+        if (!app) return cvn::fail(app.error());
+        constexpr std::uint32_t kIconicState = 3;
+        for (XWindow w : app->windows)
+            if (Status sent = sendToWindowManager(w, "WM_CHANGE_STATE", {kIconicState, 0, 0, 0, 0}); !sent) return sent;
+        return {};
+    });
 }
 
-Status X11Workspace::openURL(std::string_view) {
-    return notBuiltYet("Opening a URL");
+Status X11Workspace::terminate(ProcessId pid) {
+    return worker_->sync([this, pid]() -> Status {
+        auto app = applicationOf(pid);
+        if (!app) return cvn::fail(app.error());
+        constexpr std::uint32_t kSourcePager = 2;
+        for (XWindow w : app->windows)
+            if (Status sent = sendToWindowManager(w, "_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, kSourcePager, 0, 0, 0});
+                !sent)
+                return sent;
+        return {};
+    });
+}
+
+std::optional<InstalledApplication> X11Workspace::applicationForIdentifier(std::string_view bundleIdentifier) {
+    return worker_->sync([this, bundleIdentifier]() -> std::optional<InstalledApplication> {
+        const DesktopEntry* entry = worker.entries.find(bundleIdentifier);
+        // Asked for by name (a user's action, not every window): one installed since the last load is found.
+        if (!entry) {
+            reloadEntries();
+            entry = worker.entries.find(bundleIdentifier);
+        }
+        if (!entry || entry->file.empty()) return std::nullopt;
+        std::string name = entry->displayName(language_);
+        return InstalledApplication{entry->id, name.empty() ? std::nullopt : std::optional(name), entry->file.string()};
+    });
+}
+
+Status X11Workspace::launchApplication(const InstalledApplication& application, LaunchOptions options) {
+    // One that runs already is brought forward instead of started twice.
+    auto running = runningApplicationsWithIdentifier(application.bundleIdentifier);
+    if (!running.empty())
+        return options.activates ? activate(running.front().processIdentifier, ActivationOptions::frontWindowOnly)
+                                 : Status{};
+    std::filesystem::path file = application.location;
+    if (file.empty())
+        if (auto installed = applicationForIdentifier(application.bundleIdentifier)) file = installed->location;
+    if (file.empty())
+        return workspaceFailure(WorkspaceErrorCode::notInstalled,
+                                "No desktop entry is installed for " + application.bundleIdentifier + ".");
+    return GioLauncher::launchDesktopEntry(file);
+}
+
+Status X11Workspace::openURL(std::string_view url) {
+    return GioLauncher::openURL(url);
 }
 
 std::optional<bool> X11Workspace::isDarkAppearance() {
-    return std::nullopt;
+    return appearance_.isDark();
 }
 
 Status X11Workspace::toggleDarkAppearance() {
-    return notBuiltYet("Switching the appearance");
+    return appearance_.toggle();
 }
 
 cvn::ApplicationIdentity X11Workspace::ownIdentity() const {
@@ -244,10 +408,11 @@ X11Workspace::Window X11Workspace::describe(XWindow window) {
     }
     Window described;
     described.identity = identity;
+    described.pid = x.windowPid(window);
     if (identity) {
         described.appKey = "app:" + identity->bundleIdentifier;
-    } else if (auto pid = x.windowPid(window)) {
-        described.appKey = "pid:" + std::to_string(*pid);
+    } else if (described.pid) {
+        described.appKey = "pid:" + std::to_string(*described.pid);
     } else {
         described.appKey = "window:" + std::to_string(window);
     }

@@ -8,14 +8,21 @@
 // The X connection lives on a worker thread of its own; observers run on the main executor, as with every other
 // backend of this port.
 //
-// So far only the notifications and the program's own identity: listing, controlling and launching applications,
-// opening URLs and the appearance are not built on X11 yet. Their capabilities are false, their queries answer
-// nothing and their requests fail with unavailable.
+// Applications are the windows of _NET_CLIENT_LIST grouped by the identity the desktop entries give them (by their
+// process where no entry or class names them), in the order the list has them; windows of no process cannot be
+// addressed and are left out. An application is named by the process of its first window, and any of its windows'
+// processes finds it. It is hidden when all its windows are iconified (_NET_WM_STATE_HIDDEN), active when it holds
+// _NET_ACTIVE_WINDOW. Requests go to the window manager as a pager sends them: activating is _NET_ACTIVE_WINDOW
+// (source 2) after its iconified windows were brought back, hiding iconifies every window (WM_CHANGE_STATE),
+// unhiding activates the iconified ones, quitting asks each window to close (_NET_CLOSE_WINDOW). Launching and
+// opening URLs go through GIO, the appearance through the portal and GSettings (DesktopAppearance).
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,6 +34,7 @@
 #include "CVNKit/Foundation/Guarded.hpp"
 #include "CVNKit/Foundation/Observers.hpp"
 #include "CVNKit/Platform/Workspace.hpp"
+#include "Platform/Linux/Session/DesktopAppearance.hpp"
 #include "Platform/Linux/Session/DesktopEntries.hpp"
 #include "Platform/Linux/Session/LogindSleepWatcher.hpp"
 #include "Platform/Linux/Session/SuspendWatcher.hpp"
@@ -67,7 +75,6 @@ public:
     bool removeNotificationObserver(ObserverToken token) override;
 
     WorkspaceCapabilities capabilities() const override;
-    // Not built on X11 yet: nothing, empty, or unavailable (see above).
     std::optional<RunningApplication> frontmostApplication() override;
     std::vector<RunningApplication> runningApplications() override;
     Status unhide(ProcessId pid) override;
@@ -99,8 +106,23 @@ private:
     struct Window {
         std::optional<ApplicationIdentity> identity;
         std::string appKey;  // groups a window with its application's other windows
+        std::optional<int> pid;
     };
     Window describe(std::uint32_t window);
+    // The running applications as the client list has them now, with each one's windows.
+    struct Application {
+        RunningApplication running;
+        std::vector<std::uint32_t> windows;  // in the client list's order
+        std::vector<int> pids;
+    };
+    std::vector<Application> applications();
+    // The application one of whose windows belongs to `pid`; nothing without a display or when none does.
+    Result<Application> applicationOf(ProcessId pid);
+    Status sendToWindowManager(std::uint32_t window, const char* message, std::array<std::uint32_t, 5> data);
+    Status activateWindows(const std::vector<std::uint32_t>& windows);
+    bool isIconified(std::uint32_t window);
+    // The windows in stacking order, bottom first, of those given.
+    std::vector<std::uint32_t> stacked(const std::vector<std::uint32_t>& windows);
     void post(WorkspaceNotification notification);
     // From either wake source, on its own thread.
     void woke();
@@ -112,7 +134,12 @@ private:
     std::string language_;
     std::shared_ptr<List> observers_ = std::make_shared<List>();  // shared with posted deliveries
     Guarded<Status> displayStatus_;
-    Guarded<std::optional<Duration>> lastWake_;  // continuous time of the last wake posted
+    Guarded<std::optional<Duration>> lastWake_;
+    DesktopAppearance appearance_;
+    bool appearanceKnown() const;
+    mutable std::once_flag appearanceProbe_;
+    mutable bool appearanceKnown_ =
+        false;  // the portal or GSettings answered when first asked  // continuous time of the last wake posted
     SuspendWatcher suspendWatcher_;
     std::unique_ptr<LogindSleepWatcher> sleepSignal_;
 

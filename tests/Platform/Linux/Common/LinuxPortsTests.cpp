@@ -94,8 +94,6 @@ TEST_F(LinuxPortsWithoutDesktop, PortsWithoutABackendYetSayTheyAreUnavailable) {
          kAccessibilityErrorDomain, static_cast<std::int64_t>(AccessibilityErrorCode::unavailable)},
         {"Pasteboard", [&] { return ports.pasteboard.writeString("x").error(); }, kPasteboardErrorDomain,
          static_cast<std::int64_t>(PasteboardErrorCode::unavailable)},
-        {"SystemControls", [&] { return ports.systemControls.perform(SystemControl::volumeUp).error(); },
-         kSystemControlsErrorDomain, static_cast<std::int64_t>(SystemControlsErrorCode::unavailable)},
         // PulseAudio is the real backend; here no sound server answers.
         {"AudioInput", [&] { return ports.audioInput.startCapture(1024, [](const AudioBuffer&) {}).error(); },
          kAudioInputErrorDomain, static_cast<std::int64_t>(AudioInputErrorCode::unavailable)},
@@ -123,7 +121,7 @@ TEST_F(LinuxPortsWithoutDesktop, PortsWithoutABackendYetSayTheyAreUnavailable) {
     EXPECT_FALSE(ports.pasteboard.capabilities().available);
     EXPECT_TRUE(ports.pasteboard.items().empty());
     EXPECT_TRUE(ports.hostStatistics.physicalMemory()) << "the kernel's counters need no desktop";
-    EXPECT_FALSE(ports.systemControls.capabilities().supports(SystemControl::lockScreen));
+    EXPECT_FALSE(ports.systemControls.capabilities().supports(SystemControl::showDesktop)) << "no X display";
     EXPECT_EQ(ports.speechRecognizer.defaultRecognizer(), std::nullopt);
     EXPECT_EQ(ports.audioInput.inputFormat(), std::nullopt);
 

@@ -1,9 +1,8 @@
-#include "Platform/Linux/Session/DesktopEntries.hpp"
-
 #include <gtest/gtest.h>
 
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/Files.hpp"
+#include "Platform/Linux/Session/DesktopEntries.hpp"
 #include "support/TestSupport.hpp"
 
 namespace cvn::linux_backend {
@@ -32,15 +31,18 @@ struct DesktopEntriesTest : ::testing::Test {
                    "StartupWMClass=Firefox-esr\n");
         writeEntry(system.path(), "kde/org.kde.kate.desktop",
                    "[Desktop Entry]\nType=Application\nName=Kate\nExec=\"/opt/kate dir/kate\" -b %U\n");
-        writeEntry(system.path(), "gimp.desktop", "[Desktop Entry]\nType=Application\nName=GIMP\nExec=env GTK=1 gimp-2.10 %U\n");
+        writeEntry(system.path(), "gimp.desktop",
+                   "[Desktop Entry]\nType=Application\nName=GIMP\nExec=env GTK=1 gimp-2.10 %U\n");
         // A class that neither is nor ends the id: only StartupWMClass ties them.
         writeEntry(system.path(), "org.telegram.desktop.desktop",
                    "[Desktop Entry]\nType=Application\nName=Telegram\nExec=telegram-desktop -- %u\n"
                    "StartupWMClass=TelegramDesktop\n");
-        writeEntry(system.path(), "tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\nExec=python3 /opt/tool.py\n");
+        writeEntry(system.path(), "tool.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Tool\nExec=python3 /opt/tool.py\n");
         writeEntry(system.path(), "link.desktop", "[Desktop Entry]\nType=Link\nName=Site\nURL=https://x.invalid\n");
         // The user's own entry hides the system's.
-        writeEntry(home / "data", "firefox-esr.desktop", "[Desktop Entry]\nType=Application\nName=Firefox ESR\nHidden=true\n");
+        writeEntry(home / "data", "firefox-esr.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Firefox ESR\nHidden=true\n");
     }
 };
 
@@ -53,6 +55,8 @@ TEST_F(DesktopEntriesTest, LoadsEntriesWithIdsAndUserEntriesShadowSystemOnes) {
     EXPECT_EQ(index.find("org.gnome.Nautilus")->displayName("tr"), "Dosyalar");
     EXPECT_EQ(index.find("kde-org.kde.kate")->execProgram(), "/opt/kate dir/kate");
     EXPECT_EQ(index.find("gimp")->execProgram(), "gimp-2.10");
+    // Where each was read from, so it can be launched.
+    EXPECT_EQ(index.find("kde-org.kde.kate")->file, system / "applications/kde/org.kde.kate.desktop");
 }
 
 TEST_F(DesktopEntriesTest, ResolvesWindowsToTheirDesktopEntry) {
@@ -63,16 +67,20 @@ TEST_F(DesktopEntriesTest, ResolvesWindowsToTheirDesktopEntry) {
         std::optional<ApplicationIdentity> expected;
     };
     std::vector<Case> cases = {
-        {"GTK application id", {"org.gnome.Nautilus", "nautilus", "Nautilus", {}, {}},
+        {"GTK application id",
+         {"org.gnome.Nautilus", "nautilus", "Nautilus", {}, {}},
          ApplicationIdentity{"org.gnome.Nautilus", "Files"}},
-        {"StartupWMClass", {{}, "org.gnome.Nautilus", "org.gnome.Nautilus", {}, {}},
+        {"StartupWMClass",
+         {{}, "org.gnome.Nautilus", "org.gnome.Nautilus", {}, {}},
          ApplicationIdentity{"org.gnome.Nautilus", "Files"}},
-        {"StartupWMClass unlike the id", {{}, "telegram", "TelegramDesktop", {}, {}},
+        {"StartupWMClass unlike the id",
+         {{}, "telegram", "TelegramDesktop", {}, {}},
          ApplicationIdentity{"org.telegram.desktop", "Telegram"}},
         {"class is the id", {{}, "gimp-2.10", "Gimp", {}, {}}, ApplicationIdentity{"gimp", "GIMP"}},
         {"Exec match", {{}, "kate", "kate", "/opt/kate dir/kate", {}}, ApplicationIdentity{"kde-org.kde.kate", "Kate"}},
         {"Exec through env", {{}, "x", "X", {}, "gimp-2.10"}, ApplicationIdentity{"gimp", "GIMP"}},
-        {"interpreter says nothing", {{}, "tool.py", "Tool.py", "/usr/bin/python3", {}},
+        {"interpreter says nothing",
+         {{}, "tool.py", "Tool.py", "/usr/bin/python3", {}},
          ApplicationIdentity{"Tool.py", "Tool.py"}},
         {"unknown window", {{}, "xterm", "XTerm", "/usr/bin/xterm", {}}, ApplicationIdentity{"XTerm", "XTerm"}},
         {"nothing said", {}, std::nullopt},

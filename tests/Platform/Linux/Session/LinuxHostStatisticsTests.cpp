@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CVNKit/Actions/SystemStatsProvider.hpp"
 #include "Platform/Linux/Session/LinuxHostStatistics.hpp"
 #include "support/TestSupport.hpp"
 
@@ -67,6 +68,24 @@ TEST(LinuxHostStatistics, MissingFilesGiveNothing) {
     write(proc / "meminfo", "MemFree: 5 kB\n");
     EXPECT_EQ(stats.physicalMemory(), std::nullopt);
     EXPECT_EQ(stats.memoryPages(), std::nullopt);
+}
+
+// Two samples of fixture files whose counters crossed 2^32 in between (months of uptime on many processors): the
+// load over the interval is the small forward difference, not a huge or negative one.
+TEST(LinuxHostStatistics, ACounterThatWrapsBetweenSamplesGivesTheLoadOfTheInterval) {
+    test::TemporaryFolder proc;
+    write(proc / "meminfo", "MemTotal: 16777216 kB\nActive: 4194304 kB\n");
+    LinuxHostStatistics stats(proc.path(), 4096);
+    SystemStatsProvider provider(stats);
+    // user 2^32 - 100, system 2^33 - 50 (one wrap already), idle 2^32 - 10, nice 5.
+    write(proc / "stat", "cpu 4294967196 5 8589934542 4294967286 0 0 0 0 0 0\n");
+    provider.currentStats();
+    // +300 user and +50 system, each across 2^32; +100 idle across it too; nice unchanged: 350 of 450 busy.
+    write(proc / "stat", "cpu 4294967496 5 8589934592 4294967386 0 0 0 0 0 0\n");
+    auto snapshot = provider.currentStats();
+    EXPECT_DOUBLE_EQ(snapshot.cpuPercent, 350.0 / 450.0 * 100.0);
+    EXPECT_DOUBLE_EQ(snapshot.memoryTotalGB, 16.0);
+    EXPECT_DOUBLE_EQ(snapshot.memoryUsedGB, 4.0);
 }
 
 // The machine's own files read as a whole: the counters are there and memory is in use.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "CVNKit/Foundation/ManualExecutor.hpp"
 #include "Platform/Linux/X11/X11Workspace.hpp"
 #include "support/TestSupport.hpp"
@@ -66,6 +68,43 @@ TEST_F(X11WorkspaceWithoutDisplay, TheWatcherStopsWithTheWorkspace) {
     main.runUntilIdle();
     EXPECT_TRUE(heard.empty()) << "the watcher stops with its workspace";
     EXPECT_EQ(main.activeTimerCount(), 0u);
+}
+
+// Without a display no application can be listed or reached; launching and URLs do not need one. (Without the
+// sleep signal's thread: GLib on two threads at once is beyond what ThreadSanitizer can see into.)
+TEST(X11WorkspaceWithoutDisplayOrSleepSignal, ApplicationsCannotBeReachedButEntriesAreStillFound) {
+    test::TemporaryFolder data;
+    ManualExecutor main;
+    MapEnvironment env{{"XDG_DATA_DIRS", "/nonexistent/corvane"}, {"XDG_DATA_HOME", data.path().string()}};
+    auto workspace = X11Workspace::start(main, env, {.listenToLogind = false});
+    auto capabilities = workspace->capabilities();
+    EXPECT_FALSE(capabilities.runningApplications);
+    EXPECT_FALSE(capabilities.controlApplications);
+    EXPECT_TRUE(capabilities.launchApplications && capabilities.openURLs);
+    EXPECT_TRUE(workspace->runningApplications().empty());
+    EXPECT_EQ(workspace->frontmostApplication(), std::nullopt);
+    for (Status status : {workspace->activate(42, ActivationOptions::frontWindowOnly), workspace->hide(42),
+                          workspace->unhide(42), workspace->terminate(42)}) {
+        ASSERT_FALSE(status);
+        EXPECT_EQ(status.error().domain, kWorkspaceErrorDomain);
+        EXPECT_EQ(status.error().code, static_cast<std::int64_t>(WorkspaceErrorCode::unavailable));
+        EXPECT_NE(status.error().description.find("DISPLAY"), std::string::npos) << status.error().description;
+    }
+
+    // An entry installed after the start is found on the next look.
+    auto file = data / "applications" / "org.example.Late.desktop";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "[Desktop Entry]\nType=Application\nName=Late\nExec=late\n";
+    auto late = workspace->applicationForIdentifier("org.example.Late");
+    ASSERT_TRUE(late);
+    EXPECT_EQ(*late, (InstalledApplication{"org.example.Late", "Late", file.string()}));
+    EXPECT_EQ(workspace->applicationForIdentifier("org.example.Missing"), std::nullopt);
+    Status missing = workspace->launchApplication({"org.example.Missing", std::nullopt, ""}, {});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().code, static_cast<std::int64_t>(WorkspaceErrorCode::notInstalled));
+    Status bad = workspace->openURL("no url");
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().code, static_cast<std::int64_t>(WorkspaceErrorCode::invalidURL));
 }
 
 }  // namespace
