@@ -206,4 +206,18 @@ std::string LocalCalendar::timeZoneId() const {
     });
 }
 
+std::string LocalCalendar::shortTime(Date date, std::string_view locale) const {
+    return impl_->withZone([&](const icu::TimeZone& zone) -> std::string {
+        std::unique_ptr<icu::DateFormat> formatter(
+            icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icu::Locale(std::string(locale).c_str())));
+        if (!formatter) return {};
+        formatter->setTimeZone(zone);
+        icu::UnicodeString text;
+        formatter->format(toUDate(date), text);
+        std::string out;
+        text.toUTF8String(out);
+        return out;
+    });
+}
+
 }  // namespace cvn

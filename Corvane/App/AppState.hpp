@@ -1,0 +1,347 @@
+#pragma once
+// The one application state: it owns every engine, monitor, recogniser, server and panel controller, wires them to
+// each other and to the ports it is handed, and holds what the pages and the menu show. It chooses nothing itself:
+// the ports, the main executor and the panels come from the program (or a test).
+//
+// Observers are told which field changed. A comparable field announces only a real change; a replaced object
+// announces unless it is the same object; a callback field announces every write.
+//
+// Threads: the main executor, for every member. The event tap, the touch devices and the deck reach it only
+// through tasks posted there; the drawing-rules flag and the key-sequence detector are the two things read on the
+// tap thread.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CVNKit/Configuration/UsageAnalyticsStore.hpp"
+#include "CVNKit/Foundation/Clock.hpp"
+#include "CVNKit/Foundation/Date.hpp"
+#include "CVNKit/Foundation/Environment.hpp"
+#include "CVNKit/Foundation/Observers.hpp"
+#include "CVNKit/Foundation/Task.hpp"
+#include "CVNKit/Input/ConflictDetector.hpp"
+#include "CVNKit/Input/EdgeSliderEngine.hpp"
+#include "CVNKit/Input/GestureRecognizer.hpp"
+#include "CVNKit/Input/KeySequenceDetector.hpp"
+#include "CVNKit/Input/MultitouchBridge.hpp"
+#include "CVNKit/Input/PermissionsChecker.hpp"
+#include "CVNKit/Models/AppContext.hpp"
+#include "CVNKit/Models/TriggerRule.hpp"
+#include "CVNKit/Platform/InputEvent.hpp"
+#include "CVNKit/Platform/MultitouchDevices.hpp"
+#include "CVNKit/Platform/Ports.hpp"
+#include "CVNKit/Services/Clipboard/ClipboardEntry.hpp"
+#include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
+#include "Corvane/App/PanelControllers.hpp"
+#include "Corvane/App/SidebarSection.hpp"
+
+namespace cvn {
+
+class ActionExecutor;
+class AutoTilingManager;
+class AutomationMonitor;
+class CGEventTapManager;
+class ClipboardDatabase;
+class ClipboardMonitor;
+class CompanionDeckServer;
+class DrawingRecognizer;
+class Executor;
+class GestureRecognizer;
+class ICloudSyncManager;
+class KeySequenceDetector;
+class LanguageManager;
+class LinearMouseManager;
+class MacroRecorder;
+class MultitouchBridge;
+class PresetStore;
+class SnapEngine;
+class SnapOverlayPresenting;
+class UpdateChecker;
+class UsageAnalyticsStore;
+class VoiceCommandController;
+class WorkspaceSnapshotManager;
+
+enum class AppStateField {
+    store,
+    drawingRecognizer,
+    selectedSection,
+    permissionStatus,
+    isEventTapRunning,
+    isMultitouchAvailable,
+    liveTouchContacts,
+    lastRecognizedGestureLabel,
+    conflictWarnings,
+    clipboardEntries,
+    showOnboardingSheet,
+    showMacroRecorderSheet,
+    dismissedPermissionBanner,
+    activeContext,
+    lastICloudSyncMessage,
+    onOpenMainWindow,
+    onConfigurationDidSync,
+    workspaceObserver,
+    permissionPollTask,
+    autoTileDebounceTask,
+    iCloudPushDebounceTask,
+    isDrawingStrokeActive,
+};
+
+// Where the state keeps its files; the defaults are the program's folders.
+struct AppStateOptions {
+    std::optional<std::filesystem::path> dataFolder;   // clipboard history and usage counts
+    std::optional<std::filesystem::path> cloudFolder;  // the synced folder of the configuration
+    std::optional<std::string> currentVersion;         // the update check's; the build's when absent
+    // The relaunch: starts a new instance that takes over from this one, then ends this one. Without them the
+    // relaunch does nothing.
+    std::function<Status()> startNewInstance;
+    std::function<void()> terminate;
+    // Whether the program shows itself among the desktop's windows (true) or only in the tray.
+    std::function<void(bool showInTaskbar)> applyActivationPolicy;
+};
+
+class AppState : public std::enable_shared_from_this<AppState> {
+public:
+    // The name of the rules the sync adds for the program's own shortcuts.
+    static constexpr std::string_view kQuickPaletteRuleName = "Quick Palette";
+    static constexpr std::string_view kRadialMenuRuleName = "Radial Menu";
+    static constexpr std::string_view kVoiceCommandRuleName = "Voice Command";
+    // How many history entries the state keeps for the palette.
+    static constexpr int kClipboardEntriesLimit = 250;
+
+    // Builds and wires everything; starts nothing. The store, the ports, the executor, the language manager and
+    // the panel factory outlive the state.
+    static std::shared_ptr<AppState> create(PresetStore& store, const Ports& ports, Executor& mainExecutor,
+                                            PanelFactory& panels, LanguageManager& language,
+                                            AppStateOptions options = {},
+                                            const Environment& environment = Environment::process(),
+                                            const Clock& clock = SystemClock::shared());
+    ~AppState();
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+
+    [[nodiscard]] ScopedObserver observe(std::function<void(AppStateField)> observer);
+
+    // --- owned parts ---
+    PresetStore& store() const { return store_; }
+    const Ports& ports() const { return ports_; }
+    Executor& mainExecutor() const { return mainExecutor_; }
+    LanguageManager& language() const { return language_; }
+    ActionExecutor& actionExecutor() const { return *actionExecutor_; }
+    HUDController& hudController() const { return *hudController_; }
+    CGEventTapManager& eventTapManager() const { return *eventTapManager_; }
+    SnapEngine& snapEngine() const { return *snapEngine_; }
+    SnapOverlayPresenting& snapOverlayController() const { return *snapOverlayController_; }
+    WorkspaceSnapshotManager& workspaceManager() const { return *workspaceManager_; }
+    MultitouchBridge& multitouchBridge() const { return *multitouchBridge_; }
+    GestureRecognizer& gestureRecognizer() const { return *gestureRecognizer_; }
+    const DrawingRecognizer& drawingRecognizer() const { return *drawingRecognizer_; }
+    DrawingOverlayController& drawingOverlayController() const { return *drawingOverlayController_; }
+    ClipboardDatabase* clipboardDatabase() const { return clipboardDatabase_.get(); }
+    ClipboardMonitor* clipboardMonitor() const { return clipboardMonitor_.get(); }
+    KeySequenceDetector& keySequenceDetector() const { return *keySequenceDetector_; }
+    QuickPaletteController* quickPaletteController() const { return quickPaletteController_.get(); }
+    RadialMenuController* radialMenuController() const { return radialMenuController_.get(); }
+    NotchDrawerController* notchDrawerController() const { return notchDrawerController_.get(); }
+    FloatingWidgetController* floatingWidgetController() const { return floatingWidgetController_.get(); }
+    SelectionActionBarController* selectionActionBarController() const { return selectionActionBarController_.get(); }
+    ContextualAppBarController* contextualAppBarController() const { return contextualAppBarController_.get(); }
+    AIResultPanelController* aiResultPanelController() const { return aiResultPanelController_.get(); }
+    FocusDimmerController& focusDimmerController() const { return *focusDimmerController_; }
+    LinearMouseManager& linearMouseManager() const { return *linearMouseManager_; }
+    VoiceCommandController& voiceCommandController() const { return *voiceCommandController_; }
+    CompanionDeckServer* companionDeckServer() const { return companionDeckServer_.get(); }
+    PinnedReferenceController& pinnedReferenceController() const { return *pinnedReferenceController_; }
+    UsageAnalyticsStore& usageAnalyticsStore() const { return *usageAnalyticsStore_; }
+    MacroRecorder& macroRecorder() const { return *macroRecorder_; }
+    AutoTilingManager& autoTilingManager() const { return *autoTilingManager_; }
+    ICloudSyncManager& iCloudSyncManager() const { return *iCloudSyncManager_; }
+    UpdateChecker& updateChecker() const { return *updateChecker_; }
+    AutomationMonitor& automationMonitor() const { return *automationMonitor_; }
+
+    // --- observable fields ---
+    SidebarSection selectedSection() const { return selectedSection_; }
+    void setSelectedSection(SidebarSection section);
+    const PermissionStatus& permissionStatus() const { return permissionStatus_; }
+    void setPermissionStatus(PermissionStatus status);
+    bool isEventTapRunning() const { return isEventTapRunning_; }
+    void setEventTapRunning(bool running);
+    bool isMultitouchAvailable() const { return isMultitouchAvailable_; }
+    const std::vector<TouchContact>& liveTouchContacts() const { return liveTouchContacts_; }
+    void setLiveTouchContacts(std::vector<TouchContact> contacts);
+    const std::optional<std::string>& lastRecognizedGestureLabel() const { return lastRecognizedGestureLabel_; }
+    void setLastRecognizedGestureLabel(std::optional<std::string> label);
+    const std::vector<ConflictWarning>& conflictWarnings() const { return conflictWarnings_; }
+    const std::vector<ClipboardEntry>& clipboardEntries() const { return clipboardEntries_; }
+    void setClipboardEntries(std::vector<ClipboardEntry> entries);
+    bool showOnboardingSheet() const { return showOnboardingSheet_; }
+    void setShowOnboardingSheet(bool show);
+    bool showMacroRecorderSheet() const { return showMacroRecorderSheet_; }
+    void setShowMacroRecorderSheet(bool show);
+    bool dismissedPermissionBanner() const { return dismissedPermissionBanner_; }
+    void setDismissedPermissionBanner(bool dismissed);
+    const ContextSnapshot& activeContext() const { return activeContext_; }
+    void setActiveContext(ContextSnapshot context);
+    const std::optional<std::string>& lastICloudSyncMessage() const { return lastICloudSyncMessage_; }
+    void setLastICloudSyncMessage(std::optional<std::string> message);
+    const std::function<void()>& onOpenMainWindow() const { return onOpenMainWindow_; }
+    void setOnOpenMainWindow(std::function<void()> callback);
+    const std::function<void()>& onConfigurationDidSync() const { return onConfigurationDidSync_; }
+    void setOnConfigurationDidSync(std::function<void()> callback);
+    bool isDrawingStrokeActive() const { return isDrawingStrokeActive_; }
+    // Read on the event-tap thread.
+    bool hasDrawingRules() const { return hasDrawingRules_->load(std::memory_order_acquire); }
+
+    // --- configuration sync ---
+    // Pushes one copy of the configuration into every engine, monitor and panel, and the rules into the tap with
+    // the program's own shortcut rules after the user's.
+    void syncEngineConfiguration();
+    // The user's rules followed by the added ones, as the tap gets them.
+    std::vector<TriggerRule> effectiveRules() const;
+    std::vector<ConflictWarning> conflicts(const Uuid& ruleID) const;
+
+    // --- voice and deck cards ---
+    void toggleVoiceCommandNow();
+    void runVoiceTextCommand(const std::string& text);
+    std::string companionDeckURLString() const;
+
+    // --- rule dispatch ---
+    // Counts one use by the trigger's category and runs the rule on the main executor with the notice switch of
+    // that moment; returns at once.
+    void triggerRuleNow(TriggerRule rule);
+    // What the callbacks of the tap, the touch devices and the deck end in, on the main executor.
+    void handleTouchFrame(const TouchFrame& frame);
+    void dispatchRecognizedGesture(const RecognizedGesture& gesture, bool isSimulated);
+    void handleRightMouseDrawing(InputEventType type, Point point);
+    void handleTypedMatch(const KeySequenceMatch& match);
+    void handleShortcutRecorded(const KeyboardShortcutSpec& shortcut);
+    void handleMouseButtonRecorded(MouseButtonType button, CVNModifierFlags modifiers);
+    void handleTapStatusChanged(bool running);
+
+    // --- commands ---
+    void tileCurrentDisplayNow();
+    // The first saved workspace of that name (ignoring case), with its notice; nothing when none has it.
+    void restoreWorkspaceNamed(const std::string& name);
+    void pinScreenReferenceNow();
+    void toggleFocusDimmerNow(std::optional<bool> forceState);
+    void handleIncomingURL(std::string_view url);
+    void handleCompanionDeckCommand(const std::string& command);
+    void executeVoiceIntent(const VoiceCommandRouter::RoutedVoiceIntent& intent);
+    void handleEdgeSliderStep(EdgeSide side, bool increase);
+    // The notice and the count of one edge-slider step, once its change has been made.
+    void showEdgeSliderHUD(EdgeSide side, bool increase);
+    // Whether typed sequences are held back because a password field has the focus.
+    bool isSecureInputFocused() const { return isSecureInputFocused_; }
+
+    // --- services ---
+    // Once, after launching: sync, the frontmost-application observer, the permission poll, the clipboard list,
+    // the display handler, the automations, the tap (with a permission) and the touch devices.
+    void startServices();
+    void refreshPermissionsAndRestartTapIfReady();
+    void syncWithICloudNow();
+    // The delayed push's work: pushes unless the synced file is newer than this configuration.
+    void pushToICloudNow();
+    void restoreFromICloudNow();
+    // Starts the new instance first and ends this one only once it started.
+    Status relaunchApp();
+    // The 0.28 s wait before an activation tiles, and the 2 s waits of the permission poll and the iCloud push.
+    static constexpr Duration kAutoTileDelay = std::chrono::milliseconds(280);
+    static constexpr Duration kPermissionPollInterval = std::chrono::seconds(2);
+    static constexpr Duration kICloudPushDelay = std::chrono::seconds(2);
+
+    struct Passkey {};
+    AppState(Passkey, PresetStore& store, const Ports& ports, Executor& mainExecutor, LanguageManager& language,
+             const Environment& environment, const Clock& clock);
+
+private:
+    void construct(PanelFactory& panels, const AppStateOptions& options);
+    void installCallbacks();
+    void updateEdgeSliderScreenBounds();
+    void announce(AppStateField field);
+    void recordUsage(AnalyticsEventCategory category);
+    void showHUD(const std::string& title, std::optional<std::string> subtitle, std::optional<std::string> symbol);
+    void runInTask(std::function<Task<>(std::shared_ptr<AppState>)> body);
+    void observeFrontmostApp();
+    void updateFrontmostApp(const std::optional<ApplicationIdentity>& application);
+    void followFocusedElement(const FocusedElementChange& change);
+    void pollPermissions();
+    void scheduleICloudPush();
+    void reloadClipboardEntries();
+    void handleDisplayCount(int count);
+    std::string shortTime(Date date) const;
+    template <class T>
+    void assign(T& stored, T value, AppStateField field);
+
+    PresetStore& store_;
+    Ports ports_;
+    Executor& mainExecutor_;
+    LanguageManager& language_;
+    const Environment& environment_;
+    const Clock& clock_;
+    ObserverList<AppStateField> observers_;
+
+    std::unique_ptr<LinearMouseManager> linearMouseManager_;
+    std::shared_ptr<VoiceCommandController> voiceCommandController_;
+    std::unique_ptr<PinnedReferenceController> pinnedReferenceController_;
+    std::unique_ptr<UsageAnalyticsStore> usageAnalyticsStore_;
+    std::unique_ptr<MacroRecorder> macroRecorder_;
+    std::unique_ptr<ICloudSyncManager> iCloudSyncManager_;
+    std::shared_ptr<UpdateChecker> updateChecker_;
+    std::shared_ptr<AutomationMonitor> automationMonitor_;
+    std::unique_ptr<ActionExecutor> actionExecutor_;
+    std::unique_ptr<HUDController> hudController_;
+    std::unique_ptr<SnapEngine> snapEngine_;
+    std::shared_ptr<SnapOverlayPresenting> snapOverlayController_;
+    std::unique_ptr<WorkspaceSnapshotManager> workspaceManager_;
+    std::unique_ptr<AutoTilingManager> autoTilingManager_;
+    std::unique_ptr<FocusDimmerController> focusDimmerController_;
+    std::shared_ptr<MultitouchBridge> multitouchBridge_;
+    std::unique_ptr<GestureRecognizer> gestureRecognizer_;
+    std::shared_ptr<const DrawingRecognizer> drawingRecognizer_;
+    std::unique_ptr<DrawingOverlayController> drawingOverlayController_;
+    std::shared_ptr<ClipboardDatabase> clipboardDatabase_;
+    std::shared_ptr<ClipboardMonitor> clipboardMonitor_;
+    std::shared_ptr<KeySequenceDetector> keySequenceDetector_;
+    std::shared_ptr<CGEventTapManager> eventTapManager_;
+    std::unique_ptr<QuickPaletteController> quickPaletteController_;
+    std::unique_ptr<RadialMenuController> radialMenuController_;
+    std::unique_ptr<NotchDrawerController> notchDrawerController_;
+    std::unique_ptr<FloatingWidgetController> floatingWidgetController_;
+    std::unique_ptr<SelectionActionBarController> selectionActionBarController_;
+    std::unique_ptr<ContextualAppBarController> contextualAppBarController_;
+    std::unique_ptr<AIResultPanelController> aiResultPanelController_;
+    std::unique_ptr<CompanionDeckServer> companionDeckServer_;
+
+    SidebarSection selectedSection_ = SidebarSection::dashboard;
+    PermissionStatus permissionStatus_;
+    bool isEventTapRunning_ = false;
+    bool isMultitouchAvailable_ = false;
+    std::vector<TouchContact> liveTouchContacts_;
+    std::optional<std::string> lastRecognizedGestureLabel_;
+    std::vector<ConflictWarning> conflictWarnings_;
+    std::vector<ClipboardEntry> clipboardEntries_;
+    bool showOnboardingSheet_ = false;
+    bool showMacroRecorderSheet_ = false;
+    bool dismissedPermissionBanner_ = false;
+    ContextSnapshot activeContext_;
+    std::optional<std::string> lastICloudSyncMessage_;
+    std::function<void()> onOpenMainWindow_;
+    std::function<void()> onConfigurationDidSync_;
+    bool isDrawingStrokeActive_ = false;
+    bool isSecureInputFocused_ = false;
+    AppStateOptions options_;
+    ScopedObserver workspaceObserver_;
+    ScopedObserver focusObserver_;
+    TaskHandle permissionPollTask_;
+    TaskHandle autoTileDebounceTask_;
+    TaskHandle iCloudPushDebounceTask_;
+    std::optional<std::string> lastFrontmostBundleID_;
+    // Shared with the tap thread's right-button callback, which holds it without the state.
+    std::shared_ptr<std::atomic<bool>> hasDrawingRules_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+}  // namespace cvn

@@ -1,0 +1,127 @@
+#pragma once
+// Panel controllers that keep their state and show nothing: what the program runs with while it has no floating
+// panels, and the base the tests' recording panels build on.
+#include "Corvane/App/PanelControllers.hpp"
+
+namespace cvn {
+
+class QuietHUD : public HUDController {
+public:
+    void show(const std::string&, const std::optional<std::string>&, const std::optional<std::string>&, bool) override {
+    }
+    void dismissNow() override {}
+};
+
+class QuietQuickPalette : public QuickPaletteController {
+public:
+    void show() override { visible_ = true; }
+    bool isPanelVisible() const override { return visible_; }
+    void removeDismissMonitors() override {}
+    void orderOut() override { visible_ = false; }
+
+private:
+    bool visible_ = false;
+};
+
+class QuietRadialMenu : public RadialMenuController {
+public:
+    void showAtCursor() override { visible_ = true; }
+    bool isPanelVisible() const override { return visible_; }
+    void removeDismissMonitors() override {}
+    void orderOut() override { visible_ = false; }
+
+private:
+    bool visible_ = false;
+};
+
+class QuietNotchDrawer : public NotchDrawerController {
+public:
+    static constexpr int kDefaultHoverDelayMs = 220;
+    void handleCursorMoved(Point) override {}
+    void hide() override { open_ = false; }
+    bool isEnabled() const override { return enabled_; }
+    void setEnabled(bool enabled) override { enabled_ = enabled; }
+    int hoverDelayMs() const override { return hoverDelayMs_; }
+    void setHoverDelayMs(int milliseconds) override { hoverDelayMs_ = milliseconds; }
+    bool isDrawerOpen() const override { return open_; }
+
+protected:
+    bool open_ = false;
+
+private:
+    bool enabled_ = true;
+    int hoverDelayMs_ = kDefaultHoverDelayMs;
+};
+
+class QuietFloatingWidget : public FloatingWidgetController {
+public:
+    void show() override {}
+    void hide() override {}
+};
+
+class QuietSelectionActionBar : public SelectionActionBarController {
+public:
+    void handleMouseDown(Point) override {}
+    void handleMouseUp(Point) override {}
+    void hide() override {}
+};
+
+class QuietContextualAppBar : public ContextualAppBarController {
+public:
+    void update(const ContextSnapshot&, const ContextualBarConfig&) override {}
+};
+
+class QuietAIResultPanel : public AIResultPanelController {};
+
+class QuietFocusDimmer : public FocusDimmerController {
+public:
+    explicit QuietFocusDimmer(const FocusDimmerConfig& config) : config_(config) {}
+    const FocusDimmerConfig& config() const override { return config_; }
+    void setConfig(const FocusDimmerConfig& config) override { config_ = config; }
+    void ensureOverlays() override {}
+    void refreshCutout() override {}
+    void startPolling() override {}
+    void stopAndHide() override {}
+
+private:
+    FocusDimmerConfig config_;
+};
+
+// No screen picture can be taken without a panel to pin it in: every capture ends as cancelled.
+class QuietPinnedReferences : public PinnedReferenceController {
+public:
+    int activeCount() const override { return 0; }
+    void captureAndPinInteractive(std::function<void(bool)> onComplete) override {
+        if (onComplete) onComplete(false);
+    }
+    void closeAll() override {}
+};
+
+class QuietDrawingOverlay : public DrawingOverlayController {
+public:
+    void beginStroke(Point point) override { points_.assign(1, point); }
+    void appendPoint(Point point) override;
+    const std::vector<Point>& points() const override { return points_; }
+    void endStroke() override { points_.clear(); }
+
+private:
+    std::vector<Point> points_;
+};
+
+class QuietPanelFactory : public PanelFactory {
+public:
+    std::unique_ptr<HUDController> makeHUD() override;
+    std::unique_ptr<SnapOverlayPresenting> makeSnapOverlay() override;
+    std::unique_ptr<FocusDimmerController> makeFocusDimmer(const FocusDimmerConfig& config) override;
+    std::unique_ptr<PinnedReferenceController> makePinnedReferences() override;
+    std::unique_ptr<DrawingOverlayController> makeDrawingOverlay() override;
+    std::unique_ptr<QuickPaletteController> makeQuickPalette(std::weak_ptr<AppState>) override;
+    std::unique_ptr<RadialMenuController> makeRadialMenu(std::weak_ptr<AppState>) override;
+    std::unique_ptr<NotchDrawerController> makeNotchDrawer(std::weak_ptr<AppState>) override;
+    std::unique_ptr<FloatingWidgetController> makeFloatingWidget(std::weak_ptr<AppState>) override;
+    std::unique_ptr<SelectionActionBarController> makeSelectionActionBar(std::weak_ptr<AppState>) override;
+    std::unique_ptr<ContextualAppBarController> makeContextualAppBar(std::weak_ptr<AppState>) override;
+    std::unique_ptr<AIResultPanelController> makeAIResultPanel(std::weak_ptr<AppState>) override;
+};
+
+}  // namespace cvn

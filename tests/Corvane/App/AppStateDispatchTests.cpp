@@ -1,0 +1,365 @@
+// From input to rules and commands: deck strings, URLs, typed sequences, gestures, drawings, voice and
+// automations, each ending in what the user would see.
+#include <cmath>
+
+#include "AppStateTestSupport.hpp"
+#include "CVNKit/Actions/ActionExecutor.hpp"
+#include "CVNKit/Configuration/UsageAnalyticsStore.hpp"
+#include "CVNKit/Input/CGEventTapManager.hpp"
+#include "CVNKit/Input/KeySequenceDetector.hpp"
+
+namespace cvn {
+namespace {
+
+using namespace std::chrono_literals;
+using test::AppStateTest;
+using test::HUDShow;
+
+constexpr std::uint16_t kKeyA = 0, kKeyS = 1, kKeyD = 2, kKeyR = 15, kKeyDelete = 51;
+constexpr std::int64_t kRightButton = 1;
+const Rect kStartFrame{{300, 200}, {600, 400}};
+
+TriggerRule rule(std::string name, TriggerKind trigger, std::vector<ActionKind> actions = {}, bool enabled = true) {
+    TriggerRule made;
+    made.id = Uuid::random();
+    made.name = std::move(name);
+    made.isEnabled = enabled;
+    made.trigger = std::move(trigger);
+    made.context = AppContext::global();
+    made.showHUDFeedback = false;
+    for (auto& action : actions) made.steps.push_back(ActionStep{Uuid::random(), true, std::move(action)});
+    return made;
+}
+
+ActionKind snapLeft() {
+    return ActionKind::snapWindow(SnapLayout::leftHalf);
+}
+
+struct DispatchTest : AppStateTest {
+    ProcessId editor = 0;
+    AccessibilityElement window;
+
+    void SetUp() override {
+        editor = desktop.launch({ApplicationIdentity{"org.example.Editor", "Editor"}});
+        window = desktop.openWindow(editor, {"Notes", kStartFrame});
+        desktop.bringToFront(editor);
+        executor.runUntilIdle();
+    }
+    void withRules(std::vector<TriggerRule> rules) {
+        if (!store) makeStore();
+        edit([&](CVNConfiguration& c) { c.rules = std::move(rules); });
+    }
+    void start() {
+        if (!state) makeState();
+        state->startServices();
+        executor.runUntilIdle();
+    }
+    void settle() {
+        desktop.input().settle();
+        executor.runUntilIdle();
+    }
+    bool snappedLeft() const {
+        std::optional<Rect> frame = desktop.windowFrame(window);
+        return frame && *frame != kStartFrame && frame->origin.x < 20 && frame->size.width <= 720;
+    }
+    std::int64_t uses(AnalyticsEventCategory category) const {
+        const auto& counts = state->usageAnalyticsStore().snapshot().categoryCounts;
+        auto found = counts.find(std::string(rawValue(category)));
+        return found == counts.end() ? 0 : found->second;
+    }
+    void press(const KeyboardShortcutSpec& chord) {
+        desktop.input().holdModifiers(chord.modifiers);
+        desktop.input().typeKey(chord.keyCode);
+        desktop.input().holdModifiers(CVNModifierFlags());
+    }
+    void drawCircle(Point centre, double radius) {
+        desktop.input().moveMouse({centre.x + radius, centre.y});
+        desktop.input().buttonDown(kRightButton);
+        for (int i = 1; i <= 48; ++i) {
+            double angle = 2 * M_PI * i / 48;
+            desktop.input().moveMouse({centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)});
+        }
+        desktop.input().buttonUp(kRightButton);
+    }
+    // The trackpad must be there before the services start the touch devices.
+    void twoFingerTap(const MultitouchDeviceHandle& trackpad) {
+        desktop.multitouch().play(trackpad, sim::RawFrame::of({{4, 1, 0.4f, 0.5f}, {4, 2, 0.5f, 0.5f}}, 10.0));
+        desktop.multitouch().play(trackpad, sim::RawFrame::of({}, 10.1));
+        desktop.multitouch().flush();
+        executor.runUntilIdle();
+    }
+};
+
+// ---- deck strings and URLs ----
+
+TEST_F(DispatchTest, DeckStringsSplitAtTheFirstColonAfterTheVerbAndOnlyKnownVerbsAct) {
+    withRules({rule("Work:Setup", TriggerKind::keySequence(";ws"), {ActionKind::setVariable("ran", "yes")})});
+    start();
+    for (std::string ignored : {"Snap:left", "rule:", ":left", "snap", "", "volume:up"}) {
+        state->handleCompanionDeckCommand(ignored);
+        executor.runUntilIdle();
+    }
+    EXPECT_FALSE(snappedLeft());
+    EXPECT_TRUE(panels.hud->shows.empty());
+
+    state->handleCompanionDeckCommand(":snap:left");
+    executor.runUntilIdle();
+    EXPECT_TRUE(snappedLeft());
+    ASSERT_EQ(panels.hud->shows.size(), 1u);
+    EXPECT_EQ(panels.hud->shows[0], (HUDShow{"Left Half", "CLI / URL", std::string(sfSymbol(SnapLayout::leftHalf))}));
+    EXPECT_EQ(uses(AnalyticsEventCategory::windowSnap), 1);
+
+    state->handleCompanionDeckCommand("rule:Work:Setup");
+    executor.runUntilIdle();
+    EXPECT_EQ(state->actionExecutor().variables().at("ran"), "yes");
+}
+
+TEST_F(DispatchTest, TheDeckTileVerbKeepsTheModeWhileTheTileUrlStoresIt) {
+    desktop.openWindow(editor, {"Second", {{50, 60}, {500, 300}}});
+    makeStore();
+    edit([](CVNConfiguration& c) { c.autoTilingConfig.mode = TilingLayoutMode::masterStack; });
+    start();
+    state->handleCompanionDeckCommand("tile:grid");
+    executor.runUntilIdle();
+    EXPECT_EQ(store->configuration().autoTilingConfig.mode, TilingLayoutMode::masterStack);
+    ASSERT_EQ(panels.hud->shows.size(), 1u);
+    EXPECT_EQ(panels.hud->shows[0].subtitle,
+              "2 \xC2\xB7 " + std::string(localizedTitle(TilingLayoutMode::masterStack, AppLanguage::en)));
+
+    state->handleIncomingURL("corvane://tile?mode=grid");
+    executor.runUntilIdle();
+    EXPECT_EQ(store->configuration().autoTilingConfig.mode, TilingLayoutMode::grid);
+    ASSERT_EQ(panels.hud->shows.size(), 2u);
+    EXPECT_EQ(panels.hud->shows[1].symbol, "rectangle.split.2x2.fill");
+}
+
+TEST_F(DispatchTest, UrlRulesMatchIgnoringCaseEvenWhenDisabled) {
+    withRules({rule("Morning", TriggerKind::keySequence(";m"), {snapLeft()}, false)});
+    start();
+    state->handleIncomingURL("corvane://rule?name=MORNING");
+    executor.runUntilIdle();
+    EXPECT_TRUE(snappedLeft());
+    EXPECT_EQ(uses(AnalyticsEventCategory::shortcut), 1);
+}
+
+TEST_F(DispatchTest, TheDimmerTogglesBackAndForthWithItsNotice) {
+    start();
+    state->toggleFocusDimmerNow(std::nullopt);
+    state->toggleFocusDimmerNow(std::nullopt);
+    ASSERT_EQ(panels.hud->shows.size(), 2u);
+    EXPECT_EQ(panels.hud->shows[0].subtitle, "ON");
+    EXPECT_EQ(panels.hud->shows[1].subtitle, "OFF");
+    EXPECT_FALSE(store->configuration().focusDimmerConfig.isEnabled);
+    EXPECT_EQ(uses(AnalyticsEventCategory::floatingUI), 2);
+}
+
+// ---- typed sequences ----
+
+TEST_F(DispatchTest, AThreeCharacterSequenceErasesItselfBeforeItsSteps) {
+    withRules({rule("asd", TriggerKind::keySequence("asd"), {ActionKind::typeText("X")})});
+    start();
+    for (std::uint16_t key : {kKeyA, kKeyS, kKeyD}) desktop.input().typeKey(key);
+    settle();
+    std::vector<std::uint16_t> keys;
+    for (const InputEvent& event : desktop.input().postedEvents())
+        if (event.type == InputEventType::keyDown) keys.push_back(event.keyCode);
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(std::vector<std::uint16_t>(keys.begin(), keys.begin() + 3), (std::vector<std::uint16_t>(3, kKeyDelete)));
+    EXPECT_EQ(uses(AnalyticsEventCategory::shortcut), 1);
+}
+
+TEST_F(DispatchTest, ASnippetCountsAsClipboardOrSnippetNeverAsShortcut) {
+    makeStore();
+    edit([](CVNConfiguration& c) { c.snippets = {SnippetItem{Uuid::random(), "asd", "Test", "expanded", true}}; });
+    start();
+    for (std::uint16_t key : {kKeyA, kKeyS, kKeyD}) desktop.input().typeKey(key);
+    settle();
+    EXPECT_EQ(uses(AnalyticsEventCategory::clipboardOrSnippet), 1);
+    EXPECT_EQ(uses(AnalyticsEventCategory::shortcut), 0);
+}
+
+TEST_F(DispatchTest, APasswordFieldHoldsSnippetsBackAndSwitchingApplicationsClearsTheBuffer) {
+    makeStore();
+    edit([](CVNConfiguration& c) { c.snippets = {SnippetItem{Uuid::random(), "asd", "Test", "expanded", true}}; });
+    start();
+    sim::SimulatedFocus password;
+    password.role = std::string(AXNames::secureTextFieldRole);
+    desktop.focus(editor, password);
+    executor.runUntilIdle();
+    EXPECT_TRUE(state->isSecureInputFocused());
+    for (std::uint16_t key : {kKeyA, kKeyS, kKeyD}) desktop.input().typeKey(key);
+    settle();
+    EXPECT_EQ(uses(AnalyticsEventCategory::clipboardOrSnippet), 0);
+
+    desktop.focus(editor, sim::SimulatedFocus{});
+    executor.runUntilIdle();
+    EXPECT_FALSE(state->isSecureInputFocused());
+    desktop.input().typeKey(kKeyA);
+    desktop.input().typeKey(kKeyS);
+    settle();
+    ProcessId other = desktop.launch({ApplicationIdentity{"org.example.Other", "Other"}});
+    desktop.openWindow(other, {"Other", {{0, 0}, {300, 300}}});
+    desktop.bringToFront(other);
+    executor.runUntilIdle();
+    EXPECT_EQ(state->keySequenceDetector().buffer(), "");
+    desktop.input().typeKey(kKeyD);
+    settle();
+    EXPECT_EQ(uses(AnalyticsEventCategory::clipboardOrSnippet), 0);
+}
+
+// ---- gestures and drawings ----
+
+TEST_F(DispatchTest, AGestureFiresTheFirstEnabledMatchingRuleOnly) {
+    auto tap = TriggerKind::trackpadGesture(TrackpadGestureType::twoFingerTap);
+    AppContext elsewhere;
+    elsewhere.scope = AppContext::Scope::specificApps;
+    elsewhere.bundleIdentifiers = {"org.example.Other"};
+    TriggerRule restricted = rule("Elsewhere", tap, {ActionKind::setVariable("which", "elsewhere")});
+    restricted.context = elsewhere;
+    withRules({rule("Off", tap, {ActionKind::setVariable("which", "off")}, false), restricted,
+               rule("First", tap, {ActionKind::setVariable("which", "first")}),
+               rule("Second", tap, {ActionKind::setVariable("which", "second")})});
+    start();
+    state->dispatchRecognizedGesture(RecognizedGesture::trackpad(TrackpadGestureType::twoFingerTap), false);
+    executor.runUntilIdle();
+    EXPECT_EQ(state->actionExecutor().variables().at("which"), "first");
+    EXPECT_EQ(uses(AnalyticsEventCategory::gesture), 1);
+    EXPECT_TRUE(panels.hud->shows.empty());
+}
+
+TEST_F(DispatchTest, AGestureWithoutARuleShowsItsNoticeOnlyWhenAskedOrSimulated) {
+    makeStore();
+    edit([](CVNConfiguration& c) { c.preferences.showLiveGestureHUD = false; });
+    start();
+    state->dispatchRecognizedGesture(RecognizedGesture::trackpad(TrackpadGestureType::twoFingerTap), false);
+    EXPECT_TRUE(panels.hud->shows.empty());
+    state->dispatchRecognizedGesture(RecognizedGesture::magicMouse(MagicMouseGestureType::twoFingerTap), true);
+    ASSERT_EQ(panels.hud->shows.size(), 1u);
+    EXPECT_EQ(panels.hud->shows[0].subtitle, "Simulated");
+    EXPECT_EQ(panels.hud->shows[0].symbol, "computermouse.fill");
+}
+
+TEST_F(DispatchTest, ARightButtonCircleIsRecognisedAndFiresItsDrawingRule) {
+    withRules({rule("Draw", TriggerKind::drawingGesture("circle"), {snapLeft()})});
+    start();
+    drawCircle({700, 450}, 120);
+    settle();
+    EXPECT_EQ(state->lastRecognizedGestureLabel(), "Draw: Circle");
+    EXPECT_TRUE(snappedLeft());
+    EXPECT_EQ(uses(AnalyticsEventCategory::gesture), 1);
+    EXPECT_TRUE(panels.drawing->points().empty());
+}
+
+TEST_F(DispatchTest, WithoutDrawingRulesAStrokeNeverReachesTheMainExecutor) {
+    start();
+    std::vector<AppStateField> heard;
+    ScopedObserver observer = state->observe([&](AppStateField field) { heard.push_back(field); });
+    drawCircle({700, 450}, 120);
+    settle();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), AppStateField::isDrawingStrokeActive), 0);
+    EXPECT_EQ(state->lastRecognizedGestureLabel(), std::nullopt);
+}
+
+// ---- end to end: one trigger of each kind moves the window ----
+
+struct EndToEnd : DispatchTest {
+    void expectSnapped(const char* kind) {
+        SCOPED_TRACE(kind);
+        EXPECT_TRUE(snappedLeft());
+    }
+};
+
+TEST_F(EndToEnd, AChordThroughTheRealTap) {
+    KeyboardShortcutSpec chord{kKeyR, CVNModifierFlags::control | CVNModifierFlags::option, "R",
+                               KeyPressMode::singlePress};
+    withRules({rule("Chord", TriggerKind::keyboardShortcut(chord), {snapLeft()})});
+    start();
+    press(chord);
+    settle();
+    executor.advance(KeyboardEngine::kSinglePressDelay);
+    settle();
+    expectSnapped("chord");
+}
+
+TEST_F(EndToEnd, ADoublePress) {
+    KeyboardShortcutSpec chord{kKeyR, CVNModifierFlags::control, "R", KeyPressMode::doubleTap};
+    withRules({rule("Double", TriggerKind::keyboardShortcut(chord), {snapLeft()})});
+    start();
+    press(chord);
+    settle();
+    executor.advance(100ms);
+    press(chord);
+    settle();
+    expectSnapped("double press");
+}
+
+TEST_F(EndToEnd, ALongPress) {
+    KeyboardShortcutSpec chord{kKeyR, CVNModifierFlags::control, "R", KeyPressMode::longPress};
+    withRules({rule("Long", TriggerKind::keyboardShortcut(chord), {snapLeft()})});
+    start();
+    desktop.input().holdModifiers(chord.modifiers);
+    desktop.input().keyDown(kKeyR);
+    settle();
+    executor.advance(KeyboardEngine::kLongPressDuration + 10ms);
+    desktop.input().keyUp(kKeyR);
+    desktop.input().holdModifiers(CVNModifierFlags());
+    settle();
+    expectSnapped("long press");
+}
+
+TEST_F(EndToEnd, ATypedSequence) {
+    withRules({rule("Seq", TriggerKind::keySequence("asd"), {snapLeft()})});
+    start();
+    for (std::uint16_t key : {kKeyA, kKeyS, kKeyD}) desktop.input().typeKey(key);
+    settle();
+    expectSnapped("sequence");
+}
+
+TEST_F(EndToEnd, ATrackpadGesture) {
+    withRules({rule("Tap", TriggerKind::trackpadGesture(TrackpadGestureType::twoFingerTap), {snapLeft()})});
+    auto trackpad = desktop.multitouch().addDevice(sim::SimulatedTouchDevice::builtInTrackpad());
+    start();
+    twoFingerTap(trackpad);
+    EXPECT_EQ(state->lastRecognizedGestureLabel(),
+              std::string(localizedName(TrackpadGestureType::twoFingerTap, AppLanguage::en)));
+    expectSnapped("gesture");
+}
+
+TEST_F(EndToEnd, ADrawing) {
+    withRules({rule("Draw", TriggerKind::drawingGesture("Circle"), {snapLeft()})});
+    start();
+    drawCircle({700, 450}, 150);
+    settle();
+    expectSnapped("drawing");
+}
+
+TEST_F(EndToEnd, AUrlADeckTileAndVoiceText) {
+    withRules({rule("Go", TriggerKind::keySequence(";go"), {snapLeft()})});
+    start();
+    state->handleIncomingURL("corvane://rule?name=Go");
+    executor.runUntilIdle();
+    expectSnapped("url");
+
+    desktop.moveWindow(window, kStartFrame);
+    state->handleCompanionDeckCommand("rule:Go");
+    executor.runUntilIdle();
+    expectSnapped("deck");
+
+    desktop.moveWindow(window, kStartFrame);
+    state->runVoiceTextCommand("left half please");
+    executor.runUntilIdle();
+    expectSnapped("voice text");
+    EXPECT_EQ(panels.hud->shows.back().title, "\xF0\x9F\x8E\x99 Sol Yar\xC4\xB1");
+}
+
+TEST_F(EndToEnd, AnAutomation) {
+    withRules({rule("Launch", TriggerKind::automationEvent(AutomationEventType::appLaunched), {snapLeft()})});
+    start();
+    desktop.launch({ApplicationIdentity{"org.example.Later", "Later"}});
+    executor.runUntilIdle();
+    expectSnapped("automation");
+    EXPECT_EQ(uses(AnalyticsEventCategory::shortcut), 1);
+}
+
+}  // namespace
+}  // namespace cvn

@@ -1,0 +1,180 @@
+#pragma once
+// An application state on the simulated desktop and virtual time, with panels that record what they are asked.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CVNKit/Actions/Windows/SnapEngine.hpp"
+#include "CVNKit/Configuration/Localization.hpp"
+#include "CVNKit/Configuration/PresetStore.hpp"
+#include "CVNKit/Foundation/Environment.hpp"
+#include "CVNKit/Foundation/ManualExecutor.hpp"
+#include "Corvane/App/AppState.hpp"
+#include "Corvane/App/QuietPanels.hpp"
+#include "Platform/Simulated/SimulatedDesktop.hpp"
+#include "support/TestSupport.hpp"
+
+namespace cvn::test {
+
+struct HUDShow {
+    std::string title;
+    std::optional<std::string> subtitle;
+    std::optional<std::string> symbol;
+    bool operator==(const HUDShow&) const = default;
+};
+
+inline void PrintTo(const HUDShow& show, std::ostream* os) {
+    *os << "{" << show.title << " / " << show.subtitle.value_or("-") << " / " << show.symbol.value_or("-") << "}";
+}
+
+class RecordingHUD final : public HUDController {
+public:
+    void show(const std::string& title, const std::optional<std::string>& subtitle,
+              const std::optional<std::string>& symbol, bool) override {
+        shows.push_back({title, subtitle, symbol});
+    }
+    void dismissNow() override { ++dismissals; }
+    std::vector<HUDShow> shows;
+    int dismissals = 0;
+};
+
+class RecordingSnapOverlay final : public SnapOverlayPresenting {
+public:
+    void showPreview(const Rect& rect, const std::string& title) override { previews.push_back({rect, title}); }
+    void hidePreview() override { ++hides; }
+    std::vector<std::pair<Rect, std::string>> previews;
+    int hides = 0;
+};
+
+class RecordingFocusDimmer final : public FocusDimmerController {
+public:
+    explicit RecordingFocusDimmer(const FocusDimmerConfig& config) : config_(config) {}
+    const FocusDimmerConfig& config() const override { return config_; }
+    void setConfig(const FocusDimmerConfig& config) override { config_ = config; }
+    void ensureOverlays() override { calls.push_back("ensureOverlays"); }
+    void refreshCutout() override { calls.push_back("refreshCutout"); }
+    void startPolling() override { calls.push_back("startPolling"); }
+    void stopAndHide() override { calls.push_back("stopAndHide"); }
+    std::vector<std::string> calls;
+
+private:
+    FocusDimmerConfig config_;
+};
+
+class RecordingPins final : public PinnedReferenceController {
+public:
+    int activeCount() const override { return count; }
+    void captureAndPinInteractive(std::function<void(bool)> onComplete) override {
+        if (pinSucceeds) ++count;
+        onComplete(pinSucceeds);
+    }
+    void closeAll() override { count = 0; }
+    bool pinSucceeds = true;
+    int count = 0;
+};
+
+class RecordingNotch final : public QuietNotchDrawer {
+public:
+    void openForTest() { open_ = true; }
+    void hide() override {
+        ++hides;
+        QuietNotchDrawer::hide();
+    }
+    int hides = 0;
+};
+
+class RecordingFloatingWidget final : public FloatingWidgetController {
+public:
+    void show() override { calls.push_back("show"); }
+    void hide() override { calls.push_back("hide"); }
+    std::vector<std::string> calls;
+};
+
+class RecordingSelectionBar final : public SelectionActionBarController {
+public:
+    void handleMouseDown(Point) override { ++downs; }
+    void handleMouseUp(Point) override { ++ups; }
+    void hide() override { ++hides; }
+    int downs = 0, ups = 0, hides = 0;
+};
+
+// Hands out recording panels and keeps a pointer to each for the test.
+class RecordingPanelFactory final : public PanelFactory {
+public:
+    std::unique_ptr<HUDController> makeHUD() override { return own(hud); }
+    std::unique_ptr<SnapOverlayPresenting> makeSnapOverlay() override { return own(snapOverlay); }
+    std::unique_ptr<FocusDimmerController> makeFocusDimmer(const FocusDimmerConfig& config) override {
+        return own(focusDimmer, config);
+    }
+    std::unique_ptr<PinnedReferenceController> makePinnedReferences() override { return own(pins); }
+    std::unique_ptr<DrawingOverlayController> makeDrawingOverlay() override { return own(drawing); }
+    std::unique_ptr<QuickPaletteController> makeQuickPalette(std::weak_ptr<AppState>) override { return own(palette); }
+    std::unique_ptr<RadialMenuController> makeRadialMenu(std::weak_ptr<AppState>) override { return own(radial); }
+    std::unique_ptr<NotchDrawerController> makeNotchDrawer(std::weak_ptr<AppState>) override { return own(notch); }
+    std::unique_ptr<FloatingWidgetController> makeFloatingWidget(std::weak_ptr<AppState>) override {
+        return own(floatingWidget);
+    }
+    std::unique_ptr<SelectionActionBarController> makeSelectionActionBar(std::weak_ptr<AppState>) override {
+        return own(selectionBar);
+    }
+    std::unique_ptr<ContextualAppBarController> makeContextualAppBar(std::weak_ptr<AppState>) override {
+        return std::make_unique<QuietContextualAppBar>();
+    }
+    std::unique_ptr<AIResultPanelController> makeAIResultPanel(std::weak_ptr<AppState>) override {
+        return std::make_unique<QuietAIResultPanel>();
+    }
+
+    RecordingHUD* hud = nullptr;
+    RecordingSnapOverlay* snapOverlay = nullptr;
+    RecordingFocusDimmer* focusDimmer = nullptr;
+    RecordingPins* pins = nullptr;
+    QuietDrawingOverlay* drawing = nullptr;
+    QuietQuickPalette* palette = nullptr;
+    QuietRadialMenu* radial = nullptr;
+    RecordingNotch* notch = nullptr;
+    RecordingFloatingWidget* floatingWidget = nullptr;
+    RecordingSelectionBar* selectionBar = nullptr;
+
+private:
+    template <class T, class... Args>
+    std::unique_ptr<T> own(T*& keep, Args&&... args) {
+        auto made = std::make_unique<T>(std::forward<Args>(args)...);
+        keep = made.get();
+        return made;
+    }
+};
+
+struct AppStateTest : ::testing::Test {
+    TemporaryFolder folder;
+    ManualExecutor executor;
+    sim::SimulatedDesktop desktop{executor};
+    LanguageManager language{AppLanguage::en};
+    MapEnvironment environment{
+        {"HOME", (folder / "home").string()}, {"XDG_DATA_HOME", (folder / "data").string()}, {"LANG", "en_US.UTF-8"}};
+    std::unique_ptr<PresetStore> store;
+    RecordingPanelFactory panels;
+    std::shared_ptr<AppState> state;
+
+    // The state goes before the desktop whose ports it observes.
+    void TearDown() override {
+        state.reset();
+        executor.runUntilIdle();
+    }
+    void makeStore() {
+        store = std::make_unique<PresetStore>(executor, desktop.credentialStore(), environment,
+                                              PresetStoreOptions{folder / "config", true, &language});
+    }
+    std::shared_ptr<AppState> makeState(AppStateOptions options = {}) {
+        if (!store) makeStore();
+        if (!options.dataFolder) options.dataFolder = folder / "data" / "Corvane";
+        if (!options.cloudFolder) options.cloudFolder = folder / "cloud";
+        state = AppState::create(*store, desktop.ports(), executor, panels, language, std::move(options), environment,
+                                 executor.clock());
+        return state;
+    }
+    void edit(const std::function<void(CVNConfiguration&)>& change) { store->modify(change); }
+};
+
+}  // namespace cvn::test
