@@ -15,6 +15,8 @@
 #include "Platform/Linux/Session/LinuxPowerSource.hpp"
 #include "Platform/Linux/Session/SecretServiceCredentialStore.hpp"
 #include "Platform/Linux/Session/XdgAutostartLoginItems.hpp"
+#include "Platform/Linux/X11/X11Accessibility.hpp"
+#include "Platform/Linux/X11/X11Displays.hpp"
 #include "Platform/Linux/X11/X11Permissions.hpp"
 #include "Platform/Linux/X11/X11Workspace.hpp"
 #include "Platform/Linux/X11/XInputPointerPreferences.hpp"
@@ -55,6 +57,10 @@ private:
     Error reason_;
 };
 
+void log(const LinuxPortsOptions& options, const std::string& line) {
+    if (options.log) options.log(line);
+}
+
 }  // namespace
 
 LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, LinuxPortsOptions options) {
@@ -64,11 +70,22 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
     inputReason_ = choice.reason;
     inputTap_ = choice.tap ? std::move(choice.tap) : std::make_unique<UnavailableInputTap>(choice.reason);
 
-    // The X11 backends of Accessibility (EWMH windows, AT-SPI menus and selected text) and Displays (XRandR
-    // monitors) come with a later change; until then both say so.
-    accessibility_ = makeUnavailableAccessibility("Reading other applications' windows is not built for X11 yet.");
+    // Windows over EWMH; menus, the focused element and selected text (AT-SPI) come with a later change and say so
+    // meanwhile.
+    auto elements = makeUnavailableAccessibility("Menus and text fields of other applications are not read yet.");
+    if (auto windows = X11Accessibility::open(mainExecutor, environment, std::move(elements))) {
+        accessibility_ = std::move(windows).value();
+    } else {
+        log(options, "Windows cannot be reached: " + windows.error().description);
+        accessibility_ = makeUnavailableAccessibility(windows.error().description);
+    }
     workspace_ = X11Workspace::start(mainExecutor, environment);
-    displays_ = makeUnavailableDisplays();
+    if (auto monitors = X11Displays::open(mainExecutor, environment)) {
+        displays_ = std::move(monitors).value();
+    } else {
+        log(options, "Displays cannot be read: " + monitors.error().description);
+        displays_ = makeUnavailableDisplays();
+    }
     multitouch_ = std::make_unique<EvdevMultitouch>();
     permissions_ = std::make_unique<X11Permissions>(environment);
     if (auto pointer = XInputPointerPreferences::open(environment)) {
@@ -94,7 +111,8 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
     systemControls_ = makeUnavailableSystemControls("System controls are not built yet.");
     audioInput_ = std::make_unique<PulseAudioInput>();
     if (options.speechPhrases.empty()) {
-        speechRecognizer_ = makeUnavailableSpeechRecognizer(mainExecutor, "No voice commands were given to listen for.");
+        speechRecognizer_ =
+            makeUnavailableSpeechRecognizer(mainExecutor, "No voice commands were given to listen for.");
     } else {
         speechRecognizer_ = std::make_unique<PocketSphinxRecognizer>(*audioInput_, options.speechPhrases);
     }

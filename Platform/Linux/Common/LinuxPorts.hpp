@@ -7,8 +7,9 @@
 //
 // A backend that cannot serve (no X display, no input backend) is replaced by one that answers "unavailable" and
 // says why, so the record is always whole; `inputBackend()` and `pointerStatus()` tell the program what runs. Ports
-// whose Linux backend is not built yet (Accessibility, Displays, the pasteboard, recognition, screen capture, system
-// controls, network interfaces) are such stand-ins for now. Speech is PocketSphinx over PulseAudio.
+// whose Linux backend is not built yet (the pasteboard, recognition, screen capture, system controls, network
+// interfaces) are such stand-ins for now; so is the menu and text side of Accessibility, whose window side is EWMH.
+// Displays are XRandR monitors. Speech is PocketSphinx over PulseAudio.
 
 #include <functional>
 #include <memory>
