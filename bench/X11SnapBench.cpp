@@ -182,13 +182,8 @@ struct Session {
         xcb_flush(c);
     }
     Rect outerFrame() {
-        xcb_connection_t* c = user->raw();
-        XcbReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-        XcbReply<xcb_translate_coordinates_reply_t> t(
-            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, user->root(), 0, 0), nullptr));
-        if (!g || !t) return {};
         auto extents = user->property32(window, "_NET_FRAME_EXTENTS", "CARDINAL");
-        return X11Geometry::outerFrame({{double(t->dst_x), double(t->dst_y)}, {double(g->width), double(g->height)}},
+        return X11Geometry::outerFrame(readClientArea(*user, window).value_or(Rect{}),
                                        X11Geometry::frameExtents(extents.value_or(std::vector<std::uint32_t>{})));
     }
 };

@@ -72,9 +72,7 @@ struct X11WindowsTest : ::testing::Test {
         auto opened = XcbConnection::open(env);
         ASSERT_TRUE(opened.ok()) << "run inside tests/desktop/x-session";
         x = std::move(opened).value();
-        X11Accessibility::Options quick;
-        quick.writeTimeout = 300ms;  // a refusal is known sooner
-        auto windows = X11Accessibility::open(main, env, makeUnavailableAccessibility("menus come later"), quick);
+        auto windows = X11Accessibility::open(main, env, makeUnavailableAccessibility("menus come later"));
         ASSERT_TRUE(windows.ok()) << windows.error().description;
         ax = std::move(windows).value();
         auto monitors = X11Displays::open(main, env);
@@ -107,25 +105,15 @@ struct X11WindowsTest : ::testing::Test {
         ASSERT_TRUE(eventually([&] { return x->activeWindow() == w; }));
     }
     // The client area as the X server has it, in root coordinates.
-    Rect clientArea(XWindow w) {
-        xcb_connection_t* c = x->raw();
-        XcbReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
-        XcbReply<xcb_translate_coordinates_reply_t> t(
-            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, x->root(), 0, 0), nullptr));
-        if (!g || !t) return {};
-        return {{double(t->dst_x), double(t->dst_y)}, {double(g->width), double(g->height)}};
-    }
+    Rect clientArea(XWindow w) { return readClientArea(*x, w).value_or(Rect{}); }
     FrameExtents extents(XWindow w) {
         return X11Geometry::frameExtents(
             x->property32(w, "_NET_FRAME_EXTENTS", "CARDINAL").value_or(std::vector<std::uint32_t>{}));
     }
     std::vector<std::string> states(XWindow w) {
         std::vector<std::string> names;
-        for (XAtom a : x->property32(w, "_NET_WM_STATE", "ATOM").value_or(std::vector<std::uint32_t>{})) {
-            XcbReply<xcb_get_atom_name_reply_t> r(
-                xcb_get_atom_name_reply(x->raw(), xcb_get_atom_name(x->raw(), a), nullptr));
-            if (r) names.emplace_back(xcb_get_atom_name_name(r.get()), xcb_get_atom_name_name_length(r.get()));
-        }
+        for (XAtom a : x->property32(w, "_NET_WM_STATE", "ATOM").value_or(std::vector<std::uint32_t>{}))
+            names.push_back(x->atomName(a));
         return names;
     }
     bool hasState(XWindow w, std::string_view state) {

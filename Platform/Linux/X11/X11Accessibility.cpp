@@ -200,19 +200,8 @@ void X11Accessibility::gone(XWindow window) {
 // ---- Worker: reading windows --------------------------------------------------------------------------------
 
 std::vector<std::string> X11Accessibility::atomNames(const std::vector<std::uint32_t>& atoms) {
-    xcb_connection_t* c = worker.connection->raw();
     std::vector<std::string> names;
-    for (XAtom atom : atoms) {
-        auto it = worker.atomNames.find(atom);
-        if (it == worker.atomNames.end()) {
-            XcbReply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
-            std::string name = reply ? std::string(xcb_get_atom_name_name(reply.get()),
-                                                   static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())))
-                                     : std::string();
-            it = worker.atomNames.emplace(atom, std::move(name)).first;
-        }
-        names.push_back(it->second);
-    }
+    for (XAtom atom : atoms) names.push_back(worker.connection->atomName(atom));
     return names;
 }
 
@@ -251,17 +240,21 @@ Point X11Accessibility::primaryOrigin() {
     return primaryMonitorOrigin(readRandrMonitors(*worker.connection));
 }
 
-// The outer frame in root coordinates.
-std::optional<Rect> X11Accessibility::frameOf(XWindow window, const FrameExtents& extents) {
-    xcb_connection_t* c = worker.connection->raw();
+std::optional<Rect> readClientArea(XcbConnection& x, XWindow window) {
+    xcb_connection_t* c = x.raw();
     auto geometryCookie = xcb_get_geometry(c, window);
-    auto placeCookie = xcb_translate_coordinates(c, window, worker.connection->root(), 0, 0);
+    auto placeCookie = xcb_translate_coordinates(c, window, x.root(), 0, 0);
     XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
     XcbReply<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(c, placeCookie, nullptr));
     if (!geometry || !place) return std::nullopt;
-    Rect client{{static_cast<double>(place->dst_x), static_cast<double>(place->dst_y)},
+    return Rect{{static_cast<double>(place->dst_x), static_cast<double>(place->dst_y)},
                 {static_cast<double>(geometry->width), static_cast<double>(geometry->height)}};
-    return X11Geometry::outerFrame(client, extents);
+}
+
+std::optional<Rect> X11Accessibility::frameOf(XWindow window, const FrameExtents& extents) {
+    auto client = readClientArea(*worker.connection, window);
+    if (!client) return std::nullopt;
+    return X11Geometry::outerFrame(*client, extents);
 }
 
 Result<AccessibilityValue> X11Accessibility::windowAttribute(XWindow window, std::string_view name) {

@@ -43,11 +43,14 @@ class SerialQueue;
 
 namespace cvn::linux_backend {
 
+// A window's client area (inside the window manager's frame) in root coordinates; nothing for a window gone.
+std::optional<Rect> readClientArea(XcbConnection& x, XWindow window);
+
 class X11Accessibility final : public Accessibility {
 public:
     struct Options {
         // How long a frame write waits for the window manager to move the window before it counts as refused.
-        Duration writeTimeout = std::chrono::milliseconds(500);
+        Duration writeTimeout = std::chrono::milliseconds(250);
         // Once the window has moved, how long it must stay still to count as settled where it is.
         Duration settleTime = std::chrono::milliseconds(40);
     };
@@ -95,6 +98,7 @@ private:
     std::optional<Window> describe(XWindow window, bool listed);
     bool isListed(XWindow window);
     std::vector<XWindow> stackingTopFirst();
+    // The outer frame in root coordinates.
     std::optional<Rect> frameOf(XWindow window, const FrameExtents& extents);
     Point primaryOrigin();
     Result<AccessibilityValue> windowAttribute(XWindow window, std::string_view name);
@@ -118,7 +122,6 @@ private:
         std::unique_ptr<XcbConnection> connection;
         Cancellable watch;
         std::set<XWindow> known;  // the client list as last seen, each window watched for its destruction
-        std::map<XAtom, std::string> atomNames;
     };
     WorkerState worker;
     std::unique_ptr<SerialQueue> worker_;

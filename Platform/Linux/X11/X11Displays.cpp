@@ -15,15 +15,6 @@ namespace {
 
 constexpr const char* kDomain = "CVNX11Displays";
 
-std::string atomName(XcbConnection& x, XAtom atom) {
-    if (!atom) return {};
-    XcbReply<xcb_get_atom_name_reply_t> reply(
-        xcb_get_atom_name_reply(x.raw(), xcb_get_atom_name(x.raw(), atom), nullptr));
-    if (!reply) return {};
-    return std::string(xcb_get_atom_name_name(reply.get()),
-                       static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
-}
-
 // The EDID of the first of the monitor's outputs that has one.
 std::optional<std::string> edidOf(XcbConnection& x, const RandrMonitor& monitor) {
     XAtom edid = x.atom("EDID");
@@ -71,7 +62,7 @@ std::vector<RandrMonitor> readRandrMonitors(XcbConnection& x) {
         monitor.outputs.assign(outputs, outputs + xcb_randr_monitor_info_outputs_length(info));
         monitors.push_back(std::move(monitor));
     }
-    for (auto& monitor : monitors) monitor.nameText = atomName(x, monitor.name);
+    for (auto& monitor : monitors) monitor.nameText = x.atomName(monitor.name);
     // The primary first: RandR's, else the monitor at the root's origin, else the first as listed.
     auto primary = std::find_if(monitors.begin(), monitors.end(), [](const RandrMonitor& m) { return m.primary; });
     if (primary == monitors.end())
