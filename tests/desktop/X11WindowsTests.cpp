@@ -116,6 +116,24 @@ struct X11WindowsTest : ::testing::Test {
             names.push_back(x->atomName(a));
         return names;
     }
+    // As the user would with the title bar's button: the window manager maximises it.
+    void maximise(XWindow w) {
+        const std::uint32_t add[] = {1, x->atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                                     x->atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2, 0};
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = w;
+        event.type = x->atom("_NET_WM_STATE");
+        std::copy(std::begin(add), std::end(add), event.data.data32);
+        xcb_send_event(x->raw(), 0, x->root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(x->raw());
+        ASSERT_TRUE(eventually([&] { return hasState(w, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
+        // Windows start on LEFT, which it then fills above the dock.
+        ASSERT_TRUE(eventually([&] { return frame(w) == Rect{{0, 0}, {1920, 1080 - kDock}}; }));
+    }
     bool hasState(XWindow w, std::string_view state) {
         auto all = states(w);
         return std::find(all.begin(), all.end(), state) != all.end();
@@ -278,19 +296,7 @@ TEST_F(X11WindowsTest, AFrameWriteLandsExactlyAndIsReadBack) {
 TEST_F(X11WindowsTest, AMaximisedWindowIsUnmaximisedAndSnaps) {
     XWindow w = window();
     activate(w);
-    const std::uint32_t add[] = {1, x->atom("_NET_WM_STATE_MAXIMIZED_VERT"), x->atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2,
-                                 0};
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = w;
-    event.type = x->atom("_NET_WM_STATE");
-    std::copy(std::begin(add), std::end(add), event.data.data32);
-    xcb_send_event(x->raw(), 0, x->root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&event));
-    xcb_flush(x->raw());
-    ASSERT_TRUE(eventually([&] { return hasState(w, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
-    ASSERT_TRUE(eventually([&] { return frame(w) && frame(w)->width() == 1920; })) << "maximised on LEFT";
+    maximise(w);
 
     const Rect leftHalf{{0, 0}, {960, 1080 - kDock}};
     ASSERT_TRUE(manager->setAXFrame(leftHalf, element(w)));
@@ -411,6 +417,20 @@ TEST_F(ChordSnapTest, ControlOptionLeftSnapsToTheLeftHalfOfTheUsableFrameAndRest
         EXPECT_FALSE(manager->undoFrame(static_cast<WindowHash>(w))) << "the restore took the entry";
         close(w);
     }
+}
+
+TEST_F(ChordSnapTest, AWindowTheWindowManagerMaximisedSnapsAndRestoresToWhereItWas) {
+    XWindow w = window();
+    activate(w);
+    maximise(w);
+    const auto maximised = frame(w);
+    ASSERT_TRUE(maximised);
+
+    press("Left");
+    EXPECT_EQ(frame(w), (Rect{{0, 0}, {960, 1080 - kDock}}));
+    EXPECT_FALSE(hasState(w, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+    press("BackSpace");
+    EXPECT_EQ(frame(w), maximised) << "the frame it had, though no longer maximised";
 }
 
 }  // namespace
