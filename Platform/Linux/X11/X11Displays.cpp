@@ -206,9 +206,15 @@ void X11Displays::readEvents() {
 
 void X11Displays::changed() {
     Arranged now = arrange();
-    Arranged before = std::exchange(worker.last, now);
-    // Screens are known by their number; one without is known by its place.
-    auto key = [](const Arranged& a, std::size_t i) {
+    auto all = displayChanges(std::exchange(worker.last, now), now);
+    if (all.empty()) return;
+    mainExecutor_.post([observers = observers_, all = std::move(all)] {
+        for (const auto& report : all) observers->notify(report);
+    });
+}
+
+std::vector<DisplayReconfiguration> displayChanges(const DisplayArrangement& before, const DisplayArrangement& now) {
+    auto key = [](const DisplayArrangement& a, std::size_t i) {
         return a.screens[i].number ? "n" + std::to_string(*a.screens[i].number) : "i" + std::to_string(i);
     };
     std::map<std::string, std::size_t> old;
@@ -219,7 +225,7 @@ void X11Displays::changed() {
         auto it = old.find(key(now, i));
         if (it == old.end()) {
             report.added = true;
-            report.becamePrimary = i == 0;
+            report.becamePrimary = i == 0 && !before.screens.empty();
         } else {
             const Rect& was = before.rootFrames[it->second];
             const Rect& is = now.rootFrames[i];
@@ -231,13 +237,10 @@ void X11Displays::changed() {
         if (report.added || report.moved || report.resized || report.becamePrimary) reports.push_back(report);
     }
     for (const auto& [name, index] : old) reports.push_back({.number = before.screens[index].number, .removed = true});
-    if (reports.empty()) return;
     std::vector<DisplayReconfiguration> all;
     for (const auto& report : reports) all.push_back({.number = report.number, .beginning = true});
     all.insert(all.end(), reports.begin(), reports.end());
-    mainExecutor_.post([observers = observers_, all = std::move(all)] {
-        for (const auto& report : all) observers->notify(report);
-    });
+    return all;
 }
 
 }  // namespace cvn::linux_backend

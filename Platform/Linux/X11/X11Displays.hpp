@@ -46,6 +46,16 @@ std::vector<RandrMonitor> readRandrMonitors(XcbConnection& x);
 // The root-window origin of the primary monitor (the first of readRandrMonitors), else the root's own.
 Point primaryMonitorOrigin(const std::vector<RandrMonitor>& monitors);
 
+// The screens as described, with their monitors in root coordinates, in the same order.
+struct DisplayArrangement {
+    std::vector<DisplayScreen> screens;
+    std::vector<Rect> rootFrames;
+};
+// What happened between two arrangements: a beginning for each screen touched, then one report for each (added,
+// removed, moved, resized, became primary). Screens are known by their number, one without by its place; the
+// primary is the first.
+std::vector<DisplayReconfiguration> displayChanges(const DisplayArrangement& before, const DisplayArrangement& after);
+
 class X11Displays final : public Displays {
 public:
     static Result<std::unique_ptr<X11Displays>> open(Executor& mainExecutor, const Environment& environment);
@@ -63,10 +73,7 @@ private:
     explicit X11Displays(Executor& mainExecutor);
 
     // Worker only.
-    struct Arranged {
-        std::vector<DisplayScreen> screens;
-        std::vector<Rect> rootFrames;  // the same screens' monitors, root coordinates
-    };
+    using Arranged = DisplayArrangement;
     Status connect(const Environment& environment);
     Arranged arrange();
     void readEvents();
