@@ -47,9 +47,10 @@ public:
         std::ofstream(folder_ / "rc.xml")
             << "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><focus><focusNew>yes</focusNew></focus>"
                "<desktops><number>1</number></desktops><keyboard></keyboard></openbox_config>";
-        std::string config = (folder_ / "rc.xml").string(), displayVariable = "DISPLAY=" + display;
+        std::string config = (folder_ / "rc.xml").string(), displayVariable = "DISPLAY=" + display,
+                    home = "HOME=" + folder_.string();  // so it writes nothing into the real home folder
         const char* argv[] = {"openbox", "--config-file", config.c_str(), nullptr};
-        const char* envp[] = {displayVariable.c_str(), "PATH=/usr/bin:/bin", nullptr};
+        const char* envp[] = {displayVariable.c_str(), home.c_str(), "PATH=/usr/bin:/bin", nullptr};
         if (::posix_spawnp(&pid_, "openbox", nullptr, nullptr, const_cast<char* const*>(argv),
                            const_cast<char* const*>(envp)) != 0)
             pid_ = -1;

@@ -111,8 +111,7 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
     systemControls_ = makeUnavailableSystemControls("System controls are not built yet.");
     audioInput_ = std::make_unique<PulseAudioInput>();
     if (options.speechPhrases.empty()) {
-        speechRecognizer_ =
-            makeUnavailableSpeechRecognizer(mainExecutor, "No voice commands were given to listen for.");
+        speechRecognizer_ = makeUnavailableSpeechRecognizer(mainExecutor, "No voice commands were given to listen for.");
     } else {
         speechRecognizer_ = std::make_unique<PocketSphinxRecognizer>(*audioInput_, options.speechPhrases);
     }
