@@ -9,7 +9,6 @@
 #include <thread>
 #include <utility>
 
-#include "CVNKit/Foundation/SerialQueue.hpp"
 #include "Platform/Linux/X11/X11Displays.hpp"
 
 namespace cvn::linux_backend {
@@ -87,24 +86,17 @@ Result<std::unique_ptr<X11Accessibility>> X11Accessibility::open(Executor& mainE
                                                                  Options options) {
     std::unique_ptr<X11Accessibility> port(new X11Accessibility(mainExecutor, std::move(delegate), options));
     X11Accessibility* self = port.get();
-    Status connected = self->worker_->sync([self, &environment] { return self->connect(environment); });
+    Status connected = self->worker_.open(
+        environment, [self](XcbConnection& x) { return self->setUp(x); },
+        [self](XcbConnection& x, const XcbWorker::Events& events) { self->handle(x, events); });
     if (!connected) return fail(connected.error());
     return port;
 }
 
 X11Accessibility::X11Accessibility(Executor& mainExecutor, std::unique_ptr<Accessibility> delegate, Options options)
-    : mainExecutor_(mainExecutor),
-      delegate_(std::move(delegate)),
-      options_(options),
-      worker_(std::make_unique<SerialQueue>("com.corvane.windows")) {}
+    : mainExecutor_(mainExecutor), delegate_(std::move(delegate)), options_(options), worker_("com.corvane.windows") {}
 
-X11Accessibility::~X11Accessibility() {
-    worker_->sync([this] {
-        worker.watch.cancel();
-        worker.connection.reset();
-    });
-    worker_.reset();
-}
+X11Accessibility::~X11Accessibility() = default;
 
 AccessibilityCapabilities X11Accessibility::capabilities() const {
     AccessibilityCapabilities rest = delegate_->capabilities();
@@ -131,56 +123,34 @@ AccessibilityElement X11Accessibility::windowElement(XWindow window) {
 
 // ---- Worker: connection and notifications -------------------------------------------------------------------
 
-Status X11Accessibility::connect(const Environment& environment) {
-    auto opened = XcbConnection::open(environment);
-    if (!opened) return fail(opened.error());
-    worker.connection = std::move(*opened);
-    XcbConnection& x = *worker.connection;
+Status X11Accessibility::setUp(XcbConnection& x) {
     xcb_connection_t* c = x.raw();
     std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    if (!xcbSucceeded(c, xcb_change_window_attributes_checked(c, x.root(), XCB_CW_EVENT_MASK, &mask))) {
-        worker.connection.reset();
+    if (!xcbSucceeded(c, xcb_change_window_attributes_checked(c, x.root(), XCB_CW_EVENT_MASK, &mask)))
         return fail(kDomain, 1, "The root window's property changes cannot be watched.");
-    }
-    clientListChanged();
-    auto watch = worker_->watchReadable(xcb_get_file_descriptor(c), [this] { readEvents(); });
-    if (!watch) {
-        worker.connection.reset();
-        return fail(watch.error());
-    }
-    worker.watch = *watch;
-    readEvents();
+    clientListChanged(x);
     return {};
 }
 
-void X11Accessibility::readEvents() {
-    if (!worker.connection) return;
-    XcbConnection& x = *worker.connection;
-    xcb_connection_t* c = x.raw();
+void X11Accessibility::handle(XcbConnection& x, const XcbWorker::Events& events) {
     const XAtom clientList = x.atom("_NET_CLIENT_LIST");
-    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+    for (const auto& event : events) {
         switch (event->response_type & 0x7f) {
             case XCB_PROPERTY_NOTIFY: {
-                auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
-                if (notify->window == x.root() && notify->atom == clientList) clientListChanged();
+                auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+                if (notify->window == x.root() && notify->atom == clientList) clientListChanged(x);
                 break;
             }
             case XCB_DESTROY_NOTIFY:
-                gone(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
+                gone(reinterpret_cast<const xcb_destroy_notify_event_t*>(event.get())->window);
                 break;
             default:
                 break;  // configure notifications of watched windows, errors of windows gone meanwhile
         }
-        std::free(event);
-    }
-    if (xcb_connection_has_error(c)) {
-        worker.watch.cancel();
-        worker.connection.reset();
     }
 }
 
-void X11Accessibility::clientListChanged() {
-    XcbConnection& x = *worker.connection;
+void X11Accessibility::clientListChanged(XcbConnection& x) {
     std::vector<XWindow> list = x.clientList();
     std::set<XWindow> now(list.begin(), list.end());
     std::vector<XWindow> left;
@@ -201,22 +171,22 @@ void X11Accessibility::gone(XWindow window) {
 
 std::vector<std::string> X11Accessibility::atomNames(const std::vector<std::uint32_t>& atoms) {
     std::vector<std::string> names;
-    for (XAtom atom : atoms) names.push_back(worker.connection->atomName(atom));
+    for (XAtom atom : atoms) names.push_back(worker_.connection()->atomName(atom));
     return names;
 }
 
 std::vector<std::string> X11Accessibility::windowStates(XWindow window) {
     return atomNames(
-        worker.connection->property32(window, "_NET_WM_STATE", "ATOM").value_or(std::vector<std::uint32_t>{}));
+        worker_.connection()->property32(window, "_NET_WM_STATE", "ATOM").value_or(std::vector<std::uint32_t>{}));
 }
 
 bool X11Accessibility::isListed(XWindow window) {
-    auto list = worker.connection->clientList();
+    auto list = worker_.connection()->clientList();
     return std::find(list.begin(), list.end(), window) != list.end();
 }
 
 std::optional<X11Accessibility::Window> X11Accessibility::describe(XWindow window, bool listed) {
-    XcbConnection& x = *worker.connection;
+    XcbConnection& x = *worker_.connection();
     if (!listed && !isListed(window)) return std::nullopt;
     Window described;
     auto types = atomNames(x.property32(window, "_NET_WM_WINDOW_TYPE", "ATOM").value_or(std::vector<std::uint32_t>{}));
@@ -229,7 +199,7 @@ std::optional<X11Accessibility::Window> X11Accessibility::describe(XWindow windo
 }
 
 std::vector<XWindow> X11Accessibility::stackingTopFirst() {
-    XcbConnection& x = *worker.connection;
+    XcbConnection& x = *worker_.connection();
     auto stacking = x.property32(x.root(), "_NET_CLIENT_LIST_STACKING", "WINDOW");
     std::vector<XWindow> list = stacking ? *stacking : x.clientList();
     std::reverse(list.begin(), list.end());
@@ -237,7 +207,7 @@ std::vector<XWindow> X11Accessibility::stackingTopFirst() {
 }
 
 Point X11Accessibility::primaryOrigin() {
-    return primaryMonitorOrigin(readRandrMonitors(*worker.connection));
+    return primaryMonitorOrigin(readRandrMonitors(*worker_.connection()));
 }
 
 std::optional<Rect> readClientArea(XcbConnection& x, XWindow window) {
@@ -252,7 +222,7 @@ std::optional<Rect> readClientArea(XcbConnection& x, XWindow window) {
 }
 
 std::optional<Rect> X11Accessibility::frameOf(XWindow window, const FrameExtents& extents) {
-    auto client = readClientArea(*worker.connection, window);
+    auto client = readClientArea(*worker_.connection(), window);
     if (!client) return std::nullopt;
     return X11Geometry::outerFrame(*client, extents);
 }
@@ -260,7 +230,7 @@ std::optional<Rect> X11Accessibility::frameOf(XWindow window, const FrameExtents
 Result<AccessibilityValue> X11Accessibility::windowAttribute(XWindow window, std::string_view name) {
     auto described = describe(window, false);
     if (!described) return windowGone();
-    XcbConnection& x = *worker.connection;
+    XcbConnection& x = *worker_.connection();
     if (name == AXNames::role) return V::ofString(std::string(AXNames::windowRole));
     if (name == AXNames::subrole) return V::ofString(std::string(X11Geometry::subrole(described->kind)));
     if (name == AXNames::title) {
@@ -284,7 +254,7 @@ Result<AccessibilityValue> X11Accessibility::windowAttribute(XWindow window, std
 }
 
 Result<AccessibilityValue> X11Accessibility::applicationAttribute(ProcessId pid, std::string_view name) {
-    XcbConnection& x = *worker.connection;
+    XcbConnection& x = *worker_.connection();
     std::vector<XWindow> windows;
     for (XWindow window : stackingTopFirst())
         if (x.windowPid(window) == pid) windows.push_back(window);
@@ -311,7 +281,7 @@ Result<AccessibilityValue> X11Accessibility::applicationAttribute(ProcessId pid,
 }
 
 Result<AccessibilityValue> X11Accessibility::systemWideAttribute(std::string_view name) {
-    XcbConnection& x = *worker.connection;
+    XcbConnection& x = *worker_.connection();
     if (name == AXNames::role) return V::ofString(std::string(AXNames::systemWideRole));
     auto active = x.activeWindow();
     auto pid = active ? x.windowPid(*active) : std::nullopt;
@@ -321,7 +291,7 @@ Result<AccessibilityValue> X11Accessibility::systemWideAttribute(std::string_vie
 Result<bool> X11Accessibility::windowSettable(XWindow window, std::string_view name) {
     auto described = describe(window, false);
     if (!described) return windowGone();
-    XcbConnection& x = *worker.connection;
+    XcbConnection& x = *worker_.connection();
     auto allowedWords = x.property32(window, "_NET_WM_ALLOWED_ACTIONS", "ATOM");
     std::vector<std::string> allowed = atomNames(allowedWords.value_or(std::vector<std::uint32_t>{}));
     // A maximised window is unmaximised before it is moved, whatever the manager allows while it is maximised.
@@ -348,7 +318,7 @@ Result<bool> X11Accessibility::windowSettable(XWindow window, std::string_view n
 // ---- Worker: changing windows -------------------------------------------------------------------------------
 
 void X11Accessibility::sendToRoot(XWindow window, std::string_view message, const std::uint32_t (&data)[5]) {
-    XcbConnection& x = *worker.connection;
+    XcbConnection& x = *worker_.connection();
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
@@ -378,21 +348,21 @@ bool waitFor(const Clock& clock, Duration timeout, F&& condition) {
 }  // namespace
 
 bool X11Accessibility::unmaximize(XWindow window) {
-    XcbConnection& x = *worker.connection;
+    XcbConnection& x = *worker_.connection();
     sendToRoot(window, "_NET_WM_STATE",
                {0, x.atom(kMaximizedVert), x.atom(kMaximizedHorz), 2, 0});  // remove, from a pager
-    bool done = waitFor(worker_->clock(), options_.writeTimeout, [&] {
+    bool done = waitFor(worker_.clock(), options_.writeTimeout, [&] {
         auto states = windowStates(window);
         return !contains(states, kMaximizedVert) && !contains(states, kMaximizedHorz);
     });
     if (!done) return false;
     // The manager puts the window back where it was before it was maximised; let that land first.
     std::optional<Rect> last;
-    Duration stillSince = worker_->clock().now(ClockKind::monotonic);
-    waitFor(worker_->clock(), options_.writeTimeout, [&] {
+    Duration stillSince = worker_.clock().now(ClockKind::monotonic);
+    waitFor(worker_.clock(), options_.writeTimeout, [&] {
         auto described = describe(window, true);
         auto frame = described ? frameOf(window, described->extents) : std::nullopt;
-        Duration now = worker_->clock().now(ClockKind::monotonic);
+        Duration now = worker_.clock().now(ClockKind::monotonic);
         if (frame != last) {
             last = frame;
             stillSince = now;
@@ -403,7 +373,7 @@ bool X11Accessibility::unmaximize(XWindow window) {
 }
 
 Status X11Accessibility::writeFrame(XWindow window, std::optional<Point> origin, std::optional<Size> size) {
-    XcbConnection& x = *worker.connection;
+    XcbConnection& x = *worker_.connection();
     auto described = describe(window, false);
     if (!described) return windowGone();
     if (!X11Geometry::isMovableKind(described->kind))
@@ -442,7 +412,7 @@ Status X11Accessibility::writeFrame(XWindow window, std::optional<Point> origin,
     std::optional<Rect> last = *before;
     Duration changedAt{};
     bool listed = true;
-    const Clock& clock = worker_->clock();
+    const Clock& clock = worker_.clock();
     bool settled = waitFor(clock, options_.writeTimeout, [&] {
         auto now = describe(window, true);
         auto frame = now ? frameOf(window, now->extents) : std::nullopt;
@@ -471,7 +441,7 @@ Status X11Accessibility::setMinimized(XWindow window, bool minimized) {
     } else {
         activate(window);
     }
-    bool done = waitFor(worker_->clock(), options_.writeTimeout,
+    bool done = waitFor(worker_.clock(), options_.writeTimeout,
                         [&] { return contains(windowStates(window), kHidden) == minimized; });
     if (done) return {};
     return axFailure(AccessibilityErrorCode::cannotComplete, minimized
@@ -482,11 +452,11 @@ Status X11Accessibility::setMinimized(XWindow window, bool minimized) {
 // ---- The port -----------------------------------------------------------------------------------------------
 
 Result<AccessibilityElement> X11Accessibility::elementAtPosition(Point point) {
-    return worker_->sync([&]() -> Result<AccessibilityElement> {
-        if (!worker.connection) return lost();
+    return worker_.sync([&]() -> Result<AccessibilityElement> {
+        if (!worker_.connection()) return lost();
         Point origin = primaryOrigin();
         Point root{point.x + origin.x, point.y + origin.y};
-        xcb_connection_t* c = worker.connection->raw();
+        xcb_connection_t* c = worker_.connection()->raw();
         for (XWindow window : stackingTopFirst()) {
             XcbReply<xcb_get_window_attributes_reply_t> attributes(
                 xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
@@ -509,10 +479,10 @@ Result<ProcessId> X11Accessibility::processIdentifier(const AccessibilityElement
     if (e->kind == Element::Kind::application) return static_cast<ProcessId>(e->id);
     if (e->kind == Element::Kind::systemWide)
         return axFailure(AccessibilityErrorCode::illegalArgument, "The desktop as a whole has no process.");
-    return worker_->sync([&]() -> Result<ProcessId> {
-        if (!worker.connection) return lost();
+    return worker_.sync([&]() -> Result<ProcessId> {
+        if (!worker_.connection()) return lost();
         if (!isListed(e->id)) return windowGone();
-        if (auto pid = worker.connection->windowPid(e->id)) return static_cast<ProcessId>(*pid);
+        if (auto pid = worker_.connection()->windowPid(e->id)) return static_cast<ProcessId>(*pid);
         return axFailure(AccessibilityErrorCode::cannotComplete, "The window does not name its process.");
     });
 }
@@ -520,8 +490,8 @@ Result<ProcessId> X11Accessibility::processIdentifier(const AccessibilityElement
 Result<AccessibilityValue> X11Accessibility::attribute(const AccessibilityElement& element, std::string_view name) {
     const Element* e = mine(this, element);
     if (!e) return delegate_->attribute(element, name);
-    auto answered = worker_->sync([&]() -> Result<AccessibilityValue> {
-        if (!worker.connection) return lost();
+    auto answered = worker_.sync([&]() -> Result<AccessibilityValue> {
+        if (!worker_.connection()) return lost();
         switch (e->kind) {
             case Element::Kind::window:
                 return windowAttribute(e->id, name);
@@ -556,16 +526,16 @@ Status X11Accessibility::setAttribute(const AccessibilityElement& element, std::
         auto point = value.point();
         auto size = value.size();
         if (name == AXNames::position ? !point : !size) return wrongKind();
-        return worker_->sync([&]() -> Status {
-            if (!worker.connection) return lost();
+        return worker_.sync([&]() -> Status {
+            if (!worker_.connection()) return lost();
             return writeFrame(e->id, point, size);
         });
     }
     if (name == AXNames::minimized || name == AXNames::main) {
         auto flag = value.boolean();
         if (!flag) return wrongKind();
-        return worker_->sync([&]() -> Status {
-            if (!worker.connection) return lost();
+        return worker_.sync([&]() -> Status {
+            if (!worker_.connection()) return lost();
             if (name == AXNames::minimized) return setMinimized(e->id, *flag);
             if (!isListed(e->id)) return windowGone();
             if (*flag) activate(e->id);
@@ -585,8 +555,8 @@ Result<bool> X11Accessibility::isAttributeSettable(const AccessibilityElement& e
             return false;
         return delegate_->isAttributeSettable(element, name);
     }
-    auto answered = worker_->sync([&]() -> Result<bool> {
-        if (!worker.connection) return lost();
+    auto answered = worker_.sync([&]() -> Result<bool> {
+        if (!worker_.connection()) return lost();
         return windowSettable(e->id, name);
     });
     if (!answered && answered.error().code == static_cast<std::int64_t>(AccessibilityErrorCode::attributeUnsupported))
@@ -597,8 +567,8 @@ Result<bool> X11Accessibility::isAttributeSettable(const AccessibilityElement& e
 Status X11Accessibility::performAction(const AccessibilityElement& element, std::string_view action) {
     const Element* e = mine(this, element);
     if (e && e->kind == Element::Kind::window && action == AXNames::raise) {
-        return worker_->sync([&]() -> Status {
-            if (!worker.connection) return lost();
+        return worker_.sync([&]() -> Status {
+            if (!worker_.connection()) return lost();
             if (!isListed(e->id)) return windowGone();
             activate(e->id);
             return {};

@@ -36,10 +36,7 @@
 #include "CVNKit/Platform/Accessibility.hpp"
 #include "Platform/Linux/X11/X11Geometry.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
-
-namespace cvn {
-class SerialQueue;
-}
+#include "Platform/Linux/X11/XcbWorker.hpp"
 
 namespace cvn::linux_backend {
 
@@ -91,9 +88,9 @@ private:
 
     // Worker only.
     struct Window;
-    Status connect(const Environment& environment);
-    void readEvents();
-    void clientListChanged();
+    Status setUp(XcbConnection& x);
+    void handle(XcbConnection& x, const XcbWorker::Events& events);
+    void clientListChanged(XcbConnection& x);
     void gone(XWindow window);
     std::optional<Window> describe(XWindow window, bool listed);
     bool isListed(XWindow window);
@@ -119,12 +116,10 @@ private:
     using DestroyedList = ObserverList<WindowHash>;
     std::shared_ptr<DestroyedList> destroyed_ = std::make_shared<DestroyedList>();
     struct WorkerState {
-        std::unique_ptr<XcbConnection> connection;
-        Cancellable watch;
         std::set<XWindow> known;  // the client list as last seen, each window watched for its destruction
     };
     WorkerState worker;
-    std::unique_ptr<SerialQueue> worker_;
+    XcbWorker worker_;  // last: its thread stops before the rest goes
 };
 
 }  // namespace cvn::linux_backend

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "CVNKit/Foundation/SerialQueue.hpp"
 #include "Platform/Linux/X11/X11Geometry.hpp"
 
 namespace cvn::linux_backend {
@@ -80,28 +79,26 @@ Point primaryMonitorOrigin(const std::vector<RandrMonitor>& monitors) {
 Result<std::unique_ptr<X11Displays>> X11Displays::open(Executor& mainExecutor, const Environment& environment) {
     std::unique_ptr<X11Displays> displays(new X11Displays(mainExecutor));
     X11Displays* self = displays.get();
-    Status connected = self->worker_->sync([self, &environment] { return self->connect(environment); });
+    Status connected = self->worker_.open(
+        environment, [self](XcbConnection& x) { return self->setUp(x); },
+        [self](XcbConnection& x, const XcbWorker::Events& events) { self->handle(x, events); });
     if (!connected) return fail(connected.error());
     return displays;
 }
 
-X11Displays::X11Displays(Executor& mainExecutor)
-    : mainExecutor_(mainExecutor), worker_(std::make_unique<SerialQueue>("com.corvane.displays")) {}
+X11Displays::X11Displays(Executor& mainExecutor) : mainExecutor_(mainExecutor), worker_("com.corvane.displays") {}
 
-X11Displays::~X11Displays() {
-    worker_->sync([this] {
-        worker.watch.cancel();
-        worker.connection.reset();
-    });
-    worker_.reset();
-}
+X11Displays::~X11Displays() = default;
 
 DisplaysCapabilities X11Displays::capabilities() const {
     return {.stableIdentifiers = true, .reconfigurations = true};
 }
 
 std::vector<DisplayScreen> X11Displays::screens() {
-    return worker_->sync([this] { return worker.connection ? arrange().screens : std::vector<DisplayScreen>{}; });
+    return worker_.sync([this] {
+        XcbConnection* x = worker_.connection();
+        return x ? arrange(*x).screens : std::vector<DisplayScreen>{};
+    });
 }
 
 std::optional<double> X11Displays::primaryScreenHeight() {
@@ -118,47 +115,29 @@ bool X11Displays::removeReconfigurationObserver(ObserverToken token) {
     return observers_->remove(token);
 }
 
-Status X11Displays::connect(const Environment& environment) {
-    auto opened = XcbConnection::open(environment);
-    if (!opened) return fail(opened.error());
-    worker.connection = std::move(*opened);
-    XcbConnection& x = *worker.connection;
+Status X11Displays::setUp(XcbConnection& x) {
     xcb_connection_t* c = x.raw();
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_randr_id);
     XcbReply<xcb_randr_query_version_reply_t> version(
         extension && extension->present ? xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr)
                                         : nullptr);
-    if (!version || version->major_version < 1 || (version->major_version == 1 && version->minor_version < 5)) {
-        worker.connection.reset();
+    if (!version || version->major_version < 1 || (version->major_version == 1 && version->minor_version < 5))
         return fail(kDomain, 1, "The X server has no RandR 1.5 monitors.");
-    }
     worker.randrEventBase = extension->first_event;
     // Selected before the first reading, so no change between the two goes unseen.
     std::uint16_t mask =
         XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE;
-    if (!xcbSucceeded(c, xcb_randr_select_input_checked(c, x.root(), mask))) {
-        worker.connection.reset();
+    if (!xcbSucceeded(c, xcb_randr_select_input_checked(c, x.root(), mask)))
         return fail(kDomain, 2, "The X server refused to report display changes.");
-    }
     // The server tells of monitors added or removed (xrandr --setmonitor) only by a ConfigureNotify of the root.
     std::uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    if (!xcbSucceeded(c, xcb_change_window_attributes_checked(c, x.root(), XCB_CW_EVENT_MASK, &structure))) {
-        worker.connection.reset();
+    if (!xcbSucceeded(c, xcb_change_window_attributes_checked(c, x.root(), XCB_CW_EVENT_MASK, &structure)))
         return fail(kDomain, 3, "The root window's changes cannot be watched.");
-    }
-    worker.last = arrange();
-    auto watch = worker_->watchReadable(xcb_get_file_descriptor(c), [this] { readEvents(); });
-    if (!watch) {
-        worker.connection.reset();
-        return fail(watch.error());
-    }
-    worker.watch = *watch;
-    readEvents();
+    worker.last = arrange(x);
     return {};
 }
 
-X11Displays::Arranged X11Displays::arrange() {
-    XcbConnection& x = *worker.connection;
+X11Displays::Arranged X11Displays::arrange(XcbConnection& x) {
     Arranged arranged;
     auto monitors = readRandrMonitors(x);
     if (monitors.empty()) return arranged;
@@ -183,29 +162,19 @@ X11Displays::Arranged X11Displays::arrange() {
     return arranged;
 }
 
-void X11Displays::readEvents() {
-    if (!worker.connection) return;
-    xcb_connection_t* c = worker.connection->raw();
-    bool randr = false;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+void X11Displays::handle(XcbConnection& x, const XcbWorker::Events& events) {
+    bool changes = std::any_of(events.begin(), events.end(), [&](const XcbReply<xcb_generic_event_t>& event) {
         std::uint8_t type = event->response_type & 0x7f;
-        if (type == worker.randrEventBase + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
-            type == worker.randrEventBase + XCB_RANDR_NOTIFY ||
-            (type == XCB_CONFIGURE_NOTIFY &&
-             reinterpret_cast<xcb_configure_notify_event_t*>(event)->window == worker.connection->root()))
-            randr = true;
-        std::free(event);
-    }
-    if (xcb_connection_has_error(c)) {
-        worker.watch.cancel();
-        worker.connection.reset();
-        return;
-    }
-    if (randr) changed();
+        return type == worker.randrEventBase + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+               type == worker.randrEventBase + XCB_RANDR_NOTIFY ||
+               (type == XCB_CONFIGURE_NOTIFY &&
+                reinterpret_cast<const xcb_configure_notify_event_t*>(event.get())->window == x.root());
+    });
+    if (changes) changed(x);
 }
 
-void X11Displays::changed() {
-    Arranged now = arrange();
+void X11Displays::changed(XcbConnection& x) {
+    Arranged now = arrange(x);
     auto all = displayChanges(std::exchange(worker.last, now), now);
     if (all.empty()) return;
     mainExecutor_.post([observers = observers_, all = std::move(all)] {

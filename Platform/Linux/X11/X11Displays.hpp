@@ -25,10 +25,7 @@
 #include "CVNKit/Foundation/Observers.hpp"
 #include "CVNKit/Platform/Displays.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
-
-namespace cvn {
-class SerialQueue;
-}
+#include "Platform/Linux/X11/XcbWorker.hpp"
 
 namespace cvn::linux_backend {
 
@@ -74,22 +71,20 @@ private:
 
     // Worker only.
     using Arranged = DisplayArrangement;
-    Status connect(const Environment& environment);
-    Arranged arrange();
-    void readEvents();
-    void changed();
+    Status setUp(XcbConnection& x);
+    Arranged arrange(XcbConnection& x);
+    void handle(XcbConnection& x, const XcbWorker::Events& events);
+    void changed(XcbConnection& x);
 
     using List = ObserverList<DisplayReconfiguration>;
     Executor& mainExecutor_;
     std::shared_ptr<List> observers_ = std::make_shared<List>();
     struct WorkerState {
-        std::unique_ptr<XcbConnection> connection;
-        Cancellable watch;
         std::uint8_t randrEventBase = 0;
         Arranged last;
     };
     WorkerState worker;
-    std::unique_ptr<SerialQueue> worker_;
+    XcbWorker worker_;  // last: its thread stops before the rest goes
 };
 
 }  // namespace cvn::linux_backend
