@@ -9,7 +9,7 @@
 namespace cvn::linux_backend {
 namespace {
 
-TEST(LinuxPortsInXSession, TheXServerServesTheTapThePointerAndThePermissions) {
+TEST(LinuxPortsInXSession, TheXServerServesTheTapThePointerThePermissionsWindowsAndDisplays) {
     test::TemporaryFolder home;
     ManualExecutor main;
     MapEnvironment env{{"HOME", home.path().string()},
@@ -27,14 +27,21 @@ TEST(LinuxPortsInXSession, TheXServerServesTheTapThePointerAndThePermissions) {
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find(kX11BackendName), std::string::npos) << log[0];
     EXPECT_FALSE(ports.inputTap.capabilities().swallowAny);
-    auto tap = ports.inputTap.createTap(eventMask({InputEventType::keyDown}),
-                                        [](InputEvent&) { return TapVerdict::pass; });
+    auto tap =
+        ports.inputTap.createTap(eventMask({InputEventType::keyDown}), [](InputEvent&) { return TapVerdict::pass; });
     ASSERT_TRUE(tap) << tap.error().description;
 
     EXPECT_TRUE(backends.pointerStatus()) << backends.pointerStatus().error().description;
     EXPECT_TRUE(ports.permissions.isAccessibilityTrusted());
     EXPECT_TRUE(ports.permissions.preflightListenEventAccess());
     EXPECT_FALSE(ports.credentialStore.persistsSecrets()) << "no session bus here";
+
+    // Windows through EWMH, menus not yet; the session's two monitors.
+    EXPECT_TRUE(ports.accessibility.capabilities().windows);
+    EXPECT_FALSE(ports.accessibility.capabilities().menus);
+    EXPECT_TRUE(ports.accessibility.elementAtPosition({1, 1}).ok());
+    EXPECT_TRUE(ports.displays.capabilities().reconfigurations);
+    EXPECT_EQ(ports.displays.screens().size(), 2u);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "Platform/Linux/Session/LinuxPowerSource.hpp"
 #include "Platform/Linux/Session/SecretServiceCredentialStore.hpp"
 #include "Platform/Linux/Session/XdgAutostartLoginItems.hpp"
+#include "Platform/Linux/X11/X11Accessibility.hpp"
+#include "Platform/Linux/X11/X11Displays.hpp"
 #include "Platform/Linux/X11/X11Permissions.hpp"
 #include "Platform/Linux/X11/X11PrimarySelection.hpp"
 #include "Platform/Linux/X11/X11Workspace.hpp"
@@ -61,6 +63,10 @@ private:
     Error reason_;
 };
 
+void log(const LinuxPortsOptions& options, const std::string& line) {
+    if (options.log) options.log(line);
+}
+
 }  // namespace
 
 LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, LinuxPortsOptions options) {
@@ -70,15 +76,28 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
     inputReason_ = choice.reason;
     inputTap_ = choice.tap ? std::move(choice.tap) : std::make_unique<UnavailableInputTap>(choice.reason);
 
-    // Menus, the focused element and selected text through AT-SPI, the PRIMARY selection where it sees none. The
-    // window side (EWMH) and Displays (XRandR monitors) come with a later change; until then both say so.
+    // Windows over EWMH; menus, the focused element and selected text through AT-SPI, the PRIMARY selection where
+    // it sees none.
+    std::unique_ptr<Accessibility> windows;
+    if (auto opened = X11Accessibility::open(mainExecutor, environment,
+                                             makeUnavailableAccessibility("Answered through AT-SPI."))) {
+        windows = std::move(opened).value();
+    } else {
+        log(options, "Windows cannot be reached: " + opened.error().description);
+        windows = makeUnavailableAccessibility(opened.error().description);
+    }
     primarySelection_ = std::make_unique<X11PrimarySelection>(environment);
     accessibility_ = std::make_unique<LinuxAccessibility>(
-        makeUnavailableAccessibility("Reading other applications' windows is not built for X11 yet."),
+        std::move(windows),
         std::make_unique<AtspiAccessibility>(AtspiAccessibilityOptions{
             .primarySelection = [selection = primarySelection_.get()] { return selection->read(); }}));
     workspace_ = X11Workspace::start(mainExecutor, environment);
-    displays_ = makeUnavailableDisplays();
+    if (auto monitors = X11Displays::open(mainExecutor, environment)) {
+        displays_ = std::move(monitors).value();
+    } else {
+        log(options, "Displays cannot be read: " + monitors.error().description);
+        displays_ = makeUnavailableDisplays();
+    }
     multitouch_ = std::make_unique<EvdevMultitouch>();
     permissions_ = std::make_unique<X11Permissions>(environment);
     if (auto pointer = XInputPointerPreferences::open(environment)) {

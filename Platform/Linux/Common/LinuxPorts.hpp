@@ -8,8 +8,9 @@
 //
 // A backend that cannot serve (no X display, no input backend) is replaced by one that answers "unavailable" and
 // says why, so the record is always whole; `inputBackend()` and `pointerStatus()` tell the program what runs. Ports
-// whose Linux backend is not built yet (Accessibility's windows, Displays, the pasteboard, screen capture) are such
-// stand-ins for now. Speech is PocketSphinx over PulseAudio.
+// whose Linux backend is not built yet (the pasteboard and screen capture, which the program gives) are such
+// stand-ins for now. Windows are EWMH's, menus and text fields AT-SPI's, displays XRandR monitors. Speech is
+// PocketSphinx over PulseAudio.
 
 #include <functional>
 #include <memory>

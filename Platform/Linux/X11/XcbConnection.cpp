@@ -50,6 +50,18 @@ XAtom XcbConnection::atom(std::string_view name) {
     return value;
 }
 
+std::string XcbConnection::atomName(XAtom atom) {
+    if (atom == XCB_ATOM_NONE) return {};
+    if (auto it = names_.find(atom); it != names_.end()) return it->second;
+    XcbReply<xcb_get_atom_name_reply_t> reply(
+        xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
+    if (!reply) return {};
+    std::string name(xcb_get_atom_name_name(reply.get()),
+                     static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
+    names_.emplace(atom, name);
+    return name;
+}
+
 XcbReply<xcb_get_property_reply_t> XcbConnection::fetchProperty(XWindow window, std::string_view name,
                                                                  std::string_view type, std::uint8_t format) {
     XAtom property = atom(name), expected = atom(type);

@@ -52,6 +52,8 @@ public:
 
     // Interned once, then cached; 0 when the server refuses.
     XAtom atom(std::string_view name);
+    // An atom's name, asked once, then cached; empty for None or an atom the server does not know.
+    std::string atomName(XAtom atom);
 
     // 32-bit items (CARDINAL, WINDOW, ATOM) of a property; nothing when absent or of another type.
     std::optional<std::vector<std::uint32_t>> property32(XWindow window, std::string_view name, std::string_view type);
@@ -75,6 +77,7 @@ private:
     xcb_connection_t* connection_;
     xcb_screen_t* screen_;
     std::map<std::string, XAtom, std::less<>> atoms_;
+    std::map<XAtom, std::string> names_;
 };
 
 }  // namespace cvn::linux_backend

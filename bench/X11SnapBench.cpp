@@ -1,0 +1,222 @@
+// From a chord to the window at its new frame: ⌃⌥← and ⌃⌥→ posted through XTest by another client, caught by the
+// real X11 tap and its rule callback, the focused window found and moved through the EWMH windows backend by the
+// window manager, until the X server has the window at the left or right half of the screen. Runs on an Xvfb and
+// an openbox of its own; skips, saying why, where either cannot start.
+#include <benchmark/benchmark.h>
+#include <linux/input-event-codes.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <xcb/xtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "CVNKit/Actions/Windows/AXWindowManager.hpp"
+#include "CVNKit/Actions/Windows/SnapGeometry.hpp"
+#include "CVNKit/Foundation/Environment.hpp"
+#include "CVNKit/Foundation/ManualExecutor.hpp"
+#include "CVNKit/Foundation/SerialQueue.hpp"
+#include "CVNKit/Foundation/VirtualClock.hpp"
+#include "CVNKit/Input/CGEventTapManager.hpp"
+#include "Platform/Linux/Common/UnavailablePorts.hpp"
+#include "Platform/Linux/X11/X11Accessibility.hpp"
+#include "Platform/Linux/X11/X11Displays.hpp"
+#include "Platform/Linux/X11/X11Geometry.hpp"
+#include "Platform/Linux/X11/X11InputTap.hpp"
+#include "tests/desktop/X11WindowFixtures.hpp"
+#include "tests/desktop/XTapFixtures.hpp"
+
+namespace {
+
+using namespace cvn;
+using namespace cvn::linux_backend;
+using namespace std::chrono_literals;
+
+constexpr std::uint16_t kLeftArrow = 123, kRightArrow = 124;
+
+// openbox with no key chords of its own, stopped with the session.
+class WindowManager {
+public:
+    explicit WindowManager(const std::string& display) {
+        folder_ = std::filesystem::temp_directory_path() / ("cvn-snap-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        std::ofstream(folder_ / "rc.xml")
+            << "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><focus><focusNew>yes</focusNew></focus>"
+               "<desktops><number>1</number></desktops><keyboard></keyboard></openbox_config>";
+        std::string config = (folder_ / "rc.xml").string(), displayVariable = "DISPLAY=" + display,
+                    home = "HOME=" + folder_.string();  // so it writes nothing into the real home folder
+        const char* argv[] = {"openbox", "--config-file", config.c_str(), nullptr};
+        const char* envp[] = {displayVariable.c_str(), home.c_str(), "PATH=/usr/bin:/bin", nullptr};
+        if (::posix_spawnp(&pid_, "openbox", nullptr, nullptr, const_cast<char* const*>(argv),
+                           const_cast<char* const*>(envp)) != 0)
+            pid_ = -1;
+    }
+    ~WindowManager() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        std::filesystem::remove_all(folder_);
+    }
+    bool started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+    std::filesystem::path folder_;
+};
+
+TriggerRule chordRule(std::string name, std::uint16_t key, CVNModifierFlags modifiers) {
+    TriggerRule rule;
+    rule.id = Uuid::random();
+    rule.name = std::move(name);
+    rule.trigger = TriggerKind::keyboardShortcut({key, modifiers, rule.name, KeyPressMode::singlePress});
+    return rule;
+}
+
+struct Session {
+    std::unique_ptr<test::PrivateXServer> server = std::make_unique<test::PrivateXServer>();
+    std::unique_ptr<WindowManager> windowManager;
+    std::unique_ptr<XcbConnection> user;  // the window's owner, the chord's poster and the watcher of the result
+    std::unique_ptr<SerialQueue> main = std::make_unique<SerialQueue>("com.corvane.bench.main");
+    std::unique_ptr<X11Accessibility> accessibility;
+    std::unique_ptr<X11Displays> displays;
+    std::unique_ptr<test::FrontmostByActiveWindow> workspace;
+    std::unique_ptr<AXWindowManager> manager;
+    VirtualClock clock;
+    ManualExecutor tapExecutor{clock};
+    ManualExecutor ticks{clock};
+    std::unique_ptr<X11InputTap> tap;
+    std::shared_ptr<CGEventTapManager> tapManager;
+    XWindow window = 0;
+    Rect screen;
+    std::string skipReason;
+
+    Session() { skipReason = start(); }
+    ~Session() {
+        tapManager.reset();
+        tap.reset();
+        main->sync([this] { manager.reset(); });
+        workspace.reset();
+        accessibility.reset();
+        displays.reset();
+        main.reset();
+        user.reset();
+        windowManager.reset();
+    }
+
+    std::string start() {
+        if (!server->display()) return "no X server of its own: " + server->failure();
+        MapEnvironment env{{"DISPLAY", *server->display()}};
+        auto opened = XcbConnection::open(env);
+        if (!opened) return "cannot reach its X server: " + opened.error().description;
+        user = std::move(opened).value();
+        windowManager = std::make_unique<WindowManager>(*server->display());
+        if (!windowManager->started()) return "openbox could not be started";
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!user->property32(user->root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW")) {
+            if (std::chrono::steady_clock::now() > deadline) return "openbox did not come up";
+            std::this_thread::sleep_for(10ms);
+        }
+        auto windows = X11Accessibility::open(*main, env, makeUnavailableAccessibility("not in the benchmark"));
+        if (!windows) return "no windows: " + windows.error().description;
+        accessibility = std::move(windows).value();
+        auto monitors = X11Displays::open(*main, env);
+        if (!monitors) return "no displays: " + monitors.error().description;
+        displays = std::move(monitors).value();
+        workspace = std::make_unique<test::FrontmostByActiveWindow>(*accessibility);
+        manager = std::make_unique<AXWindowManager>(*accessibility, *workspace, *displays);
+        auto screens = displays->screens();
+        if (screens.empty()) return "no monitor";
+        screen = screens.front().visibleFrame;
+
+        auto input = X11InputTap::open(env);
+        if (!input) return "no tap: " + input.error().description;
+        tap = std::move(input).value();
+        CGEventTapManager::Callbacks callbacks([this](const TriggerRule& rule) {
+            SnapLayout layout = rule.name == "left" ? SnapLayout::leftHalf : SnapLayout::rightHalf;
+            main->post([this, layout] { snap(layout); });
+        });
+        tapManager = CGEventTapManager::create({*tap, tapExecutor, clock, &ticks}, callbacks);
+        if (!tapManager->start()) return "the tap did not start";
+        const auto chord = CVNModifierFlags::control | CVNModifierFlags::option;
+        tapManager->updateRules({chordRule("left", kLeftArrow, chord), chordRule("right", kRightArrow, chord)});
+        if (!tapManager->status().refused.empty()) return "the chords were refused";
+
+        window = test::makePlainWindow(*user, test::PlainWindowSpec{});
+        if (!test::waitManaged(*user, window)) return "the window manager did not take the window";
+        if (!sawActive()) return "the window did not become active";
+        return {};
+    }
+    bool sawActive() {
+        auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (user->activeWindow() != window) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    }
+
+    // On the main queue: the layout's half of the usable frame, without padding.
+    void snap(SnapLayout layout) {
+        auto focused = manager->focusedWindow();
+        if (!focused) return;
+        auto screens = ScreenCoordinateConverter::currentScreens(*displays);
+        if (screens.empty()) return;
+        WindowSnapConfig config;
+        config.gapPadding = 0;
+        config.outerPadding = 0;
+        if (auto target = SnapGeometry::targetAppKitRect(layout, screens.front(), config, std::nullopt, screens))
+            manager->setAppKitFrame(*target, *focused, true);
+    }
+
+    void chord(std::uint8_t key) {
+        const std::uint8_t super = KEY_LEFTMETA + 8, alt = KEY_LEFTALT + 8;
+        xcb_connection_t* c = user->raw();
+        for (std::uint8_t k : {super, alt, key})
+            xcb_test_fake_input(c, XCB_KEY_PRESS, k, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        for (std::uint8_t k : {key, alt, super})
+            xcb_test_fake_input(c, XCB_KEY_RELEASE, k, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(c);
+    }
+    Rect outerFrame() {
+        auto extents = user->property32(window, "_NET_FRAME_EXTENTS", "CARDINAL");
+        return X11Geometry::outerFrame(readClientArea(*user, window).value_or(Rect{}),
+                                       X11Geometry::frameExtents(extents.value_or(std::vector<std::uint32_t>{})));
+    }
+};
+
+Session& session() {
+    static Session shared;
+    return shared;
+}
+
+void chordToWindowAtItsNewFrame(benchmark::State& state) {
+    Session& s = session();
+    if (!s.skipReason.empty()) {
+        state.SkipWithError(s.skipReason.c_str());
+        return;
+    }
+    // The usable frame's halves, in event space (one monitor, no dock: the same as the root's).
+    const double half = s.screen.width() / 2;
+    const Rect left{{0, 0}, {half, s.screen.height()}}, right{{half, 0}, {half, s.screen.height()}};
+    bool toLeft = true;
+    for (auto _ : state) {
+        const Rect& target = toLeft ? left : right;
+        s.chord(toLeft ? KEY_LEFT + 8 : KEY_RIGHT + 8);
+        auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (s.outerFrame() != target) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                state.SkipWithError("the window did not reach its new frame");
+                return;
+            }
+        }
+        toLeft = !toLeft;
+    }
+}
+BENCHMARK(chordToWindowAtItsNewFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Platform/Linux/X11/X11Geometry.hpp"
+
+namespace cvn::linux_backend {
+namespace {
+
+using namespace X11Geometry;
+
+TEST(X11Geometry, TheOuterFrameIsTheClientAreaWidenedByTheFrameAndBack) {
+    const FrameExtents decorated{1, 1, 20, 5};
+    const Rect client{{101, 120}, {300, 200}};
+    const Rect outer = outerFrame(client, decorated);
+    EXPECT_EQ(outer, (Rect{{100, 100}, {302, 225}}));
+    EXPECT_EQ(clientFrame(outer, decorated), client);
+    EXPECT_EQ(outerFrame(client, {}), client) << "frameless";
+    // A frame asked for smaller than the decoration still leaves a client of one pixel.
+    EXPECT_EQ(clientFrame({{0, 0}, {1, 10}}, decorated).size, (Size{1, 1}));
+
+    EXPECT_EQ(frameExtents({1, 2, 3, 4}), (FrameExtents{1, 2, 3, 4}));
+    EXPECT_EQ(frameExtents({1, 2}), FrameExtents{}) << "too few words";
+}
+
+TEST(X11Geometry, WindowTypesGiveKindsAndSubroles) {
+    struct Case {
+        std::vector<std::string> types;
+        bool transient;
+        EwmhWindowKind kind;
+        std::string_view subrole;
+        bool movable;
+    };
+    const Case cases[] = {
+        {{}, false, EwmhWindowKind::normal, "AXStandardWindow", true},
+        {{}, true, EwmhWindowKind::dialog, "AXDialog", true},
+        {{"_NET_WM_WINDOW_TYPE_NORMAL"}, true, EwmhWindowKind::normal, "AXStandardWindow", true},
+        {{"_NET_WM_WINDOW_TYPE_DIALOG"}, false, EwmhWindowKind::dialog, "AXDialog", true},
+        {{"_NET_WM_WINDOW_TYPE_UTILITY"}, false, EwmhWindowKind::utility, "AXFloatingWindow", true},
+        {{"_NET_WM_WINDOW_TYPE_TOOLBAR"}, false, EwmhWindowKind::utility, "AXFloatingWindow", true},
+        {{"_NET_WM_WINDOW_TYPE_DOCK"}, false, EwmhWindowKind::dock, "AXUnknown", false},
+        {{"_NET_WM_WINDOW_TYPE_DESKTOP"}, false, EwmhWindowKind::desktop, "AXUnknown", false},
+        {{"_NET_WM_WINDOW_TYPE_NOTIFICATION"}, false, EwmhWindowKind::notification, "AXSystemDialog", true},
+        // An unknown type first: the next one the list prefers decides.
+        {{"_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_NET_WM_WINDOW_TYPE_DIALOG"},
+         false,
+         EwmhWindowKind::dialog,
+         "AXDialog",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.types.empty() ? std::string("no type") : c.types.back());
+        EwmhWindowKind kind = windowKind(c.types, c.transient);
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(subrole(kind), c.subrole);
+        EXPECT_EQ(isMovableKind(kind), c.movable);
+    }
+}
+
+TEST(X11Geometry, TheMoveResizeRequestNamesStaticGravityAllFourValuesAndAPagerSource) {
+    auto words = moveResizeRequest({{-10, 20}, {300, 0}});
+    EXPECT_EQ(words[0], 10u | 0xF00u | (2u << 12));
+    EXPECT_EQ(static_cast<std::int32_t>(words[1]), -10) << "left of the root window is negative";
+    EXPECT_EQ(words[2], 20u);
+    EXPECT_EQ(words[3], 300u);
+    EXPECT_EQ(words[4], 1u) << "never an empty window";
+}
+
+// Two monitors side by side on a 3840×1080 root; docks reserve edges of the root window.
+TEST(X11Geometry, StrutsTakeFromTheMonitorsTheyReachOnly) {
+    const Size root{3840, 1080};
+    const Rect left{{0, 0}, {1920, 1080}}, right{{1920, 0}, {1920, 1080}};
+    // A 28-pixel panel along the bottom of the left monitor only (as trayer sets it).
+    const Strut panel = *strut({0, 0, 0, 28, 0, 0, 0, 0, 0, 0, 1720, 1919}, root);
+    EXPECT_EQ(usableArea(left, root, {panel}), (Rect{{0, 0}, {1920, 1052}}));
+    EXPECT_EQ(usableArea(right, root, {panel}), right);
+
+    // The old four-word strut spans whole edges: a 30-pixel bar on top takes from both.
+    const Strut bar = *strut({0, 0, 30, 0}, root);
+    EXPECT_EQ(usableArea(right, root, {bar}), (Rect{{1920, 30}, {1920, 1050}}));
+    EXPECT_EQ(usableArea(left, root, {bar, panel}), (Rect{{0, 30}, {1920, 1022}}));
+
+    // A left dock reaches only the left monitor, a right one only the right monitor.
+    const Strut leftDock = *strut({64, 0, 0, 0, 0, 1079, 0, 0, 0, 0, 0, 0}, root);
+    const Strut rightDock = *strut({0, 48, 0, 0, 0, 0, 100, 500, 0, 0, 0, 0}, root);
+    EXPECT_EQ(usableArea(left, root, {leftDock, rightDock}), (Rect{{64, 0}, {1856, 1080}}));
+    EXPECT_EQ(usableArea(right, root, {leftDock, rightDock}), (Rect{{1920, 0}, {1872, 1080}}));
+
+    // A strut whose span misses the monitor (on the other one) leaves it whole.
+    const Strut elsewhere = *strut({0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 1919}, root);
+    EXPECT_EQ(usableArea(right, root, {elsewhere}), right);
+    // One deeper than the monitor leaves nothing on that axis, never a negative extent.
+    const Strut huge = *strut({0, 0, 0, 2000, 0, 0, 0, 0, 0, 0, 0, 3839}, root);
+    EXPECT_EQ(usableArea(left, root, {huge}).height(), 0);
+
+    EXPECT_FALSE(strut({1, 2, 3}, root)) << "neither form";
+}
+
+TEST(X11Geometry, AnEdidGivesAStableVersionEightUuid) {
+    std::string edid("\x00\xFF\xFF\xFF\xFF\xFF\xFF\x00", 8);
+    edid.append(120, '\x11');
+    auto id = edidIdentifier(edid);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id->size(), 36u);
+    EXPECT_EQ((*id)[14], '8') << *id;
+    EXPECT_NE(std::string("89AB").find((*id)[19]), std::string::npos) << *id;
+    EXPECT_EQ(edidIdentifier(edid), id) << "the same bytes, the same identifier";
+
+    std::string other = edid;
+    other[20] = '\x12';  // another serial number
+    EXPECT_NE(edidIdentifier(other), id);
+
+    EXPECT_FALSE(edidIdentifier(edid.substr(0, 127))) << "too short";
+    std::string noHeader = edid;
+    noHeader[0] = '\x01';
+    EXPECT_FALSE(edidIdentifier(noHeader));
+}
+
+}  // namespace
+}  // namespace cvn::linux_backend
