@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <unicode/calendar.h>
+#include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -173,6 +174,20 @@ std::string LocalCalendar::timeZoneId() const {
         zone.getID(id);
         std::string out;
         id.toUTF8String(out);
+        return out;
+    });
+}
+
+std::string LocalCalendar::shortTime(Date date, std::string_view locale) const {
+    return impl_->withZone([&](const icu::TimeZone& zone) -> std::string {
+        std::unique_ptr<icu::DateFormat> formatter(
+            icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icu::Locale(std::string(locale).c_str())));
+        if (!formatter) return {};
+        formatter->setTimeZone(zone);
+        icu::UnicodeString text;
+        formatter->format(toUDate(date), text);
+        std::string out;
+        text.toUTF8String(out);
         return out;
     });
 }

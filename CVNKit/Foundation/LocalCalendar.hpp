@@ -37,6 +37,10 @@ public:
 
     std::string timeZoneId() const;
 
+    // The time of day in the locale's short time style, without the date ("3:05 PM" for en_US, "15:05" for
+    // tr_TR; a language tag such as "tr-TR" is taken too); empty when ICU cannot format it.
+    std::string shortTime(Date date, std::string_view locale) const;
+
 private:
     LocalCalendar();
     struct Impl;

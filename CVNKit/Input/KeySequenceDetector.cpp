@@ -152,6 +152,14 @@ bool KeySequenceDetector::isSuppressed() const {
     return state_.withLock([](const State& s) { return s.isSuppressed; });
 }
 
+void KeySequenceDetector::setSecureInputActive(bool active) {
+    state_.withLock([&](State& s) { s.isSecureInputActive = active; });
+}
+
+bool KeySequenceDetector::isSecureInputActive() const {
+    return state_.withLock([](const State& s) { return s.isSecureInputActive; });
+}
+
 std::string KeySequenceDetector::buffer() const {
     return state_.withLock([](const State& s) { return s.buffer.text(); });
 }
@@ -168,7 +176,7 @@ std::optional<KeySequenceMatch> KeySequenceDetector::appendCharacter(std::string
     Candidates candidates;
 
     state_.withLock([&](State& s) {
-        if (s.isSuppressed) return;
+        if (s.isSuppressed || s.isSecureInputActive) return;
         if (at - s.lastKeystrokeTime > kInactivityTimeout) s.buffer.clear();
         s.lastKeystrokeTime = at;
         ++s.bufferGeneration;

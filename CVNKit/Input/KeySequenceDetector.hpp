@@ -76,6 +76,10 @@ public:
     // While suppressed, keystrokes are ignored entirely (neither buffered nor timed).
     void setSuppressed(bool suppressed);
     bool isSuppressed() const;
+    // A hold of its own while a password field has the keys: keystrokes are ignored while either switch is on, so
+    // the short suppression of an expansion ending cannot lift it.
+    void setSecureInputActive(bool active);
+    bool isSecureInputActive() const;
 
     // One keystroke: its text (usually one character; U+0008 alone is a backspace) and its time on one clock the
     // caller keeps to. A hit empties the buffer and is reported once.
@@ -135,6 +139,7 @@ private:
         std::shared_ptr<const Prepared> prepared = std::make_shared<const Prepared>();
         ContextSnapshot context;
         bool isSuppressed = false;
+        bool isSecureInputActive = false;
         std::uint64_t bufferGeneration = 0;  // counts every change of the buffer
     };
 

@@ -464,6 +464,10 @@ std::uint16_t CompanionDeckServer::port() const {
     return core_->state.withLock([](const Core::State& s) { return s.port; });
 }
 
+std::vector<std::string> CompanionDeckServer::ruleNames() const {
+    return core_->state.withLock([](const Core::State& s) { return s.ruleNames; });
+}
+
 std::size_t CompanionDeckServer::openConnectionCount() const {
     return core_->openCount.load();
 }

@@ -52,6 +52,8 @@ public:
     bool isRunning() const;
     // The port of the running listener (the default before the first start).
     std::uint16_t port() const;
+    // The rule names of the page's metadata, as stored (at most kMaxRuleNames).
+    std::vector<std::string> ruleNames() const;
 
     // Stores the page's metadata and (re)starts the listener unless it already runs on this port. The access code is
     // the credential store's deck item when it holds one, else `token`. Port 0 is refused: the server stays stopped.

@@ -286,6 +286,7 @@ void VoiceCommandController::setListening(bool value) {
 }
 
 void VoiceCommandController::setLiveTranscript(std::string value) {
+    CVN_ASSERT_CURRENT(executor_);
     bool changed = state_.withLock([&](State& s) {
         if (s.liveTranscript == value) return false;
         s.liveTranscript = std::move(value);

@@ -138,6 +138,9 @@ public:
     // Routes typed text and hands its intent to `onIntent` at once; the pass, the stored configuration and the
     // stored handler stay as they are.
     void runTextCommand(std::string_view text, const VoiceConfig& config, const IntentHandler& onIntent);
+    // Shows a text as the transcript (the voice card's test field does); announced only when it differs. A pass
+    // that is listening replaces it with its next partial result and commits whatever it shows when it ends.
+    void setLiveTranscript(std::string value);
 
 private:
     VoiceCommandController(SpeechRecognizer& recognizer, AudioInput& audio, Executor& mainExecutor,
@@ -159,7 +162,6 @@ private:
     void authorizationAnswered(bool authorized);
     void recognitionUpdated(std::uint64_t pass, std::optional<std::string> transcript, bool endsPass);
     void setListening(bool value);
-    void setLiveTranscript(std::string value);
     void setStatusMessage(std::optional<std::string> value);
     std::string localizedText(std::string_view en, std::string_view tr) const;
 
