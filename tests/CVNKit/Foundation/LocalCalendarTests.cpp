@@ -90,5 +90,22 @@ TEST(LocalCalendar, AFollowingCalendarTakesUpEveryChangeOfTheZone) {
     }
 }
 
+TEST(LocalCalendar, ShortTimeIsTheLocalesTimeOfDayInTheZone) {
+    const Date noonUtc = Date(sys_days(year(2026) / 7 / 14) + hours(12) + minutes(5));
+    struct Case {
+        const char* zone;
+        const char* locale;
+        const char* expected;
+    };
+    // ICU puts a narrow no-break space before the day period; language tags are taken as well as ICU ids.
+    const Case cases[] = {
+        {"Europe/Istanbul", "tr_TR", "15:05"},         {"Europe/Istanbul", "tr-TR", "15:05"},
+        {"Europe/Istanbul", "en_US", "3:05\u202fPM"},  {"Europe/Berlin", "en_GB", "14:05"},
+        {"America/New_York", "en-US", "8:05\u202fAM"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LocalCalendar(c.zone).shortTime(noonUtc, c.locale), c.expected) << c.zone << ' ' << c.locale;
+}
+
 }  // namespace
 }  // namespace cvn

@@ -306,6 +306,33 @@ TEST_F(KeySequenceDetectorTest, SuppressedKeystrokesAreNeitherBufferedMatchedNor
     EXPECT_EQ(detector.buffer(), "o");
 }
 
+TEST_F(KeySequenceDetectorTest, SecureInputHoldsOnItsOwnBesideTheSuppression) {
+    auto go = sequenceRule("go", ";go");
+    detector.update({go}, {}, {});
+    EXPECT_FALSE(detector.appendCharacter(";g", 10s));
+    detector.setSecureInputActive(true);
+    EXPECT_TRUE(detector.isSecureInputActive());
+    EXPECT_FALSE(detector.isSuppressed());
+    EXPECT_FALSE(detector.appendCharacter("o", 10s));
+    EXPECT_EQ(detector.buffer(), ";g");
+
+    // An expansion's suppression ending while the password field still has the keys does not lift the hold.
+    detector.setSuppressed(true);
+    detector.setSuppressed(false);
+    EXPECT_TRUE(detector.isSecureInputActive());
+    EXPECT_FALSE(detector.appendCharacter("o", 11s));
+    EXPECT_EQ(detector.buffer(), ";g");
+
+    // Nor does the hold's end lift a suppression still on.
+    detector.setSuppressed(true);
+    detector.setSecureInputActive(false);
+    EXPECT_FALSE(detector.appendCharacter("o", 11s));
+    detector.setSuppressed(false);
+
+    // Nothing typed while held counted, so the pause is measured from the last keystroke before it.
+    EXPECT_EQ(detector.appendCharacter("o", 12s), KeySequenceMatch::rule(go));
+}
+
 TEST_F(KeySequenceDetectorTest, CanonicallyEquivalentSpellingsMatchButCaseMatters) {
     struct Case {
         std::string trigger;

@@ -145,6 +145,21 @@ TEST_F(DeckServer, RuleTilesAreTheFirstEightNames) {
     EXPECT_EQ(received(), std::vector<std::string>{"rule:Rule 8"});
 }
 
+TEST_F(DeckServer, RuleNamesReportTheStoredMetadata) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 10; ++i) names.push_back("Rule " + std::to_string(i));
+    start(kCode, AppLanguage::en, names);
+    EXPECT_EQ(server->ruleNames(), std::vector<std::string>(names.begin(), names.begin() + 8));
+    server->updateMetadata(kCode, AppLanguage::en, {"Only"});
+    EXPECT_EQ(server->ruleNames(), std::vector<std::string>{"Only"});
+    // The page follows the same list.
+    const auto page = get("/?token=482913");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->body, CompanionDeckPage::build(kCode, AppLanguage::en, {"Only"}));
+    server->stop();
+    EXPECT_EQ(server->ruleNames(), std::vector<std::string>{"Only"});
+}
+
 TEST_F(DeckServer, OnlyCommandsThePageOffersAreAccepted) {
     // The program hands over the names of enabled rules only; "Disabled" is a rule it left out.
     start(kCode, AppLanguage::tr, {"Enabled"});

@@ -353,6 +353,23 @@ TEST_F(VoiceCommandControllerTest, ObserversHearOnlyRealChangesButEveryHandler) 
     EXPECT_EQ(std::count(changes.begin(), changes.end(), Field::recognition), 2);
 }
 
+TEST_F(VoiceCommandControllerTest, TheApplicationCanShowATranscriptAndAPassCommitsIt) {
+    const auto transcriptChanges = [&] { return std::count(changes.begin(), changes.end(), Field::liveTranscript); };
+    controller->setLiveTranscript("sol yarı");
+    controller->setLiveTranscript("sol yarı");
+    EXPECT_EQ(controller->liveTranscript(), "sol yarı");
+    EXPECT_EQ(transcriptChanges(), 1);
+    EXPECT_TRUE(delivered.empty());  // showing a text routes nothing
+
+    startListening();
+    EXPECT_EQ(controller->liveTranscript(), "");  // a new pass starts empty
+    EXPECT_EQ(transcriptChanges(), 2);
+    controller->setLiveTranscript("sol yarı");
+    controller->stopAndCommit();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0], *VoiceCommandRouter::route("sol yarı", VoiceControlMode::smartCommandOrDictate));
+}
+
 TEST_F(VoiceCommandControllerTest, AnswerAfterTheControllerIsGoneDoesNothing) {
     controller->toggleListening({}, recorder());
     observation.reset();
