@@ -1,10 +1,13 @@
 #include "QtTestSupport.hpp"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFont>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+
+#include "support/TestSupport.hpp"
 
 // fontconfig keeps its caches for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -37,6 +40,15 @@ QApplication& qtApp() {
         QApplication::setFont(QFont("DejaVu Sans"));
     }
     return *env->app;
+}
+
+bool processEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
+    return eventually(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            return condition();
+        },
+        deadline);
 }
 
 QImage picture(QWidget& widget) {
