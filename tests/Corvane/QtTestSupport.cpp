@@ -9,8 +9,8 @@
 
 #include "support/TestSupport.hpp"
 
-// fontconfig keeps its caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// fontconfig keeps its caches for the life of the process; so does libdbus the connection Qt's X11 platform opens.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 
 namespace cvn::test {
 
