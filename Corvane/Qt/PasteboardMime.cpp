@@ -55,15 +55,6 @@ std::optional<QColor> parseColor(const std::string& text) {
     return QColor(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b), static_cast<int>(a));
 }
 
-std::optional<std::string> pngOf(const QImage& image) {
-    if (image.isNull()) return std::nullopt;
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) return std::nullopt;
-    return bytes(png);
-}
-
 Failure<Error> invalid(std::string description) {
     return fail(kPasteboardErrorDomain, static_cast<std::int64_t>(PasteboardErrorCode::invalidItem),
                 std::move(description));
@@ -186,6 +177,15 @@ Result<std::unique_ptr<QMimeData>> mimeDataFor(const std::vector<PasteboardItem>
     // A list that passed through whole (web links among the files) already names every URL.
     if (!urls.isEmpty() && !first.data(kUriList)) data->setUrls(urls);
     return data;
+}
+
+std::optional<std::string> pngOf(const QImage& image) {
+    if (image.isNull()) return std::nullopt;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return std::nullopt;
+    return bytes(png);
 }
 
 std::vector<std::string> typesOf(const std::vector<PasteboardItem>& items) {

@@ -8,8 +8,11 @@
 // The desktop's clipboard holds one item: items after the first may only add file URLs (they join the first
 // item's URL list); a copy with several URLs reads back as one item per URL, the first with every other type.
 
+#include <QImage>
 #include <QMimeData>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "CVNKit/Foundation/Error.hpp"
@@ -28,6 +31,9 @@ std::vector<PasteboardItem> itemsFrom(const QMimeData& data);
 // Fails with invalidItem for an item without types, a type given twice, a further item with more than file URLs,
 // or a file URL or colour that does not parse.
 Result<std::unique_ptr<QMimeData>> mimeDataFor(const std::vector<PasteboardItem>& items);
+
+// The picture as PNG bytes; nothing when it is empty or cannot be encoded.
+std::optional<std::string> pngOf(const QImage& image);
 
 // Every type the items offer, each once, in order of first appearance.
 std::vector<std::string> typesOf(const std::vector<PasteboardItem>& items);

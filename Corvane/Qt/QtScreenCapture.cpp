@@ -1,6 +1,5 @@
 #include "Corvane/Qt/QtScreenCapture.hpp"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
@@ -13,6 +12,7 @@
 #include "CVNKit/Foundation/Executor.hpp"
 #include "CVNKit/Foundation/Files.hpp"
 #include "CVNKit/Foundation/Guarded.hpp"
+#include "Corvane/Qt/PasteboardMime.hpp"
 #include "Corvane/Qt/RegionSelector.hpp"
 #include "Platform/Linux/X11/X11ScreenImage.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
@@ -26,14 +26,6 @@ constexpr int kSaveFailedStatus = 1;
 
 ScreenCaptureError captureError(ScreenCaptureErrorKind kind, std::string description) {
     return ScreenCaptureError{kind, std::move(description)};
-}
-
-std::optional<std::string> pngOf(const QImage& image) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) return std::nullopt;
-    return std::string(png.constData(), static_cast<std::size_t>(png.size()));
 }
 
 }  // namespace
@@ -163,7 +155,7 @@ void QtScreenCapture::Impl::save(std::uint64_t id, const QImage& region) {
     });
     if (!request) return;
     int status = 0;
-    auto png = pngOf(region);
+    auto png = PasteboardMime::pngOf(region);
     if (!png) {
         status = kSaveFailedStatus;
     } else if (request->destination == ScreenCaptureDestination::file) {

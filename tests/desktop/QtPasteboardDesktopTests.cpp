@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -21,6 +20,7 @@
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/Files.hpp"
 #include "CVNKit/Services/Clipboard/PrivacyFilter.hpp"
+#include "Corvane/Qt/PasteboardMime.hpp"
 #include "Corvane/Qt/QtMainExecutor.hpp"
 #include "Corvane/Qt/QtPasteboard.hpp"
 #include "Corvane/QtTestSupport.hpp"
@@ -35,6 +35,12 @@ using test::processEventsUntil;
 namespace T = PasteboardTypes;
 
 const ApplicationIdentity kOwn{"com.corvane.app", "Corvane"};
+
+std::string solidPng(int width, int height, QColor color) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(color);
+    return PasteboardMime::pngOf(picture).value_or("");
+}
 
 bool offers(const std::vector<std::string>& types, std::string_view type) {
     return std::find(types.begin(), types.end(), type) != types.end();
@@ -101,15 +107,10 @@ TEST_F(QtPasteboardDesktopTest, CopiesOfAnotherClientArriveWithTheirTypesDataAnd
     EXPECT_EQ(owner->application, (ApplicationIdentity{"xclip", "XClip"}));
     EXPECT_FALSE(owner->isThisProgram);
 
-    QImage picture(5, 4, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    auto image = xclipCopy(file("picture.png", png.toStdString()), "image/png");
+    const std::string png = solidPng(5, 4, Qt::blue);
+    auto image = xclipCopy(file("picture.png", png), "image/png");
     ASSERT_TRUE(changedTo(start + 2));
-    EXPECT_EQ(pasteboard->data(T::png), png.toStdString());
+    EXPECT_EQ(pasteboard->data(T::png), png);
     EXPECT_FALSE(pasteboard->string());
     owner = pasteboard->changeOwner();
     ASSERT_TRUE(owner);
@@ -170,18 +171,13 @@ TEST_F(QtPasteboardDesktopTest, WritesThroughThePortAreReadByAnotherClient) {
     EXPECT_EQ(readFile(out).valueOr(""), "written by the port");
 
     // A picture too, in its own type.
-    QImage picture(3, 3, QImage::Format_RGB32);
-    picture.fill(Qt::green);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    ASSERT_TRUE(pasteboard->write({PasteboardItem{}.add(T::png, png.toStdString())}));
+    const std::string png = solidPng(3, 3, Qt::green);
+    ASSERT_TRUE(pasteboard->write({PasteboardItem{}.add(T::png, png)}));
     const auto outPng = folder / "out.png";
     ASSERT_EQ(
         runServingTheClipboard({"sh", "-c", "xclip -o -selection clipboard -t image/png > '" + outPng.string() + "'"}),
         0);
-    EXPECT_EQ(readFile(outPng).valueOr(""), png.toStdString());
+    EXPECT_EQ(readFile(outPng).valueOr(""), png);
     // Writing changed the count once each time, whatever Qt and the server report afterwards.
     EXPECT_EQ(pasteboard->changeCount(), *written + 1);
 }

@@ -26,14 +26,6 @@ namespace T = PasteboardTypes;
 
 const ApplicationIdentity kOwn{"com.corvane.app", "Corvane"};
 
-std::string pngBytes(const QImage& image) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png.toStdString();
-}
-
 QImage solid(int width, int height, QColor color) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(color);
@@ -55,7 +47,7 @@ struct RoundTrip {
 };
 
 TEST_F(QtPasteboardTest, WrittenItemsReadBackInTheirStandardTypes) {
-    const std::string png = pngBytes(solid(3, 2, Qt::red));
+    const std::string png = PasteboardMime::pngOf(solid(3, 2, Qt::red)).value_or("");
     const std::string binary(
         "\x00\x01\xff"
         "abc",
