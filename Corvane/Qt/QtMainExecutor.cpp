@@ -24,18 +24,6 @@ constexpr std::array kKinds{ClockKind::continuous, ClockKind::monotonic, ClockKi
 // One event type for the whole program: a batch of posted jobs is waiting.
 const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-clockid_t timerClockId(ClockKind kind) {
-    switch (kind) {
-        case ClockKind::continuous:
-            return CLOCK_BOOTTIME;
-        case ClockKind::monotonic:
-            return CLOCK_MONOTONIC;
-        case ClockKind::wall:
-            return CLOCK_REALTIME;
-    }
-    return CLOCK_MONOTONIC;
-}
-
 [[noreturn]] void fatal(const char* what, int error) {
     std::fprintf(stderr, "QtMainExecutor: %s: %s\n", what, strerror(error));
     std::abort();
@@ -50,7 +38,7 @@ QtMainExecutor::QtMainExecutor() : thread_(std::this_thread::get_id()) {
     }
     for (ClockKind kind : kKinds) {
         auto i = static_cast<std::size_t>(kind);
-        timerFds_[i] = timerfd_create(timerClockId(kind), TFD_CLOEXEC | TFD_NONBLOCK);
+        timerFds_[i] = timerfd_create(detail::timerClockId(kind), TFD_CLOEXEC | TFD_NONBLOCK);
         if (timerFds_[i] < 0) fatal("timerfd_create", errno);
         notifiers_[i] = new QSocketNotifier(timerFds_[i], QSocketNotifier::Read, this);
         connect(notifiers_[i], &QSocketNotifier::activated, this, [this, kind] { timerFired(kind); });
@@ -144,16 +132,9 @@ void QtMainExecutor::armTimers(State& s) {
         auto i = static_cast<std::size_t>(kind);
         std::optional<Duration> wake = s.timers.wakeTime(kind);
         if (wake == s.armed[i]) continue;
-        itimerspec spec{};
-        if (wake) {
-            // Zero would disarm; real clocks are never there, but keep the timer armed regardless.
-            Duration at = std::max(*wake, Duration(1));
-            spec.it_value.tv_sec = static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(at).count());
-            spec.it_value.tv_nsec = static_cast<long>((at % std::chrono::seconds(1)).count());
-        }
         // Setting a timerfd does not block, so it may be done under the lock; that keeps the armed times and the
         // descriptors in step when several threads schedule at once.
-        timerfd_settime(timerFds_[i], TFD_TIMER_ABSTIME, &spec, nullptr);
+        detail::armTimerFd(timerFds_[i], wake);
         s.armed[i] = wake;
     }
 }
