@@ -61,16 +61,16 @@ QtMainExecutor::~QtMainExecutor() {
 
 void QtMainExecutor::post(Job job) {
     if (!job) return;
-    bool wake = false;
-    bool queued = state_.withLock([&](State& s) {
-        if (s.closed) return false;
+    bool closed = state_.withLock([&](State& s) {
+        if (s.closed) return true;
         s.jobs.push_back(std::move(job));
-        wake = !std::exchange(s.wakePosted, true);
-        return true;
+        // Under the lock, so the destructor (which closes under it) cannot remove the receiver in between.
+        // postEvent only queues the event and wakes the GUI thread's dispatcher; it calls nothing of ours.
+        if (!std::exchange(s.wakePosted, true)) QCoreApplication::postEvent(this, new QEvent(kWakeEvent));
+        return false;
     });
-    // postEvent is thread-safe and wakes the GUI thread's event dispatcher.
-    if (queued && wake) QCoreApplication::postEvent(this, new QEvent(kWakeEvent));
-    // Otherwise the executor is going away: the job is dropped here, outside the lock.
+    // The executor is going away: the job is dropped here, outside the lock (its destructors may post).
+    if (closed) job = nullptr;
 }
 
 bool QtMainExecutor::event(QEvent* event) {

@@ -96,7 +96,8 @@ PasteboardOwner QtPasteboard::ownOwner() const {
 void QtPasteboard::clipboardChanged() {
     if (changingOwnContent_) return;  // counted by the write or clear itself
     std::optional<linux_backend::SelectionOwner> owner;
-    if (owners_) {
+    // With the owners' connection lost, every signal counts again: better a change counted twice than one missed.
+    if (owners_ && owners_->connectionStatus()) {
         owner = owners_->current();
         // Qt signals one of the program's own clears a second time, when the server reports it.
         if (owner->change == countedOwnerChange_) return;
