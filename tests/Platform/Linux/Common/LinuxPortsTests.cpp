@@ -166,8 +166,9 @@ TEST_F(LinuxPortsWithoutDesktop, TheProgramsOwnPasteboardAndScreenCaptureTakeThe
     EXPECT_EQ(handedToCapture, pasteboard) << "the capture writes to the pasteboard the record holds";
     EXPECT_EQ(&backends.ports().screenCapture, capture);
     EXPECT_TRUE(backends.ports().pasteboard.capabilities().available);
+}
 
-    // A factory that makes nothing leaves the stand-in.
+TEST_F(LinuxPortsWithoutDesktop, AFactoryThatMakesNothingLeavesTheStandIn) {
     LinuxPortsOptions none;
     none.chooseInput = [] { return InputBackendChoice{nullptr, kX11BackendName, "no X display"}; };
     none.makePasteboard = [] { return std::unique_ptr<Pasteboard>(); };
