@@ -114,11 +114,14 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
     processRunner_ = std::make_unique<PosixProcessRunner>();
     scriptHost_ = std::make_unique<LinuxScriptHost>();
 
-    // Backends still to come, each a later change: the pasteboard through Qt's clipboard with XFixes owners (the
-    // program installs it) and the program's own region selector.
-    pasteboard_ = makeUnavailablePasteboard("The clipboard is not connected in this session.");
+    // The pasteboard (Qt's clipboard with XFixes owners) and the region selector live in the program, which
+    // hands them in; without them they stay unavailable.
+    pasteboard_ = options.makePasteboard ? options.makePasteboard() : nullptr;
+    if (!pasteboard_) pasteboard_ = makeUnavailablePasteboard("The clipboard is not connected in this session.");
+    screenCapture_ = options.makeScreenCapture ? options.makeScreenCapture(*pasteboard_) : nullptr;
+    if (!screenCapture_)
+        screenCapture_ = makeUnavailableScreenCapture(mainExecutor, "The screen region selector is not connected.");
     textRecognizer_ = std::make_unique<TesseractRecognizer>();
-    screenCapture_ = makeUnavailableScreenCapture(mainExecutor, "The screen region selector is not connected.");
     systemControls_ = std::make_unique<LinuxSystemControls>(environment);
     audioInput_ = std::make_unique<PulseAudioInput>();
     if (options.speechPhrases.empty()) {

@@ -8,9 +8,9 @@
 //
 // A backend that cannot serve (no X display, no input backend) is replaced by one that answers "unavailable" and
 // says why, so the record is always whole; `inputBackend()` and `pointerStatus()` tell the program what runs. Ports
-// whose Linux backend is not built yet (the pasteboard and screen capture, which the program gives) are such
-// stand-ins for now. Windows are EWMH's, menus and text fields AT-SPI's, displays XRandR monitors. Speech is
-// PocketSphinx over PulseAudio.
+// whose backend lives in the program (the pasteboard through Qt's clipboard and the screen region selector, handed in
+// through LinuxPortsOptions) are such stand-ins when it hands none. Windows are EWMH's, menus and text fields
+// AT-SPI's, displays XRandR monitors. Speech is PocketSphinx over PulseAudio.
 
 #include <functional>
 #include <memory>
@@ -34,6 +34,11 @@ struct LinuxPortsOptions {
     std::function<InputBackendChoice()> chooseInput;
     // What the speech recogniser listens for (the voice router's keyword phrases); none leaves speech unavailable.
     std::vector<std::string> speechPhrases;
+    // The program's own backends of the ports that live on its GUI toolkit (Qt's clipboard, its region selector),
+    // each in place of the stand-in that answers "unavailable". Called once, on the constructing thread; the
+    // screen capture is given the pasteboard the record holds.
+    std::function<std::unique_ptr<Pasteboard>()> makePasteboard;
+    std::function<std::unique_ptr<ScreenCapture>(Pasteboard& pasteboard)> makeScreenCapture;
 };
 
 class X11PrimarySelection;
