@@ -292,6 +292,20 @@ TEST_F(SingleInstanceChannelTest, ARefusalReachesTheClientAsAnError) {
     EXPECT_EQ(strange.error().code, code(SingleInstanceError::noAnswer));
 }
 
+TEST_F(SingleInstanceChannelTest, AListenerThatNeverAnswersCostsTheClientOnlyItsTimeout) {
+    // Connected and heard by the kernel, but nobody accepts: a hung instance.
+    ASSERT_TRUE(createPrivateDirectories(folder()).ok());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = addressOf(socketPath());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    auto hung = deliverToRunningInstance(env, InstanceRequest::show(), 100ms);
+    ::close(fd);
+    ASSERT_FALSE(hung.ok());
+    EXPECT_EQ(hung.error().code, code(SingleInstanceError::noAnswer));
+    EXPECT_NE(hung.error().description.find("in time"), std::string::npos);
+}
+
 TEST_F(SingleInstanceChannelTest, APeerOfAnotherUidIsClosedWithoutAWord) {
     // The listener is told to hear only another uid, so this process is the stranger; the check reads the
     // connection's real SO_PEERCRED.
