@@ -36,9 +36,9 @@ TEST(LinuxPortsInXSession, TheXServerServesTheTapThePointerThePermissionsWindows
     EXPECT_TRUE(ports.permissions.preflightListenEventAccess());
     EXPECT_FALSE(ports.credentialStore.persistsSecrets()) << "no session bus here";
 
-    // Windows through EWMH, menus not yet; the session's two monitors.
+    // Windows through EWMH, menus through AT-SPI; the session's two monitors.
     EXPECT_TRUE(ports.accessibility.capabilities().windows);
-    EXPECT_FALSE(ports.accessibility.capabilities().menus);
+    EXPECT_TRUE(ports.accessibility.capabilities().menus);
     EXPECT_TRUE(ports.accessibility.elementAtPosition({1, 1}).ok());
     EXPECT_TRUE(ports.displays.capabilities().reconfigurations);
     EXPECT_EQ(ports.displays.screens().size(), 2u);

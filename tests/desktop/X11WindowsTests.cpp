@@ -13,7 +13,7 @@
 
 #include "CVNKit/Actions/Windows/AXWindowManager.hpp"
 #include "CVNKit/Actions/Windows/ScreenCoordinateConverter.hpp"
-#include "CVNKit/Actions/Windows/SnapGeometry.hpp"
+#include "CVNKit/Actions/Windows/SnapEngine.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/Guarded.hpp"
 #include "CVNKit/Foundation/ManualExecutor.hpp"
@@ -24,6 +24,7 @@
 #include "Platform/Linux/X11/X11Accessibility.hpp"
 #include "Platform/Linux/X11/X11Displays.hpp"
 #include "Platform/Linux/X11/X11InputTap.hpp"
+#include "Platform/Linux/X11/X11Workspace.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
 #include "X11WindowFixtures.hpp"
 #include "XSessionSupport.hpp"
@@ -337,11 +338,20 @@ struct ChordSnapTest : X11WindowsTest {
     ManualExecutor retries{retryClock};
     std::unique_ptr<X11InputTap> tap;
     std::shared_ptr<CGEventTapManager> tapManager;
+    // The program's own path: the snap engine over the real workspace, which names the frontmost application.
+    std::unique_ptr<X11Workspace> realWorkspace;
+    std::unique_ptr<SnapEngine> engine;
     Guarded<int> snaps;  // finished on the main executor
 
     void SetUp() override {
         X11WindowsTest::SetUp();
         if (HasFatalFailure()) return;
+        realWorkspace = X11Workspace::start(main, env);
+        engine = std::make_unique<SnapEngine>(*ax, *realWorkspace, *displays);
+        WindowSnapConfig config;
+        config.gapPadding = 0;
+        config.outerPadding = 0;
+        engine->updateConfig(config, {});
         auto opened = X11InputTap::open(env, &retries);
         ASSERT_TRUE(opened.ok()) << opened.error().description;
         tap = std::move(opened).value();
@@ -363,29 +373,12 @@ struct ChordSnapTest : X11WindowsTest {
     void TearDown() override {
         tapManager.reset();
         tap.reset();
+        engine.reset();
+        realWorkspace.reset();
         X11WindowsTest::TearDown();
     }
 
-    // What the snap engine does with a layout for the focused window, without padding.
-    void snap(SnapLayout layout) {
-        auto window = manager->focusedWindow();
-        if (!window) return;
-        if (layout == SnapLayout::restorePrevious) {
-            manager->restorePreviousFrame(*window);
-            return;
-        }
-        auto current = manager->appKitFrame(*window);
-        auto screens = ScreenCoordinateConverter::currentScreens(*displays);
-        if (!current) return;
-        Point middle{current->minX() + current->width() / 2, current->minY() + current->height() / 2};
-        const ScreenDescriptor* display = SnapGeometry::displayForPoint(middle, screens);
-        if (!display) return;
-        WindowSnapConfig config;
-        config.gapPadding = 0;
-        config.outerPadding = 0;
-        if (auto target = SnapGeometry::targetAppKitRect(layout, *display, config, current, screens))
-            manager->setAppKitFrame(*target, *window, true);
-    }
+    void snap(SnapLayout layout) { engine->snapFocusedWindow(layout); }
     void press(const std::string& key) {
         int before = snaps.copy();
         run("xdotool key super+alt+" + key);
@@ -414,7 +407,7 @@ TEST_F(ChordSnapTest, ControlOptionLeftSnapsToTheLeftHalfOfTheUsableFrameAndRest
         EXPECT_EQ(frame(w), c.leftHalf);
         press("BackSpace");
         EXPECT_EQ(frame(w), c.start) << "restorePrevious puts it back";
-        EXPECT_FALSE(manager->undoFrame(static_cast<WindowHash>(w))) << "the restore took the entry";
+        EXPECT_FALSE(engine->windowManager().undoFrame(static_cast<WindowHash>(w))) << "the restore took the entry";
         close(w);
     }
 }

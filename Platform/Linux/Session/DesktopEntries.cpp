@@ -239,6 +239,13 @@ std::optional<ApplicationIdentity> ReloadingDesktopEntries::resolve(const Window
     return identity;
 }
 
+const DesktopEntry* ReloadingDesktopEntries::find(std::string_view id, Duration now) {
+    if (const DesktopEntry* entry = index_.find(id)) return entry;
+    index_ = DesktopEntryIndex::load(folders_);
+    loadedAt_ = now;
+    return index_.find(id);
+}
+
 std::string desktopLanguage(const Environment& environment) {
     auto languages = environment.preferredLanguages();
     if (languages.empty()) return "en";

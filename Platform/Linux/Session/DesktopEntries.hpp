@@ -75,6 +75,9 @@ public:
 
     // As DesktopEntryIndex::resolve; `now` is monotonic time.
     std::optional<ApplicationIdentity> resolve(const WindowHints& hints, std::string_view language, Duration now);
+    // The entry of that id, reading the folders again when it is not among them: asked for by name (a user's
+    // action, not every window), so one installed since the last reading is found at once.
+    const DesktopEntry* find(std::string_view id, Duration now);
 
 private:
     MapEnvironment folders_;

@@ -246,12 +246,7 @@ Status X11Workspace::terminate(ProcessId pid) {
 
 std::optional<InstalledApplication> X11Workspace::applicationForIdentifier(std::string_view bundleIdentifier) {
     return worker_->sync([this, bundleIdentifier]() -> std::optional<InstalledApplication> {
-        const DesktopEntry* entry = worker.entries.find(bundleIdentifier);
-        // Asked for by name (a user's action, not every window): one installed since the last load is found.
-        if (!entry) {
-            reloadEntries();
-            entry = worker.entries.find(bundleIdentifier);
-        }
+        const DesktopEntry* entry = worker.entries->find(bundleIdentifier, worker_->clock().now(ClockKind::monotonic));
         if (!entry || entry->file.empty()) return std::nullopt;
         std::string name = entry->displayName(language_);
         return InstalledApplication{entry->id, name.empty() ? std::nullopt : std::optional(name), entry->file.string()};
