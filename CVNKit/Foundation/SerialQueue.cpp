@@ -38,15 +38,6 @@ constexpr std::uint64_t kWakeTag = 0;
 constexpr std::uint64_t kFirstTimerTag = 1;  // 1, 2, 3: the timerfds of the three clocks
 constexpr std::uint64_t kFirstWatchId = 16;
 
-clockid_t timerClockId(ClockKind kind) {
-    switch (kind) {
-        case ClockKind::continuous: return CLOCK_BOOTTIME;
-        case ClockKind::monotonic: return CLOCK_MONOTONIC;
-        case ClockKind::wall: return CLOCK_REALTIME;
-    }
-    return CLOCK_MONOTONIC;
-}
-
 [[noreturn]] void fatal(const std::string& label, const char* what, int error) {
     std::fprintf(stderr, "SerialQueue %s: %s: %s\n", label.c_str(), what, strerror(error));
     std::abort();
@@ -226,14 +217,7 @@ void QueueRunner::armTimers() {
     });
     for (std::size_t i = 0; i < 3; ++i) {
         if (wakeTimes[i] == armed_[i]) continue;
-        itimerspec spec{};
-        if (wakeTimes[i]) {
-            // Zero would disarm; real clocks are never there, but keep the timer armed regardless.
-            Duration at = std::max(*wakeTimes[i], Duration(1));
-            spec.it_value.tv_sec = static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(at).count());
-            spec.it_value.tv_nsec = static_cast<long>((at % std::chrono::seconds(1)).count());
-        }
-        timerfd_settime(timerFds_[i], TFD_TIMER_ABSTIME, &spec, nullptr);
+        armTimerFd(timerFds_[i], wakeTimes[i]);
         armed_[i] = wakeTimes[i];
     }
 }

@@ -1,8 +1,30 @@
 #include "CVNKit/Foundation/TimerQueue.hpp"
 
+#include <sys/timerfd.h>
+
 #include <algorithm>
 
 namespace cvn::detail {
+
+clockid_t timerClockId(ClockKind kind) {
+    switch (kind) {
+        case ClockKind::continuous: return CLOCK_BOOTTIME;
+        case ClockKind::monotonic: return CLOCK_MONOTONIC;
+        case ClockKind::wall: return CLOCK_REALTIME;
+    }
+    return CLOCK_MONOTONIC;
+}
+
+void armTimerFd(int fd, std::optional<Duration> at) {
+    itimerspec spec{};
+    if (at) {
+        // Zero would disarm; real clocks are never there, but keep the timer armed regardless.
+        Duration when = std::max(*at, Duration(1));
+        spec.it_value.tv_sec = static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(when).count());
+        spec.it_value.tv_nsec = static_cast<long>((when % std::chrono::seconds(1)).count());
+    }
+    timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+}
 
 bool ScheduledWork::cancel() {
     int s = state_.load(std::memory_order_acquire);

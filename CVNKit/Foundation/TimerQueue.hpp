@@ -1,5 +1,8 @@
 #pragma once
-// The timer bookkeeping that ManualExecutor and SerialQueue share. Not for engines: they use Executor.
+// The timer bookkeeping that the executors (ManualExecutor, SerialQueue, the program's main executor) share. Not for
+// engines: they use Executor.
+
+#include <time.h>
 
 #include <array>
 #include <atomic>
@@ -13,6 +16,11 @@
 #include "CVNKit/Foundation/Executor.hpp"
 
 namespace cvn::detail {
+
+// The system clock a timer of that kind follows (continuous time is CLOCK_BOOTTIME, so it counts through suspend).
+clockid_t timerClockId(ClockKind kind);
+// Sets a timerfd to ring once at the absolute time `at` of its clock, or disarms it.
+void armTimerFd(int fd, std::optional<Duration> at);
 
 // Work that an executor may run one or more times and anyone may cancel. The state decides who may touch the
 // closure: the executor between beginRun() and endRun(), whoever moves it from pending to done otherwise.

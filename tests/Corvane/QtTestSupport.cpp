@@ -1,13 +1,16 @@
 #include "QtTestSupport.hpp"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFont>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 
-// fontconfig keeps its caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#include "support/TestSupport.hpp"
+
+// fontconfig keeps its caches for the life of the process; so does libdbus the connection Qt's X11 platform opens.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 
 namespace cvn::test {
 
@@ -37,6 +40,15 @@ QApplication& qtApp() {
         QApplication::setFont(QFont("DejaVu Sans"));
     }
     return *env->app;
+}
+
+bool processEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
+    return eventually(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            return condition();
+        },
+        deadline);
 }
 
 QImage picture(QWidget& widget) {

@@ -4,12 +4,18 @@
 #include <QApplication>
 #include <QImage>
 #include <QWidget>
+#include <chrono>
+#include <functional>
 #include <string>
 
 namespace cvn::test {
 
 // Created on first use with the test font, so text metrics are the same on every run.
 QApplication& qtApp();
+
+// Runs the Qt event loop until the condition holds or the real deadline passes; the condition's last answer.
+bool processEventsUntil(const std::function<bool()>& condition,
+                        std::chrono::milliseconds deadline = std::chrono::seconds(20));
 
 // Writes the widget's picture to artefacts/<group>/<name>.png in the build folder; answers the path.
 std::string saveArtefact(QWidget& widget, const std::string& group, const std::string& name);

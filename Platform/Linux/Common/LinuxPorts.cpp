@@ -85,12 +85,16 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
     processRunner_ = std::make_unique<PosixProcessRunner>();
     scriptHost_ = std::make_unique<LinuxScriptHost>();
 
-    // Backends still to come, each a later change: the pasteboard through Qt's clipboard with XFixes owners (the
-    // program installs it), Tesseract, the program's own region selector, PulseAudio, MPRIS, logind and DPMS for
-    // the system controls, and getifaddrs with the routing table.
-    pasteboard_ = makeUnavailablePasteboard("The clipboard is not connected in this session.");
+    // The pasteboard (Qt's clipboard with XFixes owners) and the region selector live in the program, which
+    // hands them in; without them they stay unavailable.
+    pasteboard_ = options.makePasteboard ? options.makePasteboard() : nullptr;
+    if (!pasteboard_) pasteboard_ = makeUnavailablePasteboard("The clipboard is not connected in this session.");
+    screenCapture_ = options.makeScreenCapture ? options.makeScreenCapture(*pasteboard_) : nullptr;
+    if (!screenCapture_)
+        screenCapture_ = makeUnavailableScreenCapture(mainExecutor, "The screen region selector is not connected.");
+    // Backends still to come, each a later change: Tesseract, PulseAudio, MPRIS, logind and DPMS for the system
+    // controls, and getifaddrs with the routing table.
     textRecognizer_ = makeUnavailableTextRecognizer(mainExecutor, "Text recognition is not built yet.");
-    screenCapture_ = makeUnavailableScreenCapture(mainExecutor, "The screen region selector is not connected.");
     systemControls_ = makeUnavailableSystemControls("System controls are not built yet.");
     audioInput_ = std::make_unique<PulseAudioInput>();
     if (options.speechPhrases.empty()) {

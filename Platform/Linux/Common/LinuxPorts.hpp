@@ -7,8 +7,9 @@
 //
 // A backend that cannot serve (no X display, no input backend) is replaced by one that answers "unavailable" and
 // says why, so the record is always whole; `inputBackend()` and `pointerStatus()` tell the program what runs. Ports
-// whose Linux backend is not built yet (Accessibility, Displays, the pasteboard, recognition, screen capture, system
-// controls, network interfaces) are such stand-ins for now. Speech is PocketSphinx over PulseAudio.
+// whose Linux backend is not built yet (Accessibility, Displays, recognition, system controls, network interfaces)
+// are such stand-ins for now. The pasteboard and the screen capture are the program's own (Qt) backends, handed in
+// through LinuxPortsOptions; stand-ins too when it hands none. Speech is PocketSphinx over PulseAudio.
 
 #include <functional>
 #include <memory>
@@ -32,6 +33,11 @@ struct LinuxPortsOptions {
     std::function<InputBackendChoice()> chooseInput;
     // What the speech recogniser listens for (the voice router's keyword phrases); none leaves speech unavailable.
     std::vector<std::string> speechPhrases;
+    // The program's own backends of the ports that live on its GUI toolkit (Qt's clipboard, its region selector),
+    // each in place of the stand-in that answers "unavailable". Called once, on the constructing thread; the
+    // screen capture is given the pasteboard the record holds.
+    std::function<std::unique_ptr<Pasteboard>()> makePasteboard;
+    std::function<std::unique_ptr<ScreenCapture>(Pasteboard& pasteboard)> makeScreenCapture;
 };
 
 class LinuxPorts {

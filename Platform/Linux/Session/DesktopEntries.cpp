@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "CVNKit/Foundation/Clock.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/Files.hpp"
 #include "CVNKit/Foundation/Unicode.hpp"
@@ -171,7 +172,8 @@ const DesktopEntry* DesktopEntryIndex::find(std::string_view id) const {
     return nullptr;
 }
 
-std::optional<ApplicationIdentity> DesktopEntryIndex::resolve(const WindowHints& hints, std::string_view language) const {
+std::optional<ApplicationIdentity> DesktopEntryIndex::resolve(const WindowHints& hints,
+                                                              std::string_view language) const {
     auto identity = [&](const DesktopEntry& e) {
         return ApplicationIdentity{e.id, e.displayName(language).empty() ? e.id : e.displayName(language)};
     };
@@ -211,6 +213,34 @@ std::optional<ApplicationIdentity> DesktopEntryIndex::resolve(const WindowHints&
     if (hints.wmClassInstance && !hints.wmClassInstance->empty())
         return ApplicationIdentity{*hints.wmClassInstance, *hints.wmClassInstance};
     return std::nullopt;
+}
+
+ReloadingDesktopEntries::ReloadingDesktopEntries(const Environment& environment, Duration reloadInterval)
+    : reloadInterval_(reloadInterval) {
+    folders_.set("XDG_DATA_HOME", environment.dataHome().string());
+    if (auto dirs = environment.get("XDG_DATA_DIRS")) folders_.set("XDG_DATA_DIRS", *dirs);
+    index_ = DesktopEntryIndex::load(folders_);
+    loadedAt_ = SystemClock::shared().now(ClockKind::monotonic);
+}
+
+std::optional<ApplicationIdentity> ReloadingDesktopEntries::resolve(const WindowHints& hints, std::string_view language,
+                                                                    Duration now) {
+    std::optional<ApplicationIdentity> identity = index_.resolve(hints, language);
+    // No entry answered (nothing, or only the class itself): one installed since the last reading may.
+    bool named = identity && index_.find(identity->bundleIdentifier);
+    if (!named && now - loadedAt_ >= reloadInterval_) {
+        index_ = DesktopEntryIndex::load(folders_);
+        loadedAt_ = now;
+        identity = index_.resolve(hints, language);
+    }
+    return identity;
+}
+
+std::string desktopLanguage(const Environment& environment) {
+    auto languages = environment.preferredLanguages();
+    if (languages.empty()) return "en";
+    const std::string& tag = languages.front();
+    return tag.substr(0, tag.find('-'));
 }
 
 void addProcessHints(WindowHints& hints, int pid, const std::filesystem::path& procRoot) {

@@ -9,9 +9,8 @@
 #include <string_view>
 #include <vector>
 
-namespace cvn {
-class Environment;
-}
+#include "CVNKit/Foundation/Date.hpp"
+#include "CVNKit/Foundation/Environment.hpp"
 
 namespace cvn::linux_backend {
 
@@ -65,6 +64,26 @@ public:
 private:
     std::vector<DesktopEntry> entries_;
 };
+
+// The index of one session's folders, read again when a window's application is not among the entries (an
+// application installed while the program runs), at most once per interval. Not thread-safe.
+class ReloadingDesktopEntries {
+public:
+    // Reads the entries now; keeps XDG_DATA_HOME and XDG_DATA_DIRS as they are, for reading them again.
+    ReloadingDesktopEntries(const Environment& environment, Duration reloadInterval);
+
+    // As DesktopEntryIndex::resolve; `now` is monotonic time.
+    std::optional<ApplicationIdentity> resolve(const WindowHints& hints, std::string_view language, Duration now);
+
+private:
+    MapEnvironment folders_;
+    Duration reloadInterval_;
+    DesktopEntryIndex index_;
+    Duration loadedAt_;
+};
+
+// The language names of desktop entries are looked up in: the first preferred language without its region.
+std::string desktopLanguage(const Environment& environment);
 
 // Reads the hints that come from the window's process: /proc/<pid>/exe and argv[0].
 void addProcessHints(WindowHints& hints, int pid, const std::filesystem::path& procRoot = "/proc");

@@ -15,13 +15,6 @@ namespace {
 
 constexpr const char* kDomain = "CVNX11Workspace";
 
-std::string languageOf(const Environment& environment) {
-    auto languages = environment.preferredLanguages();
-    if (languages.empty()) return "en";
-    const std::string& tag = languages.front();
-    return tag.substr(0, tag.find('-'));
-}
-
 cvn::ApplicationIdentity toPortIdentity(const ApplicationIdentity& identity) {
     return cvn::ApplicationIdentity{identity.bundleIdentifier, identity.displayName};
 }
@@ -42,7 +35,7 @@ std::unique_ptr<X11Workspace> X11Workspace::start(Executor& mainExecutor, const 
 X11Workspace::X11Workspace(Executor& mainExecutor, const Environment& environment, Options options)
     : mainExecutor_(mainExecutor),
       options_(std::move(options)),
-      language_(languageOf(environment)),
+      language_(desktopLanguage(environment)),
       suspendWatcher_(
           mainExecutor, [this](Duration) { woke(); }, options_.suspendPollInterval),
       worker_(std::make_unique<SerialQueue>("com.corvane.workspace")) {}
@@ -161,9 +154,7 @@ void X11Workspace::fail(Error error) {
 }
 
 Status X11Workspace::connect(const Environment& environment) {
-    worker.entryFolders.set("XDG_DATA_HOME", environment.dataHome().string());
-    if (auto dirs = environment.get("XDG_DATA_DIRS")) worker.entryFolders.set("XDG_DATA_DIRS", *dirs);
-    reloadEntries();
+    worker.entries.emplace(environment, options_.entryReloadInterval);
 
     auto opened = XcbConnection::open(environment);
     if (!opened) return cvn::fail(opened.error());
@@ -205,11 +196,6 @@ Status X11Workspace::connect(const Environment& environment) {
     return {};
 }
 
-void X11Workspace::reloadEntries() {
-    worker.entries = DesktopEntryIndex::load(worker.entryFolders);
-    worker.entriesLoadedAt = worker_->clock().now(ClockKind::monotonic);
-}
-
 void X11Workspace::readEvents() {
     if (!worker.connection) return;
     XcbConnection& x = *worker.connection;
@@ -234,14 +220,8 @@ void X11Workspace::readEvents() {
 X11Workspace::Window X11Workspace::describe(XWindow window) {
     XcbConnection& x = *worker.connection;
     WindowHints hints = x.windowHints(window, options_.procRoot);
-    std::optional<ApplicationIdentity> identity = worker.entries.resolve(hints, language_);
-    bool named = identity && worker.entries.find(identity->bundleIdentifier);
-    Duration now = worker_->clock().now(ClockKind::monotonic);
-    if (identity && !named &&
-        (!worker.entriesLoadedAt || now - *worker.entriesLoadedAt >= options_.entryReloadInterval)) {
-        reloadEntries();
-        identity = worker.entries.resolve(hints, language_);
-    }
+    std::optional<ApplicationIdentity> identity =
+        worker.entries->resolve(hints, language_, worker_->clock().now(ClockKind::monotonic));
     Window described;
     described.identity = identity;
     if (identity) {

@@ -92,7 +92,6 @@ private:
 
     // Everything below runs on the worker.
     Status connect(const Environment& environment);
-    void reloadEntries();
     void readEvents();
     void clientListChanged();
     void activeWindowChanged();
@@ -120,9 +119,7 @@ private:
     struct WorkerState {
         std::unique_ptr<XcbConnection> connection;
         Cancellable watch;
-        MapEnvironment entryFolders;  // XDG_DATA_HOME and XDG_DATA_DIRS as at start, for reloading
-        DesktopEntryIndex entries;
-        std::optional<Duration> entriesLoadedAt;  // monotonic
+        std::optional<ReloadingDesktopEntries> entries;
         std::map<std::uint32_t, Window> windows;  // the client list as last seen
         std::optional<std::string> activeAppKey;
     };

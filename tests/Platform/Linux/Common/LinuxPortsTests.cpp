@@ -10,6 +10,8 @@
 #include "Platform/Linux/Common/LinuxPorts.hpp"
 #include "Platform/Linux/Session/SuspendWatcher.hpp"
 #include "Platform/Simulated/SimulatedInput.hpp"
+#include "Platform/Simulated/SimulatedPasteboard.hpp"
+#include "Platform/Simulated/SimulatedScreenCapture.hpp"
 #include "support/TestSupport.hpp"
 
 namespace cvn::linux_backend {
@@ -140,6 +142,37 @@ TEST_F(LinuxPortsWithoutDesktop, PortsWithoutABackendYetSayTheyAreUnavailable) {
     EXPECT_EQ(recognized->error().kind, TextRecognitionErrorKind::unavailable);
     EXPECT_EQ(captured->error().kind, ScreenCaptureErrorKind::unavailable);
     EXPECT_EQ(authorization, SpeechAuthorization::authorized) << "nothing here refuses; there is just no recogniser";
+}
+
+TEST_F(LinuxPortsWithoutDesktop, TheProgramsOwnPasteboardAndScreenCaptureTakeTheStandInsPlaces) {
+    sim::SimulatedPasteboard* pasteboard = nullptr;
+    Pasteboard* handedToCapture = nullptr;
+    ScreenCapture* capture = nullptr;
+    LinuxPortsOptions options;
+    options.chooseInput = [] { return InputBackendChoice{nullptr, kX11BackendName, "no X display"}; };
+    options.makePasteboard = [&]() -> std::unique_ptr<Pasteboard> {
+        auto made = std::make_unique<sim::SimulatedPasteboard>();
+        pasteboard = made.get();
+        return made;
+    };
+    options.makeScreenCapture = [&](Pasteboard& board) -> std::unique_ptr<ScreenCapture> {
+        handedToCapture = &board;
+        auto made = std::make_unique<sim::SimulatedScreenCapture>(main, *pasteboard);
+        capture = made.get();
+        return made;
+    };
+    LinuxPorts backends(main, env, std::move(options));
+    EXPECT_EQ(&backends.ports().pasteboard, pasteboard);
+    EXPECT_EQ(handedToCapture, pasteboard) << "the capture writes to the pasteboard the record holds";
+    EXPECT_EQ(&backends.ports().screenCapture, capture);
+    EXPECT_TRUE(backends.ports().pasteboard.capabilities().available);
+
+    // A factory that makes nothing leaves the stand-in.
+    LinuxPortsOptions none;
+    none.chooseInput = [] { return InputBackendChoice{nullptr, kX11BackendName, "no X display"}; };
+    none.makePasteboard = [] { return std::unique_ptr<Pasteboard>(); };
+    LinuxPorts without(main, env, std::move(none));
+    EXPECT_FALSE(without.ports().pasteboard.capabilities().available);
 }
 
 }  // namespace

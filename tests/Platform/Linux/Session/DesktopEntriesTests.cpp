@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CVNKit/Foundation/Clock.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/Files.hpp"
 #include "support/TestSupport.hpp"
@@ -79,6 +80,23 @@ TEST_F(DesktopEntriesTest, ResolvesWindowsToTheirDesktopEntry) {
     };
     for (const auto& c : cases) EXPECT_EQ(index.resolve(c.hints), c.expected) << c.name;
     EXPECT_EQ(index.resolve(cases[0].hints, "tr")->displayName, "Dosyalar");
+}
+
+TEST_F(DesktopEntriesTest, AnApplicationInstalledLaterIsFoundOnceTheReloadIntervalHasPassed) {
+    const Duration interval = std::chrono::seconds(30);
+    ReloadingDesktopEntries entries(env, interval);
+    WindowHints hints;
+    hints.executable = "/usr/bin/xclip";
+    const Duration now = SystemClock::shared().now(ClockKind::monotonic);
+    EXPECT_EQ(entries.resolve(hints, "en", now), std::nullopt);
+    writeEntry(home / "data", "xclip.desktop", "[Desktop Entry]\nType=Application\nName=XClip\nExec=xclip\n");
+    EXPECT_EQ(entries.resolve(hints, "en", now + interval / 2), std::nullopt);  // read too recently
+    EXPECT_EQ(entries.resolve(hints, "en", now + interval), (ApplicationIdentity{"xclip", "XClip"}));
+}
+
+TEST(DesktopEntries, LanguageIsTheFirstPreferredOneWithoutItsRegion) {
+    EXPECT_EQ(desktopLanguage(MapEnvironment{{"LANG", "tr_TR.UTF-8"}}), "tr");
+    EXPECT_EQ(desktopLanguage(MapEnvironment{}), "en");
 }
 
 TEST(DesktopEntries, ParsingIgnoresOtherGroupsAndUnescapes) {

@@ -1,0 +1,41 @@
+#pragma once
+// The pasteboard's types as MIME data and back. The standard types have their desktop names (UTF-8 text as
+// text/plain, RTF as text/rtf, PNG as image/png, file URLs as text/uri-list, colours as application/x-color); any
+// other type passes through under its own name, the markers among them. The concealed marker is also offered as
+// "x-kde-passwordManagerHint: secret", what Linux password managers set, and a copy that carries that hint reads
+// as concealed.
+//
+// The desktop's clipboard holds one item: items after the first may only add file URLs (they join the first
+// item's URL list); a copy with several URLs reads back as one item per URL, the first with every other type.
+
+#include <QImage>
+#include <QMimeData>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CVNKit/Foundation/Error.hpp"
+#include "CVNKit/Platform/Pasteboard.hpp"
+
+namespace cvn::PasteboardMime {
+
+inline constexpr const char* kPlainText = "text/plain";
+inline constexpr const char* kRichText = "text/rtf";
+inline constexpr const char* kPng = "image/png";
+inline constexpr const char* kUriList = "text/uri-list";
+inline constexpr const char* kColor = "application/x-color";
+
+std::vector<PasteboardItem> itemsFrom(const QMimeData& data);
+
+// Fails with invalidItem for an item without types, a type given twice, a further item with more than file URLs,
+// or a file URL or colour that does not parse.
+Result<std::unique_ptr<QMimeData>> mimeDataFor(const std::vector<PasteboardItem>& items);
+
+// The picture as PNG bytes; nothing when it is empty or cannot be encoded.
+std::optional<std::string> pngOf(const QImage& image);
+
+// Every type the items offer, each once, in order of first appearance.
+std::vector<std::string> typesOf(const std::vector<PasteboardItem>& items);
+
+}  // namespace cvn::PasteboardMime

@@ -1,0 +1,73 @@
+#pragma once
+// The pasteboard through Qt's clipboard (on X11 the CLIPBOARD selection; Qt handles large transfers and every
+// MIME type). Each change Qt signals is read whole at once, so every call answers from what is held; the change
+// count moves with each change, a write or clear of the program's own included. On X11 the owner of each change
+// comes from XFixes selection-owner events (X11SelectionOwner), which also tell a real change from Qt's second
+// signal for one of the program's own clears; without them (another platform, an X server without XFixes) every
+// signal counts and changeOwner() answers only for the program's own writes.
+//
+// GUI thread only (CVN_ASSERT_CURRENT), as the port says; the ledger may be used from any thread.
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CVNKit/Platform/Pasteboard.hpp"
+#include "Platform/Linux/X11/X11SelectionOwner.hpp"
+
+class QClipboard;
+class QSocketNotifier;
+
+namespace cvn {
+
+class Environment;
+class Executor;
+
+class QtPasteboard final : public QObject, public Pasteboard {
+    Q_OBJECT
+
+public:
+    // `mainExecutor` is the GUI thread's; `own` is the program's identity, which its writes are owned by. Owners
+    // are followed when `owners` is given.
+    QtPasteboard(Executor& mainExecutor, ApplicationIdentity own,
+                 std::unique_ptr<linux_backend::X11SelectionOwner> owners = nullptr);
+    // On X11 (Qt's xcb platform) with the owners of $DISPLAY's CLIPBOARD, where XFixes answers; `log` is told
+    // why owners are not followed otherwise.
+    static std::unique_ptr<QtPasteboard> create(Executor& mainExecutor, const Environment& environment,
+                                                ApplicationIdentity own,
+                                                const std::function<void(const std::string&)>& log = {});
+    ~QtPasteboard() override;
+
+    PasteboardCapabilities capabilities() const override;
+    std::int64_t changeCount() override;
+    std::vector<PasteboardItem> items() override;
+    std::vector<std::string> types() override;
+    std::optional<PasteboardOwner> changeOwner() override;
+    Result<std::int64_t> clearContents() override;
+    Result<std::int64_t> write(std::vector<PasteboardItem> items) override;
+
+private:
+    void clipboardChanged();
+    // After one of the program's own changes: that change is counted already, so the owner events it caused
+    // must not count again. Another client's change that slipped in meanwhile still counts when Qt signals it.
+    void accountOwnChange();
+    PasteboardOwner ownOwner() const;
+
+    Executor& mainExecutor_;
+    ApplicationIdentity own_;
+    QClipboard* clipboard_;
+    std::unique_ptr<linux_backend::X11SelectionOwner> owners_;
+    QSocketNotifier* ownerEvents_ = nullptr;
+    std::uint64_t countedOwnerChange_ = 0;  // the owner change the count already holds
+    bool changingOwnContent_ = false;       // inside the program's own write or clear: Qt signals it at once
+
+    std::int64_t changeCount_ = 0;
+    std::vector<PasteboardItem> items_;
+    std::optional<PasteboardOwner> owner_;
+};
+
+}  // namespace cvn
