@@ -1,0 +1,3 @@
+#include "Corvane/Qt/CorvaneApp.hpp"
+
+int main(int argc, char** argv) { return cvn::CorvaneApp::main(argc, argv); }
