@@ -6,8 +6,7 @@ namespace cvn {
 
 AppDelegate::AppDelegate(std::shared_ptr<AppState> appState) : appState_(std::move(appState)) {}
 
-void AppDelegate::applicationDidFinishLaunching(std::function<void()> openMainWindow,
-                                                std::function<void()> terminate) {
+void AppDelegate::applicationDidFinishLaunching(std::function<void()> openMainWindow, std::function<void()> terminate) {
     appState_->setOnOpenMainWindow(openMainWindow);
     menuBarController_ =
         std::make_shared<MenuBarController>(appState_, std::move(openMainWindow), std::move(terminate));

@@ -11,9 +11,9 @@ namespace cvn {
 namespace {
 
 constexpr std::array<std::string_view, 15> kActionNames = {
-    "toggleEngine",      "toggleReverseScroll", "toggleEdgeSnap", "toggleLiveGestureHUD", "openQuickPalette",
-    "openClipboard",     "openWatchMe",         "tileNow",        "toggleFocusDimmer",    "triggerVoice",
-    "openIphoneDeck",    "pinReference",        "closeAllPins",   "openAppWindow",        "quitApp",
+    "toggleEngine",   "toggleReverseScroll", "toggleEdgeSnap", "toggleLiveGestureHUD", "openQuickPalette",
+    "openClipboard",  "openWatchMe",         "tileNow",        "toggleFocusDimmer",    "triggerVoice",
+    "openIphoneDeck", "pinReference",        "closeAllPins",   "openAppWindow",        "quitApp",
 };
 
 MenuRow separator() {
@@ -24,7 +24,9 @@ MenuRow separator() {
 
 }  // namespace
 
-std::string_view actionName(MenuAction action) { return kActionNames.at(static_cast<std::size_t>(action)); }
+std::string_view actionName(MenuAction action) {
+    return kActionNames.at(static_cast<std::size_t>(action));
+}
 
 const MenuRow* MenuModel::row(MenuAction action) const {
     for (const MenuRow& candidate : rows)
@@ -60,8 +62,7 @@ MenuModel MenuBarController::buildMenu() const {
     item("dashboard.reverseScroll", MenuAction::toggleReverseScroll, {},
          configuration.scrollConfig.reverseExternalMouseScroll);
     item("dashboard.edgeSnap", MenuAction::toggleEdgeSnap, {}, configuration.windowSnapConfig.edgeSnappingEnabled);
-    item("settings.liveGestureHUD", MenuAction::toggleLiveGestureHUD, {},
-         configuration.preferences.showLiveGestureHUD);
+    item("settings.liveGestureHUD", MenuAction::toggleLiveGestureHUD, {}, configuration.preferences.showLiveGestureHUD);
     model.rows.push_back(separator());
     item("menu.quickPalette", MenuAction::openQuickPalette);
     item("menu.clipboard", MenuAction::openClipboard);

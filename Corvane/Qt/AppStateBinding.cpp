@@ -10,11 +10,14 @@ namespace cvn {
 
 AppStateBinding::AppStateBinding(AppState& state, QObject* parent) : QObject(parent), state_(state) {
     qRegisterMetaType<cvn::AppStateField>();
-    stateObserver_ = state_.observe([this](AppStateField field) { relay([this, field] { emit fieldChanged(field); }); });
+    stateObserver_ =
+        state_.observe([this](AppStateField field) { relay([this, field] { emit fieldChanged(field); }); });
     storeObserver_ = state_.store().addScopedObserver([this] { relay([this] { emit configurationChanged(); }); });
 }
 
-PresetStore& AppStateBinding::store() const { return state_.store(); }
+PresetStore& AppStateBinding::store() const {
+    return state_.store();
+}
 
 // Announcements come on the main executor, which is the GUI thread; anything else is carried over to it.
 void AppStateBinding::relay(const std::function<void()>& emitter) {
@@ -23,7 +26,8 @@ void AppStateBinding::relay(const std::function<void()>& emitter) {
         return;
     }
     QMetaObject::invokeMethod(
-        this, [guard = QPointer<AppStateBinding>(this), emitter] {
+        this,
+        [guard = QPointer<AppStateBinding>(this), emitter] {
             if (guard) emitter();
         },
         Qt::QueuedConnection);

@@ -141,18 +141,19 @@ int main(int argc, char** argv) {
             return QtPasteboard::create(executor, environment, kOwnIdentity,
                                         [](const std::string& line) { ProgramLog::info("pasteboard", line); });
         };
-        options.makeScreenCapture = [&executor, &environment](Pasteboard& pasteboard) -> std::unique_ptr<ScreenCapture> {
+        options.makeScreenCapture = [&executor,
+                                     &environment](Pasteboard& pasteboard) -> std::unique_ptr<ScreenCapture> {
             return std::make_unique<QtScreenCapture>(executor, environment, pasteboard);
         };
         linuxPorts = std::make_unique<linux_backend::LinuxPorts>(executor, environment, std::move(options));
         ports = &linuxPorts->ports();
-        ProgramLog::info(kStart, "input backend: " + linuxPorts->inputBackend() + " (" +
-                                     linuxPorts->inputBackendReason() + ")");
+        // The input backend and its reason came through the log callback.
+        ProgramLog::debug(kStart, "input backend: " + linuxPorts->inputBackend());
         if (linuxPorts->pointerStatus())
             ProgramLog::info(kStart, "pointer preferences: through the X server");
         else
-            ProgramLog::warning(kStart, "pointer preferences unavailable: " +
-                                            linuxPorts->pointerStatus().error().description);
+            ProgramLog::warning(kStart,
+                                "pointer preferences unavailable: " + linuxPorts->pointerStatus().error().description);
     }
 
     LanguageManager& language = LanguageManager::shared();
@@ -174,8 +175,8 @@ int main(int argc, char** argv) {
         ProgramLog::debug(kStart, showInTaskbar ? "shown in the taskbar while its window is open"
                                                 : "tray only: the taskbar lists the window only while it is open");
     };
-    std::shared_ptr<AppState> state = AppState::create(store, *ports, executor, panels, language, std::move(options),
-                                                       environment);
+    std::shared_ptr<AppState> state =
+        AppState::create(store, *ports, executor, panels, language, std::move(options), environment);
 
     AppStateBinding binding(*state);
     MainWindow window(binding);

@@ -11,7 +11,9 @@
 namespace cvn {
 namespace {
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
 
 }  // namespace
 
@@ -51,8 +53,8 @@ MainWindow::MainWindow(AppStateBinding& binding, QWidget* parent) : QWidget(pare
 
 QString MainWindow::engineText() const {
     const LanguageManager& language = binding_.state().language();
-    return text(language.t(binding_.store().configuration().preferences.isEngineEnabled ? "status.active"
-                                                                                          : "status.paused"));
+    return text(
+        language.t(binding_.store().configuration().preferences.isEngineEnabled ? "status.active" : "status.paused"));
 }
 
 QString MainWindow::tapText() const {

@@ -14,10 +14,14 @@ std::mutex writing;
 
 std::string_view levelName(LogLevel level) {
     switch (level) {
-        case LogLevel::debug: return "debug";
-        case LogLevel::info: return "info ";
-        case LogLevel::warning: return "warn ";
-        case LogLevel::error: return "error";
+        case LogLevel::debug:
+            return "debug";
+        case LogLevel::info:
+            return "info ";
+        case LogLevel::warning:
+            return "warn ";
+        case LogLevel::error:
+            return "error";
     }
     return "info ";
 }
@@ -36,8 +40,12 @@ std::string timestamp() {
 
 }  // namespace
 
-void setVerbose(bool on) { verbose.store(on, std::memory_order_relaxed); }
-bool isVerbose() { return verbose.load(std::memory_order_relaxed); }
+void setVerbose(bool on) {
+    verbose.store(on, std::memory_order_relaxed);
+}
+bool isVerbose() {
+    return verbose.load(std::memory_order_relaxed);
+}
 
 std::string format(LogLevel level, std::string_view component, std::string_view message) {
     std::string line(levelName(level));

@@ -19,11 +19,15 @@ std::string format(LogLevel level, std::string_view component, std::string_view 
 inline void debug(std::string_view component, std::string_view message) {
     write(LogLevel::debug, component, message);
 }
-inline void info(std::string_view component, std::string_view message) { write(LogLevel::info, component, message); }
+inline void info(std::string_view component, std::string_view message) {
+    write(LogLevel::info, component, message);
+}
 inline void warning(std::string_view component, std::string_view message) {
     write(LogLevel::warning, component, message);
 }
-inline void error(std::string_view component, std::string_view message) { write(LogLevel::error, component, message); }
+inline void error(std::string_view component, std::string_view message) {
+    write(LogLevel::error, component, message);
+}
 
 }  // namespace ProgramLog
 }  // namespace cvn

@@ -9,6 +9,7 @@
 #include "Corvane/App/MenuBarController.hpp"
 #include "Corvane/Kit/CVNTheme.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
+#include "Corvane/Qt/ProgramLog.hpp"
 
 namespace cvn {
 
@@ -27,7 +28,9 @@ TrayIcon::TrayIcon(MenuBarController& controller, QObject* parent)
 
 TrayIcon::~TrayIcon() = default;
 
-void TrayIcon::show() { tray_->show(); }
+void TrayIcon::show() {
+    tray_->show();
+}
 
 QString TrayIcon::menuText(const std::string& title) {
     // An ampersand would mark the next letter as the row's mnemonic and vanish.
@@ -57,14 +60,18 @@ void TrayIcon::redraw() {
             continue;
         }
         QAction* action = menu_->addAction(menuText(row.title));
-        action->setObjectName(QString::fromUtf8(actionName(*row.action).data(),
-                                                static_cast<qsizetype>(actionName(*row.action).size())));
+        action->setObjectName(
+            QString::fromUtf8(actionName(*row.action).data(), static_cast<qsizetype>(actionName(*row.action).size())));
         if (row.checked) {
             action->setCheckable(true);
             action->setChecked(*row.checked);
         }
         connect(
-            action, &QAction::triggered, this, [this, chosen = *row.action] { controller_.perform(chosen); },
+            action, &QAction::triggered, this,
+            [this, chosen = *row.action] {
+                controller_.perform(chosen);
+                ProgramLog::debug("tray", "chosen: " + std::string(actionName(chosen)));
+            },
             Qt::QueuedConnection);
     }
     // Rows of another length (another language, the pins row) need the menu's size anew.

@@ -93,49 +93,26 @@ TEST_F(MenuTest, TitlesFollowTheLanguageAtBuildTime) {
     launch();
     panels.pins->count = 1;
     menu().rebuildMenu();
-    EXPECT_EQ(titles(), (std::vector<std::string>{"Pause Corvane",
-                                                  "-",
-                                                  "Natural Trackpad + Classic Mouse Scroll",
-                                                  "Window Edge Snapping",
-                                                  "Show Live Touch & Gesture Popup (e.g. 2-Finger Tap)",
-                                                  "-",
-                                                  "Open Quick Palette",
-                                                  "Open Clipboard History",
-                                                  "-",
-                                                  "Record Rule (Watch Me)…",
-                                                  "Auto-Tile Current Display",
-                                                  "Cinematic Focus Dimmer",
-                                                  "Voice Command / Dictate",
-                                                  "Show iPhone Deck QR Code…",
-                                                  "Pin Screen Reference (Always-on-Top)",
-                                                  "Close Pinned References",
-                                                  "-",
-                                                  "Open Corvane",
-                                                  "Quit Corvane"}));
+    EXPECT_EQ(titles(), (std::vector<std::string>{
+                            "Pause Corvane", "-", "Natural Trackpad + Classic Mouse Scroll", "Window Edge Snapping",
+                            "Show Live Touch & Gesture Popup (e.g. 2-Finger Tap)", "-", "Open Quick Palette",
+                            "Open Clipboard History", "-", "Record Rule (Watch Me)…", "Auto-Tile Current Display",
+                            "Cinematic Focus Dimmer", "Voice Command / Dictate", "Show iPhone Deck QR Code…",
+                            "Pin Screen Reference (Always-on-Top)", "Close Pinned References", "-", "Open Corvane",
+                            "Quit Corvane"}));
 
     // A language change shows in the menu only after the sync that follows it.
     edit([](CVNConfiguration& c) { c.preferences.language = AppLanguage::tr; });
     EXPECT_EQ(titles().front(), "Pause Corvane");
     state->syncEngineConfiguration();
-    EXPECT_EQ(titles(), (std::vector<std::string>{"Corvane'u Duraklat",
-                                                  "-",
-                                                  "Doğal Trackpad + Klasik Fare Kaydırması",
-                                                  "Pencereyi Kenara Yaslama",
-                                                  "Canlı Dokunma & Jest Bildirimini Göster (ör. 2 Parmakla Dokunma)",
-                                                  "-",
-                                                  "Quick Palette'i Aç",
-                                                  "Pano Geçmişini Aç",
-                                                  "-",
-                                                  "Canlı Kural Kaydet (Beni İzle)…",
-                                                  "Ekranı Otomatik Döşe (Tiling)",
-                                                  "Sinematik Odak Karartma Modu",
-                                                  "Sesli Komut / Dikte Başlat",
-                                                  "iPhone Pedi QR Kodunu Göster…",
-                                                  "Ekran Referansı Sabitle (Üstte Tut)",
-                                                  "Sabit Referansları Kapat",
-                                                  "-",
-                                                  "Corvane'u Aç",
-                                                  "Corvane'dan Çık"}));
+    EXPECT_EQ(titles(),
+              (std::vector<std::string>{
+                  "Corvane'u Duraklat", "-", "Doğal Trackpad + Klasik Fare Kaydırması", "Pencereyi Kenara Yaslama",
+                  "Canlı Dokunma & Jest Bildirimini Göster (ör. 2 Parmakla Dokunma)", "-", "Quick Palette'i Aç",
+                  "Pano Geçmişini Aç", "-", "Canlı Kural Kaydet (Beni İzle)…", "Ekranı Otomatik Döşe (Tiling)",
+                  "Sinematik Odak Karartma Modu", "Sesli Komut / Dikte Başlat", "iPhone Pedi QR Kodunu Göster…",
+                  "Ekran Referansı Sabitle (Üstte Tut)", "Sabit Referansları Kapat", "-", "Corvane'u Aç",
+                  "Corvane'dan Çık"}));
 }
 
 TEST_F(MenuTest, APausedEngineReadsResumeAndGreysTheIconFromLaunchOn) {
@@ -266,11 +243,11 @@ TEST_F(MenuTest, SwitchesSynchroniseAndRebuildTwiceTheDimmerAndPinsOnce) {
         MenuAction action;
         std::size_t rebuilds;
     };
-    for (Case c : {Case{MenuAction::toggleEngine, 2}, Case{MenuAction::toggleReverseScroll, 2},
-                   Case{MenuAction::toggleEdgeSnap, 2}, Case{MenuAction::toggleLiveGestureHUD, 2},
-                   Case{MenuAction::toggleFocusDimmer, 1}, Case{MenuAction::closeAllPins, 1},
-                   Case{MenuAction::openAppWindow, 0}, Case{MenuAction::tileNow, 0},
-                   Case{MenuAction::openIphoneDeck, 0}}) {
+    for (Case c :
+         {Case{MenuAction::toggleEngine, 2}, Case{MenuAction::toggleReverseScroll, 2},
+          Case{MenuAction::toggleEdgeSnap, 2}, Case{MenuAction::toggleLiveGestureHUD, 2},
+          Case{MenuAction::toggleFocusDimmer, 1}, Case{MenuAction::closeAllPins, 1}, Case{MenuAction::openAppWindow, 0},
+          Case{MenuAction::tileNow, 0}, Case{MenuAction::openIphoneDeck, 0}}) {
         SCOPED_TRACE(std::string(actionName(c.action)));
         std::size_t before = menu().rebuildCount();
         menu().perform(c.action);
