@@ -11,31 +11,13 @@
 namespace cvn {
 namespace {
 
-using test::AppStateTest;
-
-struct MenuTest : AppStateTest {
-    std::unique_ptr<AppDelegate> delegate;
-    int opens = 0;
-    int terminations = 0;
-
-    MenuBarController& launch() {
-        if (!state) makeState();
-        delegate = std::make_unique<AppDelegate>(state);
-        delegate->applicationDidFinishLaunching([this] { ++opens; }, [this] { ++terminations; });
-        executor.runUntilIdle();
-        return *delegate->menuBarController();
-    }
-    MenuBarController& menu() { return *delegate->menuBarController(); }
+struct MenuTest : test::LaunchedAppStateTest {
     std::vector<std::string> titles() {
         std::vector<std::string> out;
         for (const MenuRow& row : menu().menu().rows) out.push_back(row.isSeparator ? "-" : row.title);
         return out;
     }
     const CVNConfiguration& configuration() const { return store->configuration(); }
-    void TearDown() override {
-        delegate.reset();
-        AppStateTest::TearDown();
-    }
 };
 
 struct ExpectedRow {
