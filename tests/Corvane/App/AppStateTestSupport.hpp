@@ -11,6 +11,7 @@
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/ManualExecutor.hpp"
+#include "Corvane/App/AppDelegate.hpp"
 #include "Corvane/App/AppState.hpp"
 #include "Corvane/App/QuietPanels.hpp"
 #include "Platform/Simulated/SimulatedDesktop.hpp"
@@ -175,6 +176,26 @@ struct AppStateTest : ::testing::Test {
         return state;
     }
     void edit(const std::function<void(CVNConfiguration&)>& change) { store->modify(change); }
+};
+
+// The state after the launch sequence, with the window action and the quit counted.
+struct LaunchedAppStateTest : AppStateTest {
+    std::unique_ptr<AppDelegate> delegate;
+    int opens = 0;
+    int terminations = 0;
+
+    MenuBarController& launch() {
+        if (!state) makeState();
+        delegate = std::make_unique<AppDelegate>(state);
+        delegate->applicationDidFinishLaunching([this] { ++opens; }, [this] { ++terminations; });
+        executor.runUntilIdle();
+        return *delegate->menuBarController();
+    }
+    MenuBarController& menu() { return *delegate->menuBarController(); }
+    void TearDown() override {
+        delegate.reset();
+        AppStateTest::TearDown();
+    }
 };
 
 }  // namespace cvn::test

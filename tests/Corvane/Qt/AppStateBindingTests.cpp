@@ -1,0 +1,52 @@
+// The binding: one Qt signal per announced field and one per configuration change.
+#include <QSignalSpy>
+
+#include "CVNKit/Configuration/PresetStore.hpp"
+#include "Corvane/Qt/AppStateBinding.hpp"
+#include "ShellTestSupport.hpp"
+
+namespace cvn {
+namespace {
+
+using test::ShellTest;
+
+std::vector<AppStateField> fields(const QSignalSpy& spy) {
+    std::vector<AppStateField> out;
+    for (const QList<QVariant>& call : spy) out.push_back(call.at(0).value<AppStateField>());
+    return out;
+}
+
+TEST_F(ShellTest, EachRealChangeOfAFieldIsOneSignal) {
+    makeState();
+    AppStateBinding binding(*state);
+    QSignalSpy changed(&binding, &AppStateBinding::fieldChanged);
+    QSignalSpy configuration(&binding, &AppStateBinding::configurationChanged);
+
+    state->setSelectedSection(SidebarSection::clipboard);
+    state->setSelectedSection(SidebarSection::clipboard);
+    state->setEventTapRunning(true);
+    state->setPermissionStatus({true, false});
+    state->setPermissionStatus({true, false});
+    state->setShowMacroRecorderSheet(true);
+    state->setOnOpenMainWindow([] {});
+    EXPECT_EQ(fields(changed),
+              (std::vector<AppStateField>{AppStateField::selectedSection, AppStateField::isEventTapRunning,
+                                          AppStateField::permissionStatus, AppStateField::showMacroRecorderSheet,
+                                          AppStateField::onOpenMainWindow}));
+    EXPECT_EQ(configuration.count(), 0);
+
+    edit([](CVNConfiguration& c) { c.preferences.isEngineEnabled = false; });
+    EXPECT_EQ(configuration.count(), 1);
+}
+
+TEST_F(ShellTest, ABindingThatIsGoneHearsNothing) {
+    makeState();
+    auto binding = std::make_unique<AppStateBinding>(*state);
+    binding.reset();
+    state->setSelectedSection(SidebarSection::settings);
+    edit([](CVNConfiguration& c) { c.preferences.showHUD = false; });
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace cvn

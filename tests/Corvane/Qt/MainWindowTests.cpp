@@ -1,0 +1,73 @@
+// The main window's frame: its identity and sizes, the state it shows kept current, and the open action.
+#include <QLabel>
+
+#include "CVNKit/Configuration/PresetStore.hpp"
+#include "Corvane/Qt/AppStateBinding.hpp"
+#include "Corvane/Qt/MainWindow.hpp"
+#include "ShellTestSupport.hpp"
+
+namespace cvn {
+namespace {
+
+using test::ShellTest;
+
+TEST_F(ShellTest, TheWindowIsMainAtItsDefaultAndMinimumSizes) {
+    makeState();
+    AppStateBinding binding(*state);
+    MainWindow window(binding);
+    EXPECT_EQ(window.objectName(), "main");
+    EXPECT_EQ(window.windowTitle(), "Corvane");
+    EXPECT_EQ(window.size(), QSize(1080, 700));
+    EXPECT_EQ(window.minimumSize(), QSize(940, 620));
+    window.resize(600, 400);
+    EXPECT_EQ(window.size(), QSize(940, 620));
+}
+
+TEST_F(ShellTest, TheStateLinesFollowTheEngineTheTapAndThePermissions) {
+    makeState();
+    AppStateBinding binding(*state);
+    MainWindow window(binding);
+    auto shown = [&](const char* name) { return window.findChild<QLabel*>(name)->text(); };
+    EXPECT_EQ(shown("name"), "Corvane");
+    EXPECT_EQ(shown("engine"), "Engine Active");
+    EXPECT_EQ(shown("tap"), "Input tap stopped");
+    EXPECT_EQ(shown("permissions"), "Accessibility Access: Granted  ·  Input Monitoring: Granted");
+
+    edit([](CVNConfiguration& c) { c.preferences.isEngineEnabled = false; });
+    state->setEventTapRunning(true);
+    state->setPermissionStatus({true, false});
+    EXPECT_EQ(shown("engine"), "Paused");
+    EXPECT_EQ(shown("tap"), "Input tap running");
+    EXPECT_EQ(shown("permissions"), "Accessibility Access: Granted  ·  Input Monitoring: Required");
+    window.show();
+    std::string path = test::saveArtefact(window, "main-window", "paused-english");
+    EXPECT_FALSE(path.empty());
+
+    edit([](CVNConfiguration& c) { c.preferences.language = AppLanguage::tr; });
+    EXPECT_EQ(shown("engine"), "Duraklatıldı");
+    EXPECT_EQ(shown("tap"), "Girdi dinleyicisi çalışıyor");
+    test::saveArtefact(window, "main-window", "paused-turkish");
+}
+
+TEST_F(ShellTest, TheOpenActionBringsTheMainWindowForwardAndMakesNone) {
+    EXPECT_EQ(MainWindow::findMainWindow(), nullptr);
+    EXPECT_FALSE(MainWindow::openMainWindow());
+
+    makeState();
+    AppStateBinding binding(*state);
+    MainWindow window(binding);
+    QWidget other;
+    other.setWindowTitle("Other");
+    EXPECT_EQ(MainWindow::findMainWindow(), &window);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(MainWindow::openMainWindow());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(other.isVisible());
+
+    // A window found by its identifier alone.
+    window.setWindowTitle("Renamed");
+    EXPECT_EQ(MainWindow::findMainWindow(), &window);
+}
+
+}  // namespace
+}  // namespace cvn
