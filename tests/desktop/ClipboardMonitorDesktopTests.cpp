@@ -9,11 +9,8 @@
 #include <QColor>
 #include <QImage>
 #include <QLineEdit>
-#include <atomic>
-#include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CVNKit/Foundation/Environment.hpp"
@@ -26,6 +23,7 @@
 #include "Corvane/QtTestSupport.hpp"
 #include "Platform/Linux/X11/X11InputTap.hpp"
 #include "Platform/Linux/X11/X11Workspace.hpp"
+#include "XClipboardSession.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/TestSupport.hpp"
 
@@ -34,11 +32,12 @@ namespace {
 
 using test::BackgroundProgram;
 using test::processEventsUntil;
+using test::runServingTheClipboard;
 
 const ApplicationIdentity kOwn{"com.corvane.app", "Corvane"};
-const ApplicationIdentity kXClip{"xclip", "XClip"};
+const ApplicationIdentity& kXClip = test::kXClipIdentity;
 
-// The real pasteboard, seen through a window that counts the monitor's looks at it (each check reads the change
+// The real pasteboard behind a wrapper that counts the monitor's looks at it (each check reads the change
 // count once), so a test can wait until the poll has seen a change instead of sleeping. The ledger is this
 // object's own, which is the one the monitor records into and asks.
 class WatchedPasteboard final : public Pasteboard {
@@ -62,28 +61,9 @@ private:
     Pasteboard& real_;
 };
 
-// Runs a program to its end while the event loop keeps turning (the program may ask this process for the
-// clipboard); its exit status.
-int runServingTheClipboard(const std::vector<std::string>& arguments) {
-    std::atomic<int> status{-2};
-    std::thread runner([&] { status = test::runProgram(arguments); });
-    bool ended = processEventsUntil([&] { return status != -2; }, std::chrono::seconds(30));
-    runner.join();
-    return ended ? status.load() : -1;
-}
-
-class ClipboardMonitorDesktopTest : public ::testing::Test {
+class ClipboardMonitorDesktopTest : public ::testing::Test, protected test::XClipboardSession {
 protected:
     ClipboardMonitorDesktopTest() {
-        env.set("DISPLAY", Environment::process().get("DISPLAY").value_or(""));
-        env.set("HOME", folder.path().string());
-        env.set("XDG_DATA_HOME", (folder / "data").string());
-        env.set("XDG_DATA_DIRS", (folder / "system").string());
-        // A desktop entry that starts xclip, so its copies have an application.
-        (void)createPrivateDirectories(folder / "data" / "applications");
-        (void)writeFileAtomically(folder / "data" / "applications" / "xclip.desktop",
-                                  "[Desktop Entry]\nType=Application\nName=XClip\nExec=xclip -selection clipboard\n");
-
         real = QtPasteboard::create(executor, env, kOwn);
         pasteboard = std::make_unique<WatchedPasteboard>(*real);
         workspace = linux_backend::X11Workspace::start(executor, env, {.listenToLogind = false});
@@ -109,18 +89,6 @@ protected:
         ASSERT_TRUE(monitor->isPolling());
     }
 
-    std::filesystem::path file(const std::string& name, const std::string& bytes) {
-        auto path = folder / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    // xclip as the clipboard's owner, in the foreground process (-quiet) so the X server names its pid.
-    std::unique_ptr<BackgroundProgram> xclipCopy(const std::filesystem::path& path, const std::string& type = "") {
-        std::vector<std::string> args{"xclip", "-quiet", "-selection", "clipboard"};
-        if (!type.empty()) args.insert(args.end(), {"-t", type});
-        args.insert(args.end(), {"-i", path.string()});
-        return std::make_unique<BackgroundProgram>(args);
-    }
     std::vector<ClipboardEntry> rows() { return database->search("", std::nullopt, false, 100).valueOr({}); }
     bool storedReaches(int count) {
         return processEventsUntil([&] { return stored >= count; }, std::chrono::seconds(30));
@@ -132,10 +100,6 @@ protected:
         return processEventsUntil([&] { return pasteboard->checks > seen; });
     }
 
-    QApplication& app = test::qtApp();
-    test::TemporaryFolder folder;
-    MapEnvironment env;
-    QtMainExecutor executor;
     std::unique_ptr<QtPasteboard> real;
     std::unique_ptr<WatchedPasteboard> pasteboard;
     std::unique_ptr<linux_backend::X11Workspace> workspace;
