@@ -10,11 +10,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
-#include <atomic>
-#include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CVNKit/Foundation/Environment.hpp"
@@ -24,6 +21,7 @@
 #include "Corvane/Qt/QtMainExecutor.hpp"
 #include "Corvane/Qt/QtPasteboard.hpp"
 #include "Corvane/QtTestSupport.hpp"
+#include "XClipboardSession.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/TestSupport.hpp"
 
@@ -32,6 +30,7 @@ namespace {
 
 using test::BackgroundProgram;
 using test::processEventsUntil;
+using test::runServingTheClipboard;
 namespace T = PasteboardTypes;
 
 const ApplicationIdentity kOwn{"com.corvane.app", "Corvane"};
@@ -46,50 +45,14 @@ bool offers(const std::vector<std::string>& types, std::string_view type) {
     return std::find(types.begin(), types.end(), type) != types.end();
 }
 
-// Runs a program to its end while the event loop keeps turning (the program may ask this process for the
-// clipboard); its exit status.
-int runServingTheClipboard(const std::vector<std::string>& arguments) {
-    std::atomic<int> status{-2};
-    std::thread runner([&] { status = test::runProgram(arguments); });
-    bool ended = processEventsUntil([&] { return status != -2; }, std::chrono::seconds(30));
-    runner.join();
-    return ended ? status.load() : -1;
-}
-
-class QtPasteboardDesktopTest : public ::testing::Test {
+class QtPasteboardDesktopTest : public ::testing::Test, protected test::XClipboardSession {
 protected:
-    QtPasteboardDesktopTest() {
-        env.set("DISPLAY", Environment::process().get("DISPLAY").value_or(""));
-        env.set("HOME", folder.path().string());
-        env.set("XDG_DATA_HOME", (folder / "data").string());
-        env.set("XDG_DATA_DIRS", (folder / "system").string());
-        // A desktop entry that starts xclip, so its copies have an application.
-        (void)createPrivateDirectories(folder / "data" / "applications");
-        (void)writeFileAtomically(folder / "data" / "applications" / "xclip.desktop",
-                                  "[Desktop Entry]\nType=Application\nName=XClip\nExec=xclip -selection clipboard\n");
-        pasteboard = QtPasteboard::create(executor, env, kOwn);
-    }
+    QtPasteboardDesktopTest() { pasteboard = QtPasteboard::create(executor, env, kOwn); }
 
-    std::filesystem::path file(const std::string& name, const std::string& bytes) {
-        auto path = folder / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    // xclip as the clipboard's owner, in the foreground process (-quiet) so the X server names its pid.
-    std::unique_ptr<BackgroundProgram> xclipCopy(const std::filesystem::path& path, const std::string& type = "") {
-        std::vector<std::string> args{"xclip", "-quiet", "-selection", "clipboard"};
-        if (!type.empty()) args.insert(args.end(), {"-t", type});
-        args.insert(args.end(), {"-i", path.string()});
-        return std::make_unique<BackgroundProgram>(args);
-    }
     bool changedTo(std::int64_t count) {
         return processEventsUntil([&] { return pasteboard->changeCount() >= count; });
     }
 
-    QApplication& app = test::qtApp();
-    test::TemporaryFolder folder;
-    MapEnvironment env;
-    QtMainExecutor executor;
     std::unique_ptr<QtPasteboard> pasteboard;
 };
 
@@ -104,7 +67,7 @@ TEST_F(QtPasteboardDesktopTest, CopiesOfAnotherClientArriveWithTheirTypesDataAnd
     auto owner = pasteboard->changeOwner();
     ASSERT_TRUE(owner);
     EXPECT_EQ(owner->processIdentifier, text->pid()) << "the X-Resource extension names xclip's process";
-    EXPECT_EQ(owner->application, (ApplicationIdentity{"xclip", "XClip"}));
+    EXPECT_EQ(owner->application, test::kXClipIdentity);
     EXPECT_FALSE(owner->isThisProgram);
 
     const std::string png = solidPng(5, 4, Qt::blue);
@@ -115,7 +78,7 @@ TEST_F(QtPasteboardDesktopTest, CopiesOfAnotherClientArriveWithTheirTypesDataAnd
     owner = pasteboard->changeOwner();
     ASSERT_TRUE(owner);
     EXPECT_EQ(owner->processIdentifier, image->pid());
-    EXPECT_EQ(owner->application, (ApplicationIdentity{"xclip", "XClip"}));
+    EXPECT_EQ(owner->application, test::kXClipIdentity);
 
     // The first xclip gave up when it lost the clipboard: still exactly the two copies.
     ASSERT_TRUE(test::eventually([&] { return !text->running(); }));

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -12,6 +13,14 @@ namespace {
 
 constexpr double kMetresPerInch = 0.0254;
 constexpr double kPointsPerInch = 72;
+
+// A PNG states its density in whole pixels a metre, so a whole number of dots per inch arrives rounded (72 dpi as
+// 2835, which is 72.009): that rounding is undone, or 5 pixels at 72 dpi would be 4.9994 points, captioned as 4.
+double dotsPerInch(png_uint_32 pixelsPerMetre) {
+    double dpi = pixelsPerMetre * kMetresPerInch;
+    double whole = std::round(dpi);
+    return whole > 0 && std::abs(whole - dpi) <= 0.5 * kMetresPerInch ? whole : dpi;
+}
 
 struct Reader {
     std::string_view bytes;
@@ -54,8 +63,8 @@ bool decode(Reader& reader, PngDecoder& d, std::vector<png_byte>& row, PointSize
     size = {static_cast<double>(width), static_cast<double>(height)};
     if (png_get_pHYs(d.png, d.info, &xDensity, &yDensity, &unit) && unit == PNG_RESOLUTION_METER && xDensity > 0 &&
         yDensity > 0) {
-        size.width = width / (xDensity * kMetresPerInch) * kPointsPerInch;
-        size.height = height / (yDensity * kMetresPerInch) * kPointsPerInch;
+        size.width = width * kPointsPerInch / dotsPerInch(xDensity);
+        size.height = height * kPointsPerInch / dotsPerInch(yDensity);
     }
 
     int passes = png_set_interlace_handling(d.png);
