@@ -158,14 +158,6 @@ void AppState::announce(AppStateField field) {
     observers_.notify(field);
 }
 
-template <class T>
-void AppState::assign(T& stored, T value, AppStateField field) {
-    CVN_ASSERT_CURRENT(mainExecutor_);
-    bool changed = !(stored == value);
-    stored = std::move(value);
-    if (changed) announce(field);
-}
-
 void AppState::setSelectedSection(SidebarSection section) {
     assign(selectedSection_, section, AppStateField::selectedSection);
 }

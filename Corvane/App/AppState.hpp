@@ -22,6 +22,7 @@
 #include "CVNKit/Foundation/Clock.hpp"
 #include "CVNKit/Foundation/Date.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
+#include "CVNKit/Foundation/Executor.hpp"
 #include "CVNKit/Foundation/Observers.hpp"
 #include "CVNKit/Foundation/Task.hpp"
 #include "CVNKit/Input/ConflictDetector.hpp"
@@ -273,8 +274,14 @@ private:
     void reloadClipboardEntries();
     void handleDisplayCount(int count);
     std::string shortTime(Date date) const;
+    // Stores the value and announces the field only when it changed. Defined here: every unit of the state uses it.
     template <class T>
-    void assign(T& stored, T value, AppStateField field);
+    void assign(T& stored, T value, AppStateField field) {
+        CVN_ASSERT_CURRENT(mainExecutor_);
+        bool changed = !(stored == value);
+        stored = std::move(value);
+        if (changed) announce(field);
+    }
 
     PresetStore& store_;
     Ports ports_;
