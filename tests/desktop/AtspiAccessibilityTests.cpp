@@ -246,6 +246,36 @@ TEST_F(AccessibleWindow, AnObserverAddedEarlyHearsAWindowOpenedFocusedOnItsPassw
     EXPECT_TRUE(accessibility->removeFocusedElementObserver(token));
 }
 
+// Away to a window AT-SPI does not see (the test window, not on the bus), nothing known has the focus; once that
+// window closes and the password field's window is active again, its field has the focus again.
+TEST_F(AccessibleWindow, FocusLeavingForAWindowOffTheBusEndsUntilTheWindowIsBack) {
+    ASSERT_NO_FATAL_FAILURE(open({"password"}));
+    std::vector<FocusedElementChange> changes;
+    ObserverToken token = accessibility->addFocusedElementObserver(
+        [&](const FocusedElementChange& change) { changes.push_back(change); });
+    auto lastIs = [&](std::optional<std::string_view> role) {
+        return main.runUntil(
+            [&] {
+                if (changes.empty()) return false;
+                const FocusedElementChange& last = changes.back();
+                if (!role) return last.element.isNull() && !last.role && !last.processIdentifier;
+                return last.role == std::string(*role) && last.processIdentifier == window->pid();
+            },
+            10s);
+    };
+    ASSERT_TRUE(lastIs(AXNames::secureTextFieldRole));
+
+    const std::filesystem::path otherReport = folder / "other.txt";
+    auto other = std::make_unique<test::BackgroundProgram>(
+        std::vector<std::string>{CVN_ACCESSIBLE_TEST_WINDOW, otherReport.string()});
+    ASSERT_TRUE(test::eventually([&] { return contains(linesOf(otherReport), "ready"); }, 20s));
+    EXPECT_TRUE(lastIs(std::nullopt)) << "the focus left for a window off the bus";
+
+    other.reset();
+    EXPECT_TRUE(lastIs(AXNames::secureTextFieldRole)) << "the password field's window is back in front";
+    EXPECT_TRUE(accessibility->removeFocusedElementObserver(token));
+}
+
 // No accessible application in front: the focus stands for the PRIMARY selection, whatever client holds it.
 TEST_F(AccessibleWindow, WithoutAnAccessibleFocusThePrimarySelectionIsRead) {
     std::ofstream(folder / "primary.txt") << "  words from xclip \n";

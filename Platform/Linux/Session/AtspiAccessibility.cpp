@@ -404,6 +404,9 @@ public:
         // The pump gives the lock up while it waits; it is woken to see the stop.
         g_main_context_wakeup(context_);
         if (pump.joinable()) pump.join();
+        // Back to the default context, which the program's own loop may run: nothing waits in ours unread.
+        AtspiLock lock(atspiLock());
+        if (sinks_.empty()) atspi_set_main_context(nullptr);
     }
 
 private:
@@ -416,14 +419,12 @@ private:
     }
 
     bool listen() {
-        if (!movedToContext_) {
-            atspi_set_main_context(context_);
-            movedToContext_ = true;
-        }
+        atspi_set_main_context(context_);
         for (const char* type : kEvents) {
             GErrorBox error;
             if (!atspi_event_listener_register(listener_, type, error.out())) {
                 for (const char* done : kEvents) atspi_event_listener_deregister(listener_, done, nullptr);
+                atspi_set_main_context(nullptr);
                 return false;
             }
         }
@@ -496,7 +497,6 @@ private:
 
     GMainContext* context_ = nullptr;
     AtspiEventListener* listener_ = nullptr;
-    bool movedToContext_ = false;
     std::map<const void*, Sink> sinks_;
     FocusedElementChange last_;
     std::atomic<bool> stop_{false};
