@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "CVNKit/Foundation/ThreadName.hpp"
+
 namespace cvn::linux_backend {
 
 namespace {
@@ -376,8 +378,8 @@ public:
         return *events;
     }
 
-    // On the main thread, AT-SPI started. The sink hears first where the focus is now (a field focused before
-    // anyone listened is held back all the same). False when the focus events cannot be listened to.
+    // On the main thread, AT-SPI started. The sink hears first where the focus is now, so a password field focused
+    // before anyone listened counts too. False when the focus events cannot be listened to.
     bool subscribe(const void* key, Sink sink) {
         AtspiLock lock(atspiLock());
         const bool first = sinks_.empty();
@@ -434,6 +436,7 @@ private:
     }
 
     void run() {
+        nameCurrentThread("com.corvane.atspi");
         AtspiLock lock(atspiLock());
         onPump = true;
         while (!stop_) g_main_context_iteration(context_, TRUE);
