@@ -1,7 +1,8 @@
 // From a chord to the window at its new frame: ⌃⌥← and ⌃⌥→ posted through XTest by another client, caught by the
-// real X11 tap and its rule callback, the focused window found and moved through the EWMH windows backend by the
-// window manager, until the X server has the window at the left or right half of the screen. Runs on an Xvfb and
-// an openbox of its own; skips, saying why, where either cannot start.
+// real X11 tap and its rule callback, the snap engine (over the real workspace, which names the application in
+// front) moving the focused window through the EWMH windows backend and the window manager, until the X server has the
+// window at the left or right half of the screen. Runs on an Xvfb and an openbox of its own; skips, saying why, where
+// either cannot start.
 #include <benchmark/benchmark.h>
 #include <linux/input-event-codes.h>
 #include <spawn.h>
@@ -15,8 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "CVNKit/Actions/Windows/AXWindowManager.hpp"
-#include "CVNKit/Actions/Windows/SnapGeometry.hpp"
+#include "CVNKit/Actions/Windows/SnapEngine.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/ManualExecutor.hpp"
 #include "CVNKit/Foundation/SerialQueue.hpp"
@@ -27,6 +27,7 @@
 #include "Platform/Linux/X11/X11Displays.hpp"
 #include "Platform/Linux/X11/X11Geometry.hpp"
 #include "Platform/Linux/X11/X11InputTap.hpp"
+#include "Platform/Linux/X11/X11Workspace.hpp"
 #include "tests/desktop/X11WindowFixtures.hpp"
 #include "tests/desktop/XTapFixtures.hpp"
 
@@ -84,8 +85,8 @@ struct Session {
     std::unique_ptr<SerialQueue> main = std::make_unique<SerialQueue>("com.corvane.bench.main");
     std::unique_ptr<X11Accessibility> accessibility;
     std::unique_ptr<X11Displays> displays;
-    std::unique_ptr<test::FrontmostByActiveWindow> workspace;
-    std::unique_ptr<AXWindowManager> manager;
+    std::unique_ptr<X11Workspace> workspace;
+    std::unique_ptr<SnapEngine> engine;
     VirtualClock clock;
     ManualExecutor tapExecutor{clock};
     ManualExecutor ticks{clock};
@@ -99,8 +100,10 @@ struct Session {
     ~Session() {
         tapManager.reset();
         tap.reset();
-        main->sync([this] { manager.reset(); });
-        workspace.reset();
+        main->sync([this] {
+            engine.reset();
+            workspace.reset();
+        });
         accessibility.reset();
         displays.reset();
         main.reset();
@@ -127,8 +130,12 @@ struct Session {
         auto monitors = X11Displays::open(*main, env);
         if (!monitors) return "no displays: " + monitors.error().description;
         displays = std::move(monitors).value();
-        workspace = std::make_unique<test::FrontmostByActiveWindow>(*accessibility);
-        manager = std::make_unique<AXWindowManager>(*accessibility, *workspace, *displays);
+        workspace = X11Workspace::start(*main, env);
+        engine = std::make_unique<SnapEngine>(*accessibility, *workspace, *displays);
+        WindowSnapConfig config;
+        config.gapPadding = 0;
+        config.outerPadding = 0;
+        engine->updateConfig(config, {});
         auto screens = displays->screens();
         if (screens.empty()) return "no monitor";
         screen = screens.front().visibleFrame;
@@ -138,7 +145,7 @@ struct Session {
         tap = std::move(input).value();
         CGEventTapManager::Callbacks callbacks([this](const TriggerRule& rule) {
             SnapLayout layout = rule.name == "left" ? SnapLayout::leftHalf : SnapLayout::rightHalf;
-            main->post([this, layout] { snap(layout); });
+            main->post([this, layout] { engine->snapFocusedWindow(layout); });
         });
         tapManager = CGEventTapManager::create({*tap, tapExecutor, clock, &ticks}, callbacks);
         if (!tapManager->start()) return "the tap did not start";
@@ -158,19 +165,6 @@ struct Session {
             std::this_thread::sleep_for(2ms);
         }
         return true;
-    }
-
-    // On the main queue: the layout's half of the usable frame, without padding.
-    void snap(SnapLayout layout) {
-        auto focused = manager->focusedWindow();
-        if (!focused) return;
-        auto screens = ScreenCoordinateConverter::currentScreens(*displays);
-        if (screens.empty()) return;
-        WindowSnapConfig config;
-        config.gapPadding = 0;
-        config.outerPadding = 0;
-        if (auto target = SnapGeometry::targetAppKitRect(layout, screens.front(), config, std::nullopt, screens))
-            manager->setAppKitFrame(*target, *focused, true);
     }
 
     void chord(std::uint8_t key) {

@@ -1,4 +1,4 @@
-// Menus and selected text of a real Qt window through AT-SPI, inside tests/desktop/x-session and
+// Menus, selected text and focus changes of a real Qt window through AT-SPI, inside tests/desktop/x-session and
 // tests/desktop/a11y-session: the window (accessible-test-window) reports each menu action it sees to a file.
 
 #include <gtest/gtest.h>
@@ -94,7 +94,7 @@ struct AccessibleWindow : ::testing::Test {
     std::unique_ptr<Accessibility> accessibility = std::make_unique<LinuxAccessibility>(
         makeUnavailableAccessibility("no window side in this test"),
         std::make_unique<AtspiAccessibility>(
-            AtspiAccessibilityOptions{.primarySelection = [this] { return primary.read(); }}));
+            main, AtspiAccessibilityOptions{.primarySelection = [this] { return primary.read(); }}));
     std::unique_ptr<Workspace> workspace = std::make_unique<ActiveWindowWorkspace>(main);
     std::unique_ptr<test::BackgroundProgram> window;
 
@@ -182,6 +182,98 @@ TEST_F(AccessibleWindow, APasswordFieldIsNeverRead) {
         EXPECT_EQ(read.error().code, static_cast<std::int64_t>(AccessibilityErrorCode::attributeUnsupported));
     }
     EXPECT_EQ(SelectedTextReader::readFocusedSelection(*workspace, *accessibility, {}), std::nullopt);
+}
+
+// Tab and Shift+Tab move the focus between the line edit and the password field; each move reaches the observer on
+// the main executor with the field's role and the window's process.
+TEST_F(AccessibleWindow, FocusChangesReachTheObserverWithTheFieldsRole) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    std::vector<FocusedElementChange> changes;
+    ObserverToken token = accessibility->addFocusedElementObserver(
+        [&](const FocusedElementChange& change) { changes.push_back(change); });
+    ASSERT_TRUE(token);
+    EXPECT_TRUE(accessibility->capabilities().focusChanges);
+    auto focusedAs = [&](std::string_view role) {
+        return main.runUntil(
+            [&] {
+                return !changes.empty() && changes.back().role == std::string(role) &&
+                       changes.back().processIdentifier == window->pid();
+            },
+            10s);
+    };
+
+    ASSERT_TRUE(focusedAs(AXNames::textFieldRole)) << "first, where the focus is: the line edit";
+    const AccessibilityElement line = changes.back().element;
+
+    ASSERT_EQ(test::runProgram({"xdotool", "key", "Tab"}), 0);
+    ASSERT_TRUE(focusedAs(AXNames::secureTextFieldRole)) << "the password field took the focus";
+    const AccessibilityElement password = changes.back().element;
+    ASSERT_FALSE(password.isNull());
+    EXPECT_EQ(accessibility->attribute(password, AXNames::role)->string(), std::string(AXNames::secureTextFieldRole));
+    EXPECT_EQ(accessibility->processIdentifier(password).value(), window->pid());
+    auto focused = accessibility->attribute(accessibility->systemWideElement(), AXNames::focusedUIElement);
+    ASSERT_TRUE(focused && focused->element());
+    EXPECT_EQ(*focused->element(), password) << "the element the desktop says has the focus";
+
+    ASSERT_EQ(test::runProgram({"xdotool", "key", "shift+Tab"}), 0);
+    ASSERT_TRUE(focusedAs(AXNames::textFieldRole)) << "the line edit took the focus back";
+    EXPECT_EQ(changes.back().element, line);
+
+    // Removed, the observer hears nothing more.
+    EXPECT_TRUE(accessibility->removeFocusedElementObserver(token));
+    const std::size_t heard = changes.size();
+    ASSERT_EQ(test::runProgram({"xdotool", "key", "Tab"}), 0);
+    EXPECT_TRUE(test::eventually([&] { return accessibility->focusedElementRole() == AXNames::secureTextFieldRole; }));
+    main.runUntilIdle();
+    EXPECT_EQ(changes.size(), heard);
+}
+
+// The test window started with the password field focused: the observer added before it opened hears it.
+TEST_F(AccessibleWindow, AnObserverAddedEarlyHearsAWindowOpenedFocusedOnItsPasswordField) {
+    std::vector<FocusedElementChange> changes;
+    ObserverToken token = accessibility->addFocusedElementObserver(
+        [&](const FocusedElementChange& change) { changes.push_back(change); });
+    ASSERT_TRUE(token);
+    ASSERT_NO_FATAL_FAILURE(open({"password"}));
+    EXPECT_TRUE(main.runUntil(
+        [&] {
+            return std::any_of(changes.begin(), changes.end(), [&](const FocusedElementChange& change) {
+                return change.role == std::string(AXNames::secureTextFieldRole) &&
+                       change.processIdentifier == window->pid();
+            });
+        },
+        10s));
+    EXPECT_TRUE(accessibility->removeFocusedElementObserver(token));
+}
+
+// Away to a window AT-SPI does not see (the test window, not on the bus), nothing known has the focus; once that
+// window closes and the password field's window is active again, its field has the focus again.
+TEST_F(AccessibleWindow, FocusLeavingForAWindowOffTheBusEndsUntilTheWindowIsBack) {
+    ASSERT_NO_FATAL_FAILURE(open({"password"}));
+    std::vector<FocusedElementChange> changes;
+    ObserverToken token = accessibility->addFocusedElementObserver(
+        [&](const FocusedElementChange& change) { changes.push_back(change); });
+    auto lastIs = [&](std::optional<std::string_view> role) {
+        return main.runUntil(
+            [&] {
+                if (changes.empty()) return false;
+                const FocusedElementChange& last = changes.back();
+                if (!role) return last.element.isNull() && !last.role && !last.processIdentifier;
+                return last.role == std::string(*role) && last.processIdentifier == window->pid();
+            },
+            10s);
+    };
+    ASSERT_TRUE(lastIs(AXNames::secureTextFieldRole));
+
+    const std::filesystem::path otherReport = folder / "other.txt";
+    auto other = std::make_unique<test::BackgroundProgram>(
+        std::vector<std::string>{CVN_ACCESSIBLE_TEST_WINDOW, otherReport.string()});
+    ASSERT_TRUE(test::eventually([&] { return contains(linesOf(otherReport), "ready"); }, 20s));
+    EXPECT_TRUE(lastIs(std::nullopt)) << "the focus left for a window off the bus";
+
+    other.reset();
+    EXPECT_TRUE(lastIs(AXNames::secureTextFieldRole)) << "the password field's window is back in front";
+    EXPECT_TRUE(accessibility->removeFocusedElementObserver(token));
 }
 
 // No accessible application in front: the focus stands for the PRIMARY selection, whatever client holds it.

@@ -41,8 +41,7 @@ bool isMenuOrFocusAttribute(std::string_view name) {
 
 }  // namespace
 
-LinuxAccessibility::LinuxAccessibility(std::unique_ptr<Accessibility> windows,
-                                       std::unique_ptr<AtspiAccessibility> menus)
+LinuxAccessibility::LinuxAccessibility(std::unique_ptr<Accessibility> windows, std::unique_ptr<Accessibility> menus)
     : windows_(std::move(windows)), menus_(std::move(menus)) {}
 
 LinuxAccessibility::~LinuxAccessibility() = default;
@@ -54,7 +53,7 @@ AccessibilityCapabilities LinuxAccessibility::capabilities() const {
             .menus = menus.menus,
             .selectedText = menus.selectedText,
             .elementAtPosition = windows.elementAtPosition,
-            .focusChanges = windows.focusChanges,
+            .focusChanges = menus.focusChanges,
             .windowDestroyed = windows.windowDestroyed};
 }
 
@@ -136,10 +135,10 @@ Status LinuxAccessibility::performAction(const AccessibilityElement& element, st
 }
 
 ObserverToken LinuxAccessibility::addFocusedElementObserver(FocusHandler handler) {
-    return windows_->addFocusedElementObserver(std::move(handler));
+    return menus_->addFocusedElementObserver(std::move(handler));
 }
 bool LinuxAccessibility::removeFocusedElementObserver(ObserverToken token) {
-    return windows_->removeFocusedElementObserver(token);
+    return menus_->removeFocusedElementObserver(token);
 }
 ObserverToken LinuxAccessibility::addWindowDestroyedObserver(WindowDestroyedHandler handler) {
     return windows_->addWindowDestroyedObserver(std::move(handler));

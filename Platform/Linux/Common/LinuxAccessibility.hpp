@@ -3,7 +3,7 @@
 // the window side, menus, the focused element and selected text from AT-SPI. Each element goes to the side that
 // made it. The element of a process and the system-wide element belong to both: their attributes go to the side
 // that answers them (menu bar and focused element to AT-SPI, the rest to the window side, AT-SPI when the window
-// side cannot answer). Focus and window-closed notices are the window side's.
+// side cannot answer). Focus notices are AT-SPI's, window-closed notices the window side's.
 
 #include <memory>
 
@@ -11,11 +11,10 @@
 
 namespace cvn::linux_backend {
 
-class AtspiAccessibility;
-
 class LinuxAccessibility final : public Accessibility {
 public:
-    LinuxAccessibility(std::unique_ptr<Accessibility> windows, std::unique_ptr<AtspiAccessibility> menus);
+    // `menus` is AT-SPI's side: an AtspiAccessibility, or a stand-in for it in tests.
+    LinuxAccessibility(std::unique_ptr<Accessibility> windows, std::unique_ptr<Accessibility> menus);
     ~LinuxAccessibility() override;
     LinuxAccessibility(const LinuxAccessibility&) = delete;
     LinuxAccessibility& operator=(const LinuxAccessibility&) = delete;
@@ -42,7 +41,7 @@ private:
     Accessibility& sideFor(std::string_view name);
 
     std::unique_ptr<Accessibility> windows_;
-    std::unique_ptr<AtspiAccessibility> menus_;
+    std::unique_ptr<Accessibility> menus_;
 };
 
 }  // namespace cvn::linux_backend

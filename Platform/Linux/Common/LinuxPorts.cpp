@@ -89,8 +89,10 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
     primarySelection_ = std::make_unique<X11PrimarySelection>(environment);
     accessibility_ = std::make_unique<LinuxAccessibility>(
         std::move(windows),
-        std::make_unique<AtspiAccessibility>(AtspiAccessibilityOptions{
-            .primarySelection = [selection = primarySelection_.get()] { return selection->read(); }}));
+        std::make_unique<AtspiAccessibility>(
+            mainExecutor, AtspiAccessibilityOptions{.primarySelection = [selection = primarySelection_.get()] {
+                return selection->read();
+            }}));
     workspace_ = X11Workspace::start(mainExecutor, environment);
     if (auto monitors = X11Displays::open(mainExecutor, environment)) {
         displays_ = std::move(monitors).value();

@@ -2,12 +2,17 @@
 
 #include <atspi/atspi.h>
 
+#include <atomic>
 #include <cctype>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "CVNKit/Foundation/ThreadName.hpp"
 
 namespace cvn::linux_backend {
 
@@ -21,6 +26,13 @@ constexpr int kFocusSearchLimit = 4000;
 Failure<Error> failure(AccessibilityErrorCode code, std::string description) {
     return fail(kAccessibilityErrorDomain, static_cast<std::int64_t>(code), std::move(description));
 }
+
+// libatspi is not thread-safe: every use of it, the event thread's dispatching included, holds this lock.
+std::recursive_mutex& atspiLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+using AtspiLock = std::lock_guard<std::recursive_mutex>;
 
 // A GError becomes cannotComplete with its message.
 struct GErrorBox {
@@ -45,15 +57,22 @@ struct Ref {
     T* object = nullptr;
     Ref() = default;
     explicit Ref(T* owned) : object(owned) {}
+    // Elements are copied and dropped on any thread: references move under the lock.
     Ref(const Ref& other) : object(other.object) {
-        if (object) g_object_ref(object);
+        if (object) {
+            AtspiLock lock(atspiLock());
+            g_object_ref(object);
+        }
     }
     Ref& operator=(Ref other) {
         std::swap(object, other.object);
         return *this;
     }
     ~Ref() {
-        if (object) g_object_unref(object);
+        if (object) {
+            AtspiLock lock(atspiLock());
+            g_object_unref(object);
+        }
     }
     T* get() const { return object; }
     explicit operator bool() const { return object != nullptr; }
@@ -61,6 +80,7 @@ struct Ref {
 using AccessibleRef = Ref<AtspiAccessible>;
 
 AccessibleRef retained(AtspiAccessible* accessible) {
+    AtspiLock lock(atspiLock());
     if (accessible) g_object_ref(accessible);
     return AccessibleRef(accessible);
 }
@@ -344,11 +364,159 @@ std::optional<gint> pressActionOf(AtspiAccessible* accessible) {
     return chosen;
 }
 
+// Focus changes of every application on the accessibility bus, for each backend that follows them. libatspi has one
+// connection per process, so this is one per process too: its own GLib context, iterated on a thread of its own
+// while anyone listens, runs libatspi's dispatching; each change goes to the sinks from there (or from the main
+// thread, where libatspi dispatches what arrived during a call). Sinks are called with the lock held: they only
+// hand the change on.
+class FocusEvents {
+public:
+    using Sink = std::function<void(const FocusedElementChange&)>;
+
+    static FocusEvents& shared() {
+        static FocusEvents* events = new FocusEvents;  // libatspi keeps its context: never destroyed
+        return *events;
+    }
+
+    // On the main thread, AT-SPI started. The sink hears first where the focus is now, so a password field focused
+    // before anyone listened counts too. False when the focus events cannot be listened to.
+    bool subscribe(const void* key, Sink sink) {
+        AtspiLock lock(atspiLock());
+        const bool first = sinks_.empty();
+        if (first && !listen()) return false;
+        if (!first && last_.element) sink(last_);
+        sinks_[key] = std::move(sink);
+        if (first) {
+            AccessibleRef app = activeApplication();
+            if (AccessibleRef focused = app ? focusedIn(app.get()) : AccessibleRef{}) report(focused.get());
+        }
+        return true;
+    }
+
+    void unsubscribe(const void* key) {
+        std::thread pump;
+        {
+            AtspiLock lock(atspiLock());
+            if (!sinks_.erase(key) || !sinks_.empty()) return;
+            for (const char* type : kEvents) atspi_event_listener_deregister(listener_, type, nullptr);
+            last_ = {};
+            stop_ = true;
+            pump = std::move(pump_);
+        }
+        // The pump gives the lock up while it waits; it is woken to see the stop.
+        g_main_context_wakeup(context_);
+        if (pump.joinable()) pump.join();
+        // Back to the default context, which the program's own loop may run: nothing waits in ours unread.
+        AtspiLock lock(atspiLock());
+        if (sinks_.empty()) atspi_set_main_context(nullptr);
+    }
+
+private:
+    static constexpr const char* kEvents[] = {"object:state-changed:focused", "window:activate", "window:deactivate"};
+
+    FocusEvents() {
+        context_ = g_main_context_new();
+        g_main_context_set_poll_func(context_, &FocusEvents::pollUnlocked);
+        listener_ = atspi_event_listener_new(&FocusEvents::received, this, nullptr);
+    }
+
+    bool listen() {
+        atspi_set_main_context(context_);
+        for (const char* type : kEvents) {
+            GErrorBox error;
+            if (!atspi_event_listener_register(listener_, type, error.out())) {
+                for (const char* done : kEvents) atspi_event_listener_deregister(listener_, done, nullptr);
+                atspi_set_main_context(nullptr);
+                return false;
+            }
+        }
+        stop_ = false;
+        pump_ = std::thread([this] { run(); });
+        return true;
+    }
+
+    void run() {
+        nameCurrentThread("com.corvane.atspi");
+        AtspiLock lock(atspiLock());
+        onPump = true;
+        while (!stop_) g_main_context_iteration(context_, TRUE);
+        onPump = false;
+    }
+
+    // The pump waits for the bus without the lock, so calls on the main thread go on meanwhile.
+    static gint pollUnlocked(GPollFD* fds, guint count, gint timeout) {
+        if (!onPump) return g_poll(fds, count, timeout);
+        atspiLock().unlock();
+        const gint ready = g_poll(fds, count, timeout);
+        atspiLock().lock();
+        return ready;
+    }
+
+    static void received(AtspiEvent* event, void* self) {
+        static_cast<FocusEvents*>(self)->handle(event);
+        g_boxed_free(ATSPI_TYPE_EVENT, event);
+    }
+
+    // Lock held.
+    void handle(const AtspiEvent* event) {
+        if (!event || !event->source || !event->type) return;
+        const std::string type = event->type;
+        AtspiAccessible* source = event->source;
+        if (type == "window:activate") {
+            // The window's focus, where the field does not say it again.
+            if (AccessibleRef focused = focusedUnder(source)) report(focused.get());
+            return;
+        }
+        if (type == "window:deactivate") {
+            // Away to a window that may not be on the bus: nothing known has the focus.
+            if (last_.element && processOf(source) == last_.processIdentifier) report(nullptr);
+            return;
+        }
+        if (event->detail1 == 1)
+            report(source);
+        else if (last_.element && last_.element == Identity::of(source))
+            report(nullptr);
+    }
+
+    static std::optional<ProcessId> processOf(AtspiAccessible* accessible) {
+        GErrorBox error;
+        const guint pid = atspi_accessible_get_process_id(accessible, error.out());
+        if (error) return std::nullopt;
+        return static_cast<ProcessId>(pid);
+    }
+
+    // Only the element's role and process are read: never a field's text.
+    void report(AtspiAccessible* accessible) {
+        FocusedElementChange change;
+        if (accessible) {
+            change.element = Identity::of(accessible);
+            change.role = axRole(accessible);
+            change.processIdentifier = processOf(accessible);
+        }
+        if (change == last_) return;
+        last_ = change;
+        for (auto& [key, sink] : sinks_) sink(change);
+    }
+
+    GMainContext* context_ = nullptr;
+    AtspiEventListener* listener_ = nullptr;
+    std::map<const void*, Sink> sinks_;
+    FocusedElementChange last_;
+    std::atomic<bool> stop_{false};
+    std::thread pump_;
+    static thread_local bool onPump;
+};
+
+thread_local bool FocusEvents::onPump = false;
+
 }  // namespace
 
-AtspiAccessibility::AtspiAccessibility(AtspiAccessibilityOptions options) : options_(std::move(options)) {}
+AtspiAccessibility::AtspiAccessibility(Executor& mainExecutor, AtspiAccessibilityOptions options)
+    : mainExecutor_(mainExecutor), options_(std::move(options)) {}
 
-AtspiAccessibility::~AtspiAccessibility() = default;
+AtspiAccessibility::~AtspiAccessibility() {
+    if (listening_) FocusEvents::shared().unsubscribe(this);
+}
 
 bool AtspiAccessibility::owns(const AccessibilityElement& element) {
     return identityOf(element) != nullptr;
@@ -358,7 +526,10 @@ bool AtspiAccessibility::start() {
     // Once per process: libatspi keeps one connection to the accessibility bus.
     static std::once_flag once;
     static bool started = false;
-    std::call_once(once, [] { started = atspi_init() <= 1; });
+    std::call_once(once, [] {
+        AtspiLock lock(atspiLock());
+        started = atspi_init() <= 1;
+    });
     if (started) {
         const int ms = static_cast<int>(options_.timeout.count());
         atspi_set_timeout(ms, ms);
@@ -371,7 +542,7 @@ AccessibilityCapabilities AtspiAccessibility::capabilities() const {
             .menus = true,
             .selectedText = true,
             .elementAtPosition = false,
-            .focusChanges = false,
+            .focusChanges = true,
             .windowDestroyed = false};
 }
 
@@ -388,6 +559,7 @@ Result<AccessibilityElement> AtspiAccessibility::elementAtPosition(Point) {
 }
 
 Result<ProcessId> AtspiAccessibility::processIdentifier(const AccessibilityElement& element) {
+    AtspiLock lock(atspiLock());
     const Identity* identity = identityOf(element);
     if (!identity) return failure(AccessibilityErrorCode::invalidElement, "Not an element of AT-SPI.");
     if (auto* app = std::get_if<Identity::Application>(&identity->kind())) return app->pid;
@@ -432,6 +604,7 @@ Result<AccessibilityValue> AtspiAccessibility::selectedText(const Identity& iden
 }
 
 Result<AccessibilityValue> AtspiAccessibility::attribute(const AccessibilityElement& element, std::string_view name) {
+    AtspiLock lock(atspiLock());
     using V = AccessibilityValue;
     const Identity* identity = identityOf(element);
     if (!identity) return failure(AccessibilityErrorCode::invalidElement, "Not an element of AT-SPI.");
@@ -561,6 +734,7 @@ Result<bool> AtspiAccessibility::isAttributeSettable(const AccessibilityElement&
 }
 
 Status AtspiAccessibility::performAction(const AccessibilityElement& element, std::string_view action) {
+    AtspiLock lock(atspiLock());
     const Identity* identity = identityOf(element);
     if (!identity) return failure(AccessibilityErrorCode::invalidElement, "Not an element of AT-SPI.");
     AtspiAccessible* accessible = identity->accessible();
@@ -580,10 +754,18 @@ Status AtspiAccessibility::performAction(const AccessibilityElement& element, st
 }
 
 ObserverToken AtspiAccessibility::addFocusedElementObserver(FocusHandler handler) {
-    return focus_.add(std::move(handler));
+    ObserverToken token = focus_->add(std::move(handler));
+    if (token && !listening_ && start()) {
+        // Each change is handed to the main executor; an observer removed meanwhile is skipped there.
+        listening_ = FocusEvents::shared().subscribe(
+            this, [&executor = mainExecutor_, observers = focus_](const FocusedElementChange& change) {
+                executor.post([observers, change] { observers->notify(change); });
+            });
+    }
+    return token;
 }
 bool AtspiAccessibility::removeFocusedElementObserver(ObserverToken token) {
-    return focus_.remove(token);
+    return focus_->remove(token);
 }
 ObserverToken AtspiAccessibility::addWindowDestroyedObserver(WindowDestroyedHandler handler) {
     return destroyed_.add(std::move(handler));

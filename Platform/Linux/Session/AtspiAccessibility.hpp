@@ -9,13 +9,19 @@
 // the PRIMARY selection is not read in their place. Where AT-SPI gives no selection, the PRIMARY selection is read.
 //
 // AT-SPI is started at the first call, on the calling thread (the main thread, as the port says); calls wait for
-// the application up to the time-out. Focus changes are not observed (capabilities say so).
+// the application up to the time-out. Focus changes of every application on the bus are followed from the first
+// focus observer on, starting with where the focus is then (a field focused before anyone listened counts too): an
+// element's focused state, and a window's activation, which brings its focused element. Each is reported with the
+// element's role and process only, a password field's text never read; they arrive on a thread of AT-SPI's own and
+// are handed to the main executor. Focus leaving for a window AT-SPI does not see reads as no focused element.
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "CVNKit/Foundation/Executor.hpp"
 #include "CVNKit/Platform/Accessibility.hpp"
 
 namespace cvn::linux_backend {
@@ -29,7 +35,7 @@ struct AtspiAccessibilityOptions {
 
 class AtspiAccessibility final : public Accessibility {
 public:
-    explicit AtspiAccessibility(AtspiAccessibilityOptions options = {});
+    explicit AtspiAccessibility(Executor& mainExecutor, AtspiAccessibilityOptions options = {});
     ~AtspiAccessibility() override;
     AtspiAccessibility(const AtspiAccessibility&) = delete;
     AtspiAccessibility& operator=(const AtspiAccessibility&) = delete;
@@ -59,8 +65,11 @@ private:
     Result<AccessibilityValue> selectedText(const Identity& identity);
     Result<AccessibilityValue> primaryFallback();
 
+    Executor& mainExecutor_;
     AtspiAccessibilityOptions options_;
-    ObserverList<FocusedElementChange> focus_;
+    using FocusList = ObserverList<FocusedElementChange>;
+    std::shared_ptr<FocusList> focus_ = std::make_shared<FocusList>();
+    bool listening_ = false;  // main thread only
     ObserverList<WindowHash> destroyed_;
 };
 

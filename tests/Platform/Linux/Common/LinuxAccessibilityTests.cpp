@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "CVNKit/Foundation/ManualExecutor.hpp"
 #include "Platform/Linux/Common/LinuxAccessibility.hpp"
@@ -49,7 +50,7 @@ struct LinuxAccessibilitySides : ::testing::Test {
     ManualExecutor main;
     sim::SimulatedDesktop desktop{main};
     LinuxAccessibility port{std::make_unique<WindowSide>(desktop.accessibility()),
-                            std::make_unique<AtspiAccessibility>()};
+                            std::make_unique<AtspiAccessibility>(main)};
     ProcessId editor = desktop.launch({.identity = {"org.example.editor", "Editor"}});
     AccessibilityElement window =
         desktop.openWindow(editor, {.title = "main.cpp", .frame = Rect{{100, 100}, {800, 600}}});
@@ -90,6 +91,58 @@ TEST_F(LinuxAccessibilitySides, CapabilitiesTakeEachSidesOwn) {
     EXPECT_TRUE(capabilities.windowDestroyed);
     EXPECT_TRUE(capabilities.menus);
     EXPECT_TRUE(capabilities.selectedText);
+    EXPECT_TRUE(capabilities.focusChanges) << "AT-SPI's";
+}
+
+// Focus notices come from AT-SPI's side, window-closed notices from the window side: two simulated desktops stand
+// for the two sides, each telling its own.
+TEST(LinuxAccessibilityNotices, FocusFromAtspiWindowsClosedFromTheWindowSide) {
+    ManualExecutor main;
+    sim::SimulatedDesktop windowDesktop{main}, atspiDesktop{main};
+    LinuxAccessibility port{std::make_unique<WindowSide>(windowDesktop.accessibility()),
+                            std::make_unique<WindowSide>(atspiDesktop.accessibility())};
+    std::vector<FocusedElementChange> focus;
+    std::vector<WindowHash> closed;
+    ObserverToken focusToken = port.addFocusedElementObserver([&](const auto& change) { focus.push_back(change); });
+    ObserverToken closedToken = port.addWindowDestroyedObserver([&](WindowHash hash) { closed.push_back(hash); });
+
+    struct Side {
+        sim::SimulatedDesktop& desktop;
+        ProcessId pid;
+        AccessibilityElement window;
+    };
+    auto open = [](sim::SimulatedDesktop& desktop) {
+        ProcessId pid = desktop.launch({.identity = {"org.example.editor", "Editor"}});
+        auto window = desktop.openWindow(pid, {.title = "main.cpp", .frame = Rect{{100, 100}, {800, 600}}});
+        desktop.bringToFront(pid);
+        return Side{desktop, pid, window};
+    };
+    Side windows = open(windowDesktop), atspi = open(atspiDesktop);
+    main.runUntilIdle();
+    focus.clear();
+
+    windows.desktop.focus(windows.pid, {.role = std::string(AXNames::secureTextFieldRole)});
+    main.runUntilIdle();
+    EXPECT_TRUE(focus.empty()) << "the window side's focus is not followed";
+    auto password = atspi.desktop.focus(atspi.pid, {.role = std::string(AXNames::secureTextFieldRole)});
+    main.runUntilIdle();
+    ASSERT_EQ(focus.size(), 1u);
+    EXPECT_EQ(focus[0], (FocusedElementChange{password, std::string(AXNames::secureTextFieldRole), atspi.pid}));
+
+    atspi.desktop.closeWindow(atspi.window);
+    main.runUntilIdle();
+    EXPECT_TRUE(closed.empty()) << "AT-SPI's side does not tell closed windows";
+    windows.desktop.closeWindow(windows.window);
+    main.runUntilIdle();
+    EXPECT_EQ(closed, std::vector<WindowHash>{windows.window.hash()});
+
+    // Removal goes to the side that holds the observer.
+    EXPECT_TRUE(port.removeFocusedElementObserver(focusToken));
+    EXPECT_TRUE(port.removeWindowDestroyedObserver(closedToken));
+    focus.clear();
+    atspi.desktop.focus(atspi.pid, {.role = std::string(AXNames::textFieldRole)});
+    main.runUntilIdle();
+    EXPECT_TRUE(focus.empty());
 }
 
 }  // namespace
