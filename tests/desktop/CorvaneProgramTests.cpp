@@ -485,8 +485,8 @@ protected:
         ASSERT_TRUE(opened.ok()) << opened.error().description;
         x = std::move(*opened);
     }
-    void startProgram() {
-        start({});
+    void startProgram(std::vector<std::string> arguments = {}) {
+        start(std::move(arguments));
         ASSERT_TRUE(test::eventually([&] { return logSays("start: running") && !mainWindow().empty(); }, 30s))
             << logText();
     }
@@ -544,14 +544,14 @@ TEST_F(ProgramEndToEnd, TextCopiedByAnotherClientBecomesAHistoryRow) {
         << logText();
 }
 
-TEST_F(ProgramEndToEnd, DISABLED_ACircleDrawnWithTheRightButtonFiresItsDrawingRule) {
+TEST_F(ProgramEndToEnd, ACircleDrawnWithTheRightButtonFiresItsDrawingRule) {
     std::filesystem::path fired = folder / "fired";
     writeConfiguration([&](CVNConfiguration& c) {
         TriggerRule rule = touchRule("Circle drawn", fired);
         rule.trigger = TriggerKind::drawingGesture("circle");
         c.rules.push_back(rule);
     });
-    startProgram();
+    startProgram({"--verbose"});
     // A circle of radius 150 around (700, 450) in 32 XTest moves (a warp makes no motion events), button 3 held.
     std::vector<std::string> stroke{"xdotool", "mousemove", "850", "450", "mousedown", "3"};
     const double pi = std::acos(-1.0);
@@ -559,7 +559,9 @@ TEST_F(ProgramEndToEnd, DISABLED_ACircleDrawnWithTheRightButtonFiresItsDrawingRu
     for (int step = 1; step <= 32; ++step) {
         int x1 = static_cast<int>(std::lround(700 + 150 * std::cos(2 * pi * step / 32)));
         int y1 = static_cast<int>(std::lround(450 + 150 * std::sin(2 * pi * step / 32)));
-        stroke.insert(stroke.end(), {"mousemove_relative", "--", std::to_string(x1 - x0), std::to_string(y1 - y0)});
+        // Paced as a hand draws: the tap takes a burst of motions as one move to where it ended.
+        stroke.insert(stroke.end(),
+                      {"mousemove_relative", "--", std::to_string(x1 - x0), std::to_string(y1 - y0), "sleep", "0.015"});
         x0 = x1;
         y0 = y1;
     }
