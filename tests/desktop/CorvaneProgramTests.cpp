@@ -30,6 +30,8 @@
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/ManualExecutor.hpp"
+#include "CVNKit/Services/Companion/DeckClient.hpp"
+#include "HeadlessBrowser.hpp"
 #include "Platform/Linux/X11/X11Accessibility.hpp"
 #include "Platform/Linux/X11/X11Geometry.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
@@ -574,6 +576,60 @@ TEST_F(ProgramEndToEnd, ACircleDrawnWithTheRightButtonFiresItsDrawingRule) {
         },
         20s))
         << logText();
+}
+
+TEST_F(ProgramEndToEnd, ATileOfTheDeckPageTheProgramServesFiresItsRuleFromChromium) {
+    ASSERT_TRUE(std::filesystem::exists(test::kChromium)) << "chromium is not installed";
+    std::filesystem::path fired = folder / "fired";
+    const std::uint16_t port = test::freeLoopbackPort();
+    writeConfiguration([&](CVNConfiguration& c) {
+        c.rules.push_back(touchRule("Deck rule", fired));
+        c.companionDeckConfig.isEnabled = true;
+        c.companionDeckConfig.port = port;
+    });
+    // The code as an older document holds it: with no keyring in this session the program reads it from there.
+    const std::string code = "482913";
+    {
+        std::ifstream in(configFile());
+        nlohmann::json document = nlohmann::json::parse(in);
+        document["companionDeckConfig"]["accessToken"] = code;
+        std::ofstream(configFile()) << document.dump(2);
+    }
+    startProgram();
+
+    test::TemporaryFolder profile;
+    test::Browser browser(profile.path());
+    ASSERT_TRUE(browser.started());
+    auto targets = browser.call("Target.getTargets");
+    ASSERT_TRUE(targets);
+    std::string targetId;
+    for (const auto& t : (*targets)["result"]["targetInfos"])
+        if (t.value("type", "") == "page") targetId = t.value("targetId", "");
+    auto attached = browser.call("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}});
+    ASSERT_TRUE(attached);
+    const std::string session = (*attached)["result"].value("sessionId", "");
+    ASSERT_FALSE(session.empty());
+    ASSERT_TRUE(browser.call("Page.enable", nlohmann::json::object(), session));
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/?token=" + code;
+    const std::string tile =
+        "[...document.querySelectorAll('.tile.rule')].find(t => t.querySelector('.lb').textContent === 'Deck rule')";
+    // The server starts with the services: load until the page shows the rule's tile.
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            if (!browser.call("Page.navigate", {{"url", url}}, session)) return false;
+            return browser.evaluate(session, "!!" + tile) == nlohmann::json(true);
+        },
+        20s))
+        << logText();
+    ASSERT_TRUE(browser.evaluate(session, tile + ".click(), true"));
+    EXPECT_TRUE(test::eventually([&] { return std::filesystem::exists(fired); }, 10s)) << logText();
+    EXPECT_TRUE(test::eventually(
+        [&] { return browser.evaluate(session, "document.getElementById('st').textContent") == "✓ Sent"; }, 5s));
+    auto shot = browser.call("Page.captureScreenshot", {{"format", "png"}}, session);
+    ASSERT_TRUE(shot && (*shot)["result"].contains("data"));
+    std::ofstream(artefact("deck-page.png"), std::ios::binary)
+        << test::base64Decoded((*shot)["result"]["data"].get<std::string>());
+    browser.call("Browser.close");
 }
 
 }  // namespace
