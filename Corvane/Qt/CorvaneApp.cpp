@@ -15,6 +15,7 @@
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
+#include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
 #include "Corvane/App/AppDelegate.hpp"
 #include "Corvane/App/AppState.hpp"
 #include "Corvane/App/QuietPanels.hpp"
@@ -299,6 +300,8 @@ int main(int argc, char** argv) {
     } else {
         linux_backend::LinuxPortsOptions options;
         options.log = [](const std::string& line) { ProgramLog::info("ports", line); };
+        // The recogniser listens for the voice router's commands; without them speech stays unavailable.
+        for (std::string_view phrase : VoiceCommandRouter::keywordPhrases()) options.speechPhrases.emplace_back(phrase);
         options.makePasteboard = [&executor, &environment]() -> std::unique_ptr<Pasteboard> {
             return QtPasteboard::create(executor, environment, kOwnIdentity,
                                         [](const std::string& line) { ProgramLog::info("pasteboard", line); });

@@ -36,8 +36,10 @@
 #include "Platform/Linux/X11/X11Geometry.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
 #include "Platform/Simulated/SimulatedCredentialStore.hpp"
+#include "PrivateSoundServer.hpp"
 #include "X11WindowFixtures.hpp"
 #include "support/ChildProcess.hpp"
+#include "support/SpokenCommands.hpp"
 #include "support/TestSupport.hpp"
 
 extern char** environ;
@@ -105,21 +107,25 @@ protected:
     std::filesystem::path log = folder / "corvane.log";
 
     std::vector<std::pair<std::string, std::string>> environment() const {
-        return {{"HOME", (folder / "home").string()},
-                {"XDG_DATA_HOME", (folder / "data").string()},
-                {"XDG_CONFIG_HOME", (folder / "config").string()},
-                {"XDG_RUNTIME_DIR", withoutRuntimeDir ? std::string() : (folder / "runtime").string()},
-                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-desktop-tests/bus"},
-                {"QT_QPA_PLATFORM", "xcb"},
-                {"LANG", "en_US.UTF-8"},
-                // Qt and fontconfig keep caches to the end of the process; libxkbcommon-x11 copies atom names
-                // with strndup from unterminated buffers.
-                {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1:strict_string_checks=0"}};
+        std::vector<std::pair<std::string, std::string>> all{
+            {"HOME", (folder / "home").string()},
+            {"XDG_DATA_HOME", (folder / "data").string()},
+            {"XDG_CONFIG_HOME", (folder / "config").string()},
+            {"XDG_RUNTIME_DIR", withoutRuntimeDir ? std::string() : (folder / "runtime").string()},
+            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-desktop-tests/bus"},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"LANG", "en_US.UTF-8"},
+            // Qt and fontconfig keep caches to the end of the process; libxkbcommon-x11 copies atom names
+            // with strndup from unterminated buffers.
+            {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1:strict_string_checks=0"}};
+        all.insert(all.end(), extraEnvironment.begin(), extraEnvironment.end());
+        return all;
     }
     std::filesystem::path configFile() const { return folder / "data" / "Corvane" / "config.json"; }
     std::filesystem::path socketFile() const { return folder / "runtime" / "corvane" / "instance.socket"; }
-    std::vector<pid_t> others;       // instances this test did not start itself (a relaunch's)
-    bool withoutRuntimeDir = false;  // XDG_RUNTIME_DIR empty, as good as unset
+    std::vector<pid_t> others;  // instances this test did not start itself (a relaunch's)
+    std::vector<std::pair<std::string, std::string>> extraEnvironment;  // added to the fixture\'s
+    bool withoutRuntimeDir = false;                                     // XDG_RUNTIME_DIR empty, as good as unset
 
     void SetUp() override {
         for (const char* sub : {"home", "data", "config", "runtime"}) std::filesystem::create_directories(folder / sub);
@@ -630,6 +636,39 @@ TEST_F(ProgramEndToEnd, ATileOfTheDeckPageTheProgramServesFiresItsRuleFromChromi
     std::ofstream(artefact("deck-page.png"), std::ios::binary)
         << test::base64Decoded((*shot)["result"]["data"].get<std::string>());
     browser.call("Browser.close");
+}
+
+// PulseAudio of the test's own whose default source is its null sink's monitor: what paplay plays there is what
+// the program hears, as a microphone's sound would be.
+TEST_F(ProgramEndToEnd, ASpokenLeftHalfSnapsTheActiveWindow) {
+    test::PrivateSoundServer sound;
+    ASSERT_TRUE(sound.ready());
+    ASSERT_EQ(sound.pactl({"set-default-source", "test.monitor"}), 0);
+    const auto wav = test::speakToWav(folder, "left half");
+    extraEnvironment = {{"PULSE_SERVER", sound.address()}};
+    writeConfiguration([](CVNConfiguration& c) {
+        c.voiceConfig.isEnabled = true;
+        c.voiceConfig.localeIdentifier = "en-US";
+    });
+    startProgram({"--verbose"});
+    linux_backend::XWindow w = testWindow({{500, 300}, {600, 400}});
+    const Rect leftHalf{{8, 8}, {(1920 - 8 - 8 - 8) / 2, 1080 - 28 - 8 - 8}};
+    // A record stream on the server: the program listens.
+    auto recording = [&] {
+        return !lines(capture("pactl --server=" + sound.address() + " list short source-outputs 2>/dev/null")).empty();
+    };
+    // The push-to-talk chord ⌥⇧V is Alt+Shift+V here; the tap starts once the services run: press until the
+    // program records.
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            test::runProgram({"xdotool", "key", "alt+shift+v"});
+            return test::eventually(recording, 2s);
+        },
+        20s))
+        << logText();
+    EXPECT_EQ(sound.play(wav), 0);
+    // The recogniser ends the utterance at the silence after it.
+    EXPECT_TRUE(test::eventually([&] { return frame(w) == leftHalf; }, 20s)) << logText();
 }
 
 }  // namespace
