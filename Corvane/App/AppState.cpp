@@ -165,6 +165,8 @@ void AppState::assign(T& stored, T value, AppStateField field) {
     stored = std::move(value);
     if (changed) announce(field);
 }
+// The other units of the state use it too; inlined here, it would otherwise be emitted nowhere in an optimised build.
+template void AppState::assign<bool>(bool& stored, bool value, AppStateField field);
 
 void AppState::setSelectedSection(SidebarSection section) {
     assign(selectedSection_, section, AppStateField::selectedSection);

@@ -156,16 +156,7 @@ protected:
 
     void start(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), CVN_CORVANE_PROGRAM);
-        // The test's environment with the fixture's variables replaced (the first of two equal names would win).
-        std::vector<std::string> envStrings;
-        const auto own = environment();
-        for (char** e = environ; *e; ++e) {
-            const std::string line(*e);
-            bool replaced = false;
-            for (const auto& [key, value] : own) replaced = replaced || line.starts_with(key + "=");
-            if (!replaced) envStrings.push_back(line);
-        }
-        for (const auto& [key, value] : own) envStrings.push_back(key + "=" + value);
+        std::vector<std::string> envStrings = test::mergedEnvironment(environment());
         std::vector<char*> argv, envp;
         for (auto& a : arguments) argv.push_back(a.data());
         argv.push_back(nullptr);
