@@ -1,16 +1,26 @@
 // The program itself inside a private X session with a tray: it starts, its tray icon appears in trayer, a click
 // opens the menu, pausing greys the icon (and, with the session's own input, stops rules firing), and quitting
 // right after an edit leaves the edit in config.json. Pictures of the window and the open menu go to artefacts/.
+// Then one instance per user: a corvane:// URL opened through the desktop's handler reaches the running program,
+// a second start only brings its window forward, a relaunch leaves one instance owning the channel, and another
+// user's connection is not heard. And the whole program on the session's input: a chord snaps a window, text
+// copied by another client becomes a history row.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/securebits.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QColor>
 #include <QImage>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -20,8 +30,16 @@
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/ManualExecutor.hpp"
+#include "CVNKit/Services/Companion/DeckClient.hpp"
+#include "HeadlessBrowser.hpp"
+#include "Platform/Linux/X11/X11Accessibility.hpp"
+#include "Platform/Linux/X11/X11Geometry.hpp"
+#include "Platform/Linux/X11/XcbConnection.hpp"
 #include "Platform/Simulated/SimulatedCredentialStore.hpp"
+#include "PrivateSoundServer.hpp"
+#include "X11WindowFixtures.hpp"
 #include "support/ChildProcess.hpp"
+#include "support/SpokenCommands.hpp"
 #include "support/TestSupport.hpp"
 
 extern char** environ;
@@ -89,18 +107,25 @@ protected:
     std::filesystem::path log = folder / "corvane.log";
 
     std::vector<std::pair<std::string, std::string>> environment() const {
-        return {{"HOME", (folder / "home").string()},
-                {"XDG_DATA_HOME", (folder / "data").string()},
-                {"XDG_CONFIG_HOME", (folder / "config").string()},
-                {"XDG_RUNTIME_DIR", (folder / "runtime").string()},
-                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-desktop-tests/bus"},
-                {"QT_QPA_PLATFORM", "xcb"},
-                {"LANG", "en_US.UTF-8"},
-                // Qt and fontconfig keep caches to the end of the process; libxkbcommon-x11 copies atom names
-                // with strndup from unterminated buffers.
-                {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1:strict_string_checks=0"}};
+        std::vector<std::pair<std::string, std::string>> all{
+            {"HOME", (folder / "home").string()},
+            {"XDG_DATA_HOME", (folder / "data").string()},
+            {"XDG_CONFIG_HOME", (folder / "config").string()},
+            {"XDG_RUNTIME_DIR", withoutRuntimeDir ? std::string() : (folder / "runtime").string()},
+            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-desktop-tests/bus"},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"LANG", "en_US.UTF-8"},
+            // Qt and fontconfig keep caches to the end of the process; libxkbcommon-x11 copies atom names
+            // with strndup from unterminated buffers.
+            {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1:strict_string_checks=0"}};
+        all.insert(all.end(), extraEnvironment.begin(), extraEnvironment.end());
+        return all;
     }
     std::filesystem::path configFile() const { return folder / "data" / "Corvane" / "config.json"; }
+    std::filesystem::path socketFile() const { return folder / "runtime" / "corvane" / "instance.socket"; }
+    std::vector<pid_t> others;  // instances this test did not start itself (a relaunch's)
+    std::vector<std::pair<std::string, std::string>> extraEnvironment;  // added to the fixture\'s
+    bool withoutRuntimeDir = false;                                     // XDG_RUNTIME_DIR empty, as good as unset
 
     void SetUp() override {
         for (const char* sub : {"home", "data", "config", "runtime"}) std::filesystem::create_directories(folder / sub);
@@ -111,6 +136,7 @@ protected:
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
+        for (pid_t other : others) ::kill(other, SIGKILL);
         std::ifstream in(log);
         std::stringstream text;
         text << in.rdbuf();
@@ -130,9 +156,7 @@ protected:
 
     void start(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), CVN_CORVANE_PROGRAM);
-        std::vector<std::string> envStrings;
-        for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-        for (const auto& [key, value] : environment()) envStrings.push_back(key + "=" + value);
+        std::vector<std::string> envStrings = test::mergedEnvironment(environment());
         std::vector<char*> argv, envp;
         for (auto& a : arguments) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -183,6 +207,44 @@ protected:
         nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
         if (json.is_discarded()) return std::nullopt;
         return json["preferences"]["isEngineEnabled"].get<bool>();
+    }
+    // The program's processes that run in this test's session (its runtime folder), zombies left out.
+    std::vector<pid_t> runningInstances() const {
+        std::vector<pid_t> found;
+        const std::string mark = "XDG_RUNTIME_DIR=" + (folder / "runtime").string();
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::error_code ignored;
+            if (std::filesystem::read_symlink(entry.path() / "exe", ignored) != CVN_CORVANE_PROGRAM) continue;
+            std::ifstream in(entry.path() / "environ", std::ios::binary);
+            std::string variable;
+            bool ours = false;
+            while (std::getline(in, variable, '\0')) ours = ours || variable == mark;
+            if (ours) found.push_back(static_cast<pid_t>(std::stoi(name)));
+        }
+        return found;
+    }
+    bool logSays(const std::string& text) const { return logText().find(text) != std::string::npos; }
+    std::size_t logCount(const std::string& text) const {
+        std::string all = logText();
+        std::size_t count = 0;
+        for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++count;
+        return count;
+    }
+    // A rule without a trigger of its own, run by its name through corvane://rule?name=…, that touches a file.
+    static TriggerRule touchRule(const std::string& name, const std::filesystem::path& file) {
+        TriggerRule rule;
+        rule.id = Uuid::random();
+        rule.name = name;
+        rule.trigger = TriggerKind::keyboardShortcut(
+            KeyboardShortcutSpec{15, CVNModifierFlags::command | CVNModifierFlags::option | CVNModifierFlags::shift,
+                                 "R", KeyPressMode::singlePress});
+        rule.context = AppContext::global();
+        rule.showHUDFeedback = false;
+        rule.steps.push_back(ActionStep{Uuid::random(), true, ActionKind::shellScript("touch " + file.string(), "")});
+        return rule;
     }
     int waitForExit(std::chrono::milliseconds deadline) {
         int status = 0;
@@ -273,6 +335,331 @@ TEST_F(CorvaneProgram, OnTheSessionsOwnInputPausingStopsRulesAndTheQuitRowEndsIt
     test::runProgram({"xdotool", "key", "Up", "Return"});
     EXPECT_EQ(waitForExit(10s), 0);
     EXPECT_EQ(storedEngineEnabled(), false);
+}
+
+// ---- One instance per user --------------------------------------------------------------------------------
+
+class ProgramInstance : public CorvaneProgram {
+protected:
+    std::filesystem::path fired = folder / "fired";
+    std::filesystem::path other = folder / "other";
+
+    void startListening() {
+        writeConfiguration([&](CVNConfiguration& c) {
+            c.rules.push_back(touchRule("Test", fired));
+            c.rules.push_back(touchRule("Other", other));
+        });
+        start({});
+        ASSERT_TRUE(
+            test::eventually([&] { return logSays("info  instance: listening on " + socketFile().string()); }, 30s))
+            << logText();
+        ASSERT_TRUE(test::eventually([&] { return logSays("start: running"); }, 30s));
+    }
+    // A later start of the program in the same session; its exit code.
+    int startAgain(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{CVN_CORVANE_PROGRAM};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return test::runProgram(command, environment());
+    }
+};
+
+TEST_F(ProgramInstance, AUrlOpenedThroughTheDesktopsHandlerReachesTheRunningInstanceAndRunsTheRule) {
+    startListening();
+    // The entry as scripts/run installs it, naming this build's program, and the default xdg-mime writes.
+    std::filesystem::create_directories(folder / "data" / "applications");
+    {
+        std::ifstream in(CVN_DESKTOP_ENTRY);
+        std::ofstream out(folder / "data" / "applications" / "com.corvane.app.desktop");
+        for (std::string line; std::getline(in, line);)
+            out << (line.rfind("Exec=", 0) == 0 ? std::string("Exec=") + CVN_CORVANE_PROGRAM + " %u" : line) << "\n";
+    }
+    {
+        std::ofstream out(folder / "config" / "mimeapps.list");
+        out << "[Default Applications]\nx-scheme-handler/corvane=com.corvane.app.desktop\n";
+    }
+    auto handlerEnvironment = environment();
+    handlerEnvironment.emplace_back("XDG_DATA_DIRS", "/usr/share");
+    EXPECT_EQ(test::runProgram({"xdg-open", "corvane://rule?name=Test"}, handlerEnvironment), 0);
+    EXPECT_TRUE(test::eventually([&] { return std::filesystem::exists(fired); }, 15s)) << logText();
+    EXPECT_TRUE(logSays("info  instance: URL from another start"));
+    // The start xdg-open made handed the URL over and ended.
+    EXPECT_TRUE(test::eventually([&] { return runningInstances() == std::vector<pid_t>{pid}; }, 10s));
+}
+
+TEST_F(ProgramInstance, ASecondPlainStartOnlyBringsTheWindowForwardAndEnds) {
+    startListening();
+    ASSERT_TRUE(test::eventually([&] { return !mainWindow().empty(); }, 30s));
+    test::runProgram({"xdotool", "windowminimize", "--sync", mainWindow()});
+    ASSERT_TRUE(test::eventually([&] { return mainWindow().empty(); }, 10s)) << "the window did not go";
+
+    EXPECT_EQ(startAgain({}), 0);
+    EXPECT_TRUE(test::eventually([&] { return logSays("another start asked for the main window"); }, 10s));
+    EXPECT_TRUE(test::eventually([&] { return !mainWindow().empty(); }, 10s)) << "the window did not come back";
+    EXPECT_EQ(runningInstances(), std::vector<pid_t>{pid});
+    EXPECT_EQ(logCount("start: running"), 1u);
+
+    // A URL on the command line goes the same way, and the start that handed it over exits 0.
+    EXPECT_EQ(startAgain({"corvane://rule?name=Test"}), 0);
+    EXPECT_TRUE(test::eventually([&] { return std::filesystem::exists(fired); }, 10s));
+    EXPECT_EQ(runningInstances(), std::vector<pid_t>{pid});
+}
+
+TEST_F(ProgramInstance, ARelaunchLeavesExactlyOneInstanceThatOwnsTheChannel) {
+    startListening();
+    ::kill(pid, SIGHUP);  // the relaunch, as the onboarding's button makes it
+    EXPECT_EQ(waitForExit(15s), 0) << logText();
+    std::vector<pid_t> now;
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            now = runningInstances();
+            return now.size() == 1 && logCount("instance: listening on") == 2;
+        },
+        20s))
+        << logText();
+    others = now;
+    EXPECT_TRUE(logSays("info  quit: configuration saved"));
+    EXPECT_TRUE(std::filesystem::exists(socketFile()));
+
+    // The new instance is the one later starts reach.
+    EXPECT_EQ(startAgain({"corvane://rule?name=Test"}), 0);
+    EXPECT_TRUE(test::eventually([&] { return std::filesystem::exists(fired); }, 10s)) << logText();
+    EXPECT_EQ(runningInstances(), now);
+    EXPECT_EQ(logCount("start: running"), 2u);
+}
+
+// The connection of another user reaches the socket (it keeps the right to pass the folder) and is not heard.
+TEST_F(ProgramInstance, AnotherUsersConnectionIsNotHeard) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as a second user (uid 65534)";
+    startListening();
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Keep the capabilities across the uid change, so only the peer check stands in the way.
+        if (::prctl(PR_SET_SECUREBITS, SECBIT_NO_SETUID_FIXUP, 0, 0, 0) != 0) ::_exit(10);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(11);
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::string path = socketFile().string();
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(12);
+        const char request[] = "open corvane://rule?name=Test\n";
+        if (::write(fd, request, sizeof request - 1) != static_cast<ssize_t>(sizeof request - 1)) ::_exit(13);
+        char answer[64];
+        ssize_t got = ::read(fd, answer, sizeof answer);
+        ::_exit(got <= 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: it was answered; 1x: the second user's set-up failed";
+
+    // Requests are handled in order: once the next one of our own has run, the other user's would have too.
+    EXPECT_EQ(startAgain({"corvane://rule?name=Other"}), 0);
+    EXPECT_TRUE(test::eventually([&] { return std::filesystem::exists(other); }, 10s)) << logText();
+    EXPECT_FALSE(std::filesystem::exists(fired)) << "the other user's URL ran";
+}
+
+TEST_F(ProgramInstance, WithoutARuntimeFolderItRunsWithoutTheChannelAndSaysWhy) {
+    withoutRuntimeDir = true;
+    writeConfiguration([](CVNConfiguration&) {});
+    start({});
+    ASSERT_TRUE(test::eventually([&] { return logSays("start: running"); }, 30s)) << logText();
+    EXPECT_TRUE(logSays("warn  instance: no XDG_RUNTIME_DIR: running without the single-instance channel"))
+        << logText();
+    EXPECT_FALSE(std::filesystem::exists(socketFile()));
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(waitForExit(10s), 0);
+}
+
+// ---- The whole program on the session's input -------------------------------------------------------------
+
+class ProgramEndToEnd : public CorvaneProgram {
+protected:
+    std::unique_ptr<linux_backend::XcbConnection> x;
+
+    void SetUp() override {
+        CorvaneProgram::SetUp();
+        auto opened = linux_backend::XcbConnection::open(Environment::process());
+        ASSERT_TRUE(opened.ok()) << opened.error().description;
+        x = std::move(*opened);
+    }
+    void startProgram(std::vector<std::string> arguments = {}) {
+        start(std::move(arguments));
+        ASSERT_TRUE(test::eventually([&] { return logSays("start: running") && !mainWindow().empty(); }, 30s))
+            << logText();
+    }
+    // The frame with the window manager's decoration, in root coordinates.
+    Rect frame(linux_backend::XWindow w) {
+        auto extents = linux_backend::X11Geometry::frameExtents(
+            x->property32(w, "_NET_FRAME_EXTENTS", "CARDINAL").value_or(std::vector<std::uint32_t>{}));
+        return linux_backend::X11Geometry::outerFrame(linux_backend::readClientArea(*x, w).value_or(Rect{}), extents);
+    }
+    linux_backend::XWindow testWindow(const Rect& client) {
+        linux_backend::XWindow w = test::makePlainWindow(*x, test::PlainWindowSpec{client, "snap me", {}, {}});
+        EXPECT_TRUE(test::waitManaged(*x, w));
+        test::runProgram({"xdotool", "windowactivate", "--sync", std::to_string(w)});
+        EXPECT_TRUE(test::eventually([&] { return x->activeWindow() == w; }, 5s));
+        return w;
+    }
+};
+
+TEST_F(ProgramEndToEnd, TheStarterChordSnapsTheActiveWindowToTheLeftHalf) {
+    writeConfiguration([](CVNConfiguration&) {});  // the starter rules: ⌃⌥← is Super+Alt+Left here
+    startProgram();
+    linux_backend::XWindow w = testWindow({{500, 300}, {600, 400}});
+    // LEFT's usable frame above trayer (1920 × 1052), 8 points inside its edges and 8 between the halves: the
+    // default paddings.
+    const Rect leftHalf{{8, 8}, {(1920 - 8 - 8 - 8) / 2, 1080 - 28 - 8 - 8}};
+    // The tap starts once the services run: press until the window moves.
+    EXPECT_TRUE(test::eventually(
+        [&] {
+            test::runProgram({"xdotool", "key", "super+alt+Left"});
+            return test::eventually([&] { return frame(w) == leftHalf; }, 1s);
+        },
+        20s))
+        << "frame now " << frame(w).minX() << "," << frame(w).minY() << " " << frame(w).width() << "x"
+        << frame(w).height() << "\n"
+        << logText();
+    EXPECT_EQ(test::runProgram({"/usr/bin/import", "-window", "root", artefact("chord-snapped.png")}), 0);
+}
+
+TEST_F(ProgramEndToEnd, TextCopiedByAnotherClientBecomesAHistoryRow) {
+    writeConfiguration([](CVNConfiguration& c) { c.clipboardConfig.isEnabled = true; });
+    startProgram();
+    const std::filesystem::path database = folder / "data" / "Corvane" / "clipboard.sqlite";
+    ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(database); }, 10s)) << logText();
+    const std::string text = "copied by xclip " + std::to_string(::getpid());
+    std::filesystem::path source = folder / "clip.txt";
+    std::ofstream(source) << text;
+    // -quiet keeps xclip in the foreground as the owner, so the test ends it.
+    test::BackgroundProgram owner({"sh", "-c", "exec xclip -quiet -selection clipboard -i " + source.string()});
+    auto rows = [&] {
+        return capture("sqlite3 -readonly " + database.string() +
+                       " \"SELECT kind || '|' || textContent FROM clips\" 2>&1");
+    };
+    EXPECT_TRUE(test::eventually([&] { return rows().find("|" + text) != std::string::npos; }, 15s))
+        << "rows: " << rows() << "\n"
+        << logText();
+}
+
+TEST_F(ProgramEndToEnd, ACircleDrawnWithTheRightButtonFiresItsDrawingRule) {
+    std::filesystem::path fired = folder / "fired";
+    writeConfiguration([&](CVNConfiguration& c) {
+        TriggerRule rule = touchRule("Circle drawn", fired);
+        rule.trigger = TriggerKind::drawingGesture("circle");
+        c.rules.push_back(rule);
+    });
+    startProgram({"--verbose"});
+    // A circle of radius 150 around (700, 450) in 32 XTest moves (a warp makes no motion events), button 3 held.
+    std::vector<std::string> stroke{"xdotool", "mousemove", "850", "450", "mousedown", "3"};
+    const double pi = std::acos(-1.0);
+    int x0 = 850, y0 = 450;
+    for (int step = 1; step <= 32; ++step) {
+        int x1 = static_cast<int>(std::lround(700 + 150 * std::cos(2 * pi * step / 32)));
+        int y1 = static_cast<int>(std::lround(450 + 150 * std::sin(2 * pi * step / 32)));
+        // Paced as a hand draws: the tap takes a burst of motions as one move to where it ended.
+        stroke.insert(stroke.end(),
+                      {"mousemove_relative", "--", std::to_string(x1 - x0), std::to_string(y1 - y0), "sleep", "0.015"});
+        x0 = x1;
+        y0 = y1;
+    }
+    stroke.insert(stroke.end(), {"mouseup", "3"});
+    // The tap starts once the services run: draw until the rule fires.
+    EXPECT_TRUE(test::eventually(
+        [&] {
+            test::runProgram(stroke);
+            return test::eventually([&] { return std::filesystem::exists(fired); }, 1s);
+        },
+        20s))
+        << logText();
+}
+
+TEST_F(ProgramEndToEnd, ATileOfTheDeckPageTheProgramServesFiresItsRuleFromChromium) {
+    ASSERT_TRUE(std::filesystem::exists(test::kChromium)) << "chromium is not installed";
+    std::filesystem::path fired = folder / "fired";
+    const std::uint16_t port = test::freeLoopbackPort();
+    writeConfiguration([&](CVNConfiguration& c) {
+        c.rules.push_back(touchRule("Deck rule", fired));
+        c.companionDeckConfig.isEnabled = true;
+        c.companionDeckConfig.port = port;
+    });
+    // The code as an older document holds it: with no keyring in this session the program reads it from there.
+    const std::string code = "482913";
+    {
+        std::ifstream in(configFile());
+        nlohmann::json document = nlohmann::json::parse(in);
+        document["companionDeckConfig"]["accessToken"] = code;
+        std::ofstream(configFile()) << document.dump(2);
+    }
+    startProgram();
+
+    test::TemporaryFolder profile;
+    test::Browser browser(profile.path());
+    ASSERT_TRUE(browser.started());
+    auto targets = browser.call("Target.getTargets");
+    ASSERT_TRUE(targets);
+    std::string targetId;
+    for (const auto& t : (*targets)["result"]["targetInfos"])
+        if (t.value("type", "") == "page") targetId = t.value("targetId", "");
+    auto attached = browser.call("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}});
+    ASSERT_TRUE(attached);
+    const std::string session = (*attached)["result"].value("sessionId", "");
+    ASSERT_FALSE(session.empty());
+    ASSERT_TRUE(browser.call("Page.enable", nlohmann::json::object(), session));
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/?token=" + code;
+    const std::string tile =
+        "[...document.querySelectorAll('.tile.rule')].find(t => t.querySelector('.lb').textContent === 'Deck rule')";
+    // The server starts with the services: load until the page shows the rule's tile.
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            if (!browser.call("Page.navigate", {{"url", url}}, session)) return false;
+            return browser.evaluate(session, "!!" + tile) == nlohmann::json(true);
+        },
+        20s))
+        << logText();
+    ASSERT_TRUE(browser.evaluate(session, tile + ".click(), true"));
+    EXPECT_TRUE(test::eventually([&] { return std::filesystem::exists(fired); }, 10s)) << logText();
+    EXPECT_TRUE(test::eventually(
+        [&] { return browser.evaluate(session, "document.getElementById('st').textContent") == "✓ Sent"; }, 5s));
+    auto shot = browser.call("Page.captureScreenshot", {{"format", "png"}}, session);
+    ASSERT_TRUE(shot && (*shot)["result"].contains("data"));
+    std::ofstream(artefact("deck-page.png"), std::ios::binary)
+        << test::base64Decoded((*shot)["result"]["data"].get<std::string>());
+    browser.call("Browser.close");
+}
+
+// PulseAudio of the test's own whose default source is its null sink's monitor: what paplay plays there is what
+// the program hears, as a microphone's sound would be.
+TEST_F(ProgramEndToEnd, ASpokenLeftHalfSnapsTheActiveWindow) {
+    test::PrivateSoundServer sound;
+    ASSERT_TRUE(sound.ready());
+    ASSERT_EQ(sound.pactl({"set-default-source", "test.monitor"}), 0);
+    const auto wav = test::speakToWav(folder, "left half");
+    extraEnvironment = {{"PULSE_SERVER", sound.address()}};
+    writeConfiguration([](CVNConfiguration& c) {
+        c.voiceConfig.isEnabled = true;
+        c.voiceConfig.localeIdentifier = "en-US";
+    });
+    startProgram({"--verbose"});
+    linux_backend::XWindow w = testWindow({{500, 300}, {600, 400}});
+    const Rect leftHalf{{8, 8}, {(1920 - 8 - 8 - 8) / 2, 1080 - 28 - 8 - 8}};
+    // A record stream on the server: the program listens.
+    auto recording = [&] {
+        return !lines(capture("pactl --server=" + sound.address() + " list short source-outputs 2>/dev/null")).empty();
+    };
+    // The push-to-talk chord ⌥⇧V is Alt+Shift+V here; the tap starts once the services run: press until the
+    // program records.
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            test::runProgram({"xdotool", "key", "alt+shift+v"});
+            return test::eventually(recording, 2s);
+        },
+        20s))
+        << logText();
+    EXPECT_EQ(sound.play(wav), 0);
+    // The recogniser ends the utterance at the silence after it.
+    EXPECT_TRUE(test::eventually([&] { return frame(w) == leftHalf; }, 20s)) << logText();
 }
 
 }  // namespace

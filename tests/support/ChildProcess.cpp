@@ -13,19 +13,6 @@ namespace cvn::test {
 
 namespace {
 
-// The test's environment with the given names replaced or added.
-std::vector<std::string> mergedEnvironment(const std::vector<std::pair<std::string, std::string>>& changes) {
-    std::vector<std::string> merged;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string line(*entry);
-        bool replaced = false;
-        for (const auto& [name, value] : changes) replaced = replaced || line.starts_with(name + "=");
-        if (!replaced) merged.push_back(line);
-    }
-    for (const auto& [name, value] : changes) merged.push_back(name + "=" + value);
-    return merged;
-}
-
 pid_t spawn(const std::vector<std::string>& arguments,
             const std::vector<std::pair<std::string, std::string>>& environment) {
     if (arguments.empty()) return -1;
@@ -48,6 +35,18 @@ pid_t spawn(const std::vector<std::string>& arguments,
 }
 
 }  // namespace
+
+std::vector<std::string> mergedEnvironment(const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::vector<std::string> merged;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string line(*entry);
+        bool replaced = false;
+        for (const auto& [name, value] : changes) replaced = replaced || line.starts_with(name + "=");
+        if (!replaced) merged.push_back(line);
+    }
+    for (const auto& [name, value] : changes) merged.push_back(name + "=" + value);
+    return merged;
+}
 
 int runProgram(const std::vector<std::string>& arguments,
                const std::vector<std::pair<std::string, std::string>>& environment) {

@@ -9,6 +9,9 @@
 
 namespace cvn::test {
 
+// The test's environment ("NAME=value" lines) with the given names replaced or added.
+std::vector<std::string> mergedEnvironment(const std::vector<std::pair<std::string, std::string>>& changes);
+
 // Runs a program (looked up in PATH) to its end with the test's environment plus `environment`, its output
 // discarded; its exit status, or -1 when it did not start or ended by a signal.
 int runProgram(const std::vector<std::string>& arguments,

@@ -75,9 +75,12 @@ Result<pid_t> startDetachedProcess(const std::filesystem::path& executable, cons
     return pid;
 }
 
-Status startNewInstance(const std::optional<std::filesystem::path>& executable) {
-    auto started = startDetachedProcess(executable.value_or(ownExecutable()),
-                                        {std::string(kRelaunchFlag), std::to_string(::getpid())});
+Status startNewInstance(const std::optional<std::filesystem::path>& executable,
+                        const std::vector<std::string>& keptArguments) {
+    std::vector<std::string> arguments = keptArguments;
+    arguments.push_back(std::string(kRelaunchFlag));
+    arguments.push_back(std::to_string(::getpid()));
+    auto started = startDetachedProcess(executable.value_or(ownExecutable()), arguments);
     if (!started) return fail(started.error());
     return {};
 }

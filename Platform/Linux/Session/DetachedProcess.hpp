@@ -24,8 +24,10 @@ inline constexpr std::string_view kRelaunchFlag = "--relaunch";
 // waits for it: a thread of its own collects it when it ends, so it leaves no zombie.
 Result<pid_t> startDetachedProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments);
 
-// The relaunch: starts `executable` (the running program's own file when absent) with "--relaunch <this pid>".
-Status startNewInstance(const std::optional<std::filesystem::path>& executable = std::nullopt);
+// The relaunch: starts `executable` (the running program's own file when absent) with `keptArguments` (the options
+// the running program was started with) followed by "--relaunch <this pid>".
+Status startNewInstance(const std::optional<std::filesystem::path>& executable = std::nullopt,
+                        const std::vector<std::string>& keptArguments = {});
 
 // The running program's file. After the file was replaced (a rebuild, an upgrade) the one now at its path, so a
 // relaunch starts the new program; /proc/self/exe when the path is gone.

@@ -15,11 +15,15 @@ TEST(CorvaneArguments, KnownOptionsAndUrlsAreTakenAnythingElseIsNamed) {
     };
     const std::vector<Case> cases = {
         {{}, ProgramArguments{}, ""},
-        {{"--simulated", "--verbose"}, ProgramArguments{true, true, false, {}}, ""},
-        {{"-h"}, ProgramArguments{false, false, true, {}}, ""},
+        {{"--simulated", "--verbose"}, ProgramArguments{true, true, false, {}, std::nullopt}, ""},
+        {{"-h"}, ProgramArguments{false, false, true, {}, std::nullopt}, ""},
         {{"corvane://tile?mode=grid", "--simulated", "corvane://dimmer"},
-         ProgramArguments{true, false, false, {"corvane://tile?mode=grid", "corvane://dimmer"}},
+         ProgramArguments{true, false, false, {"corvane://tile?mode=grid", "corvane://dimmer"}, std::nullopt},
          ""},
+        {{"--verbose", "--relaunch", "4242"}, ProgramArguments{false, true, false, {}, 4242}, ""},
+        {{"--relaunch"}, std::nullopt, "--relaunch needs the old instance's pid"},
+        {{"--relaunch", "0"}, std::nullopt, "not a pid after --relaunch: 0"},
+        {{"--relaunch", "--simulated"}, std::nullopt, "not a pid after --relaunch: --simulated"},
         {{"--simulate"}, std::nullopt, "unknown option: --simulate"},
         {{"--simulated", "-platform"}, std::nullopt, "unknown option: -platform"},
         {{"http://example.com"}, std::nullopt, "unexpected argument: http://example.com"},
@@ -36,6 +40,12 @@ TEST(CorvaneArguments, KnownOptionsAndUrlsAreTakenAnythingElseIsNamed) {
         }
     }
     EXPECT_NE(CorvaneApp::usage().find("--simulated"), std::string::npos);
+}
+
+TEST(CorvaneArguments, ARelaunchKeepsTheOptionsButNotTheUrls) {
+    ProgramArguments arguments{true, true, false, {"corvane://dimmer"}, 17};
+    EXPECT_EQ(CorvaneApp::keptArguments(arguments), (std::vector<std::string>{"--simulated", "--verbose"}));
+    EXPECT_TRUE(CorvaneApp::keptArguments(ProgramArguments{}).empty());
 }
 
 TEST(CorvaneArguments, BadArgumentsExitWithTwoBeforeAnyDisplayIsNeeded) {

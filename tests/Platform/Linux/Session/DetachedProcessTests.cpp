@@ -97,6 +97,10 @@ TEST(DetachedProcess, ArgumentsArriveExactlyAndTheRelaunchPassesThisPid) {
     std::filesystem::remove(marker);
     ASSERT_TRUE(startNewInstance(recorder).ok());
     EXPECT_EQ(waitForFile(marker), "--relaunch\n" + std::to_string(::getpid()) + "\n");
+
+    std::filesystem::remove(marker);
+    ASSERT_TRUE(startNewInstance(recorder, {"--simulated", "--verbose"}).ok());
+    EXPECT_EQ(waitForFile(marker), "--simulated\n--verbose\n--relaunch\n" + std::to_string(::getpid()) + "\n");
 }
 
 TEST(DetachedProcess, OwnExecutableIsThisProgramsFile) {
