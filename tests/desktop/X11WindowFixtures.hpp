@@ -26,7 +26,7 @@ struct PlainWindowSpec {
     std::vector<std::string> states;  // _NET_WM_STATE_… to start with
 };
 
-// A mapped top-level window of this process, asking to be placed where the spec says.
+// A mapped top-level window of this process, asking for the frame, types and states it is given.
 inline linux_backend::XWindow makePlainWindow(linux_backend::XcbConnection& x, const PlainWindowSpec& spec) {
     xcb_connection_t* c = x.raw();
     linux_backend::XWindow w = xcb_generate_id(c);
