@@ -206,7 +206,10 @@ void AppState::setOnConfigurationDidSync(std::function<void()> callback) {
 // --- configuration sync ---
 
 std::vector<TriggerRule> AppState::effectiveRules() const {
-    const CVNConfiguration& configuration = store_.configuration();
+    return effectiveRules(store_.configuration());
+}
+
+std::vector<TriggerRule> AppState::effectiveRules(const CVNConfiguration& configuration) {
     std::vector<TriggerRule> rules = configuration.rules;
     rules.push_back(addedRule(kQuickPaletteRuleName, configuration.clipboardConfig.quickPaletteShortcut,
                               SystemCommand::openQuickPalette));
@@ -225,7 +228,7 @@ void AppState::syncEngineConfiguration() {
     const UserPreferences& preferences = configuration.preferences;
 
     eventTapManager_->updateEngineEnabled(preferences.isEngineEnabled);
-    eventTapManager_->updateRules(effectiveRules());
+    eventTapManager_->updateRules(effectiveRules(configuration));
     eventTapManager_->updateScrollConfig(configuration.scrollConfig);
     eventTapManager_->updateHyperKeyConfig(configuration.hyperKeyConfig);
     updateEdgeSliderScreenBounds();

@@ -44,6 +44,7 @@
 namespace cvn {
 
 class ActionExecutor;
+struct CVNConfiguration;
 class AutoTilingManager;
 class AutomationMonitor;
 class CGEventTapManager;
@@ -203,6 +204,7 @@ public:
     void syncEngineConfiguration();
     // The user's rules followed by the added ones, as the tap gets them.
     std::vector<TriggerRule> effectiveRules() const;
+    static std::vector<TriggerRule> effectiveRules(const CVNConfiguration& configuration);
     std::vector<ConflictWarning> conflicts(const Uuid& ruleID) const;
 
     // --- voice and deck cards ---

@@ -190,7 +190,6 @@ void AppState::installCallbacks() {
     actionExecutor_->setHooks(std::move(hooks));
 
     // No desktop here has a secure input mode: typed sequences are held back while a password field has focus.
-    focusObserver_ = ScopedObserver();
     ObserverToken token = ports_.accessibility.addFocusedElementObserver([weak](const FocusedElementChange& change) {
         if (auto state = weak.lock()) state->followFocusedElement(change);
     });
