@@ -1,6 +1,8 @@
 #include "support/TestSupport.hpp"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <stdexcept>
 #include <system_error>
@@ -19,6 +21,17 @@ TemporaryFolder::TemporaryFolder() {
 TemporaryFolder::~TemporaryFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+bool setModificationTime(const std::filesystem::path& file, Date when) {
+    using namespace std::chrono;
+    auto since = when.time_since_epoch();
+    timespec times[2];
+    for (auto& t : times) {
+        t.tv_sec = static_cast<time_t>(duration_cast<seconds>(since).count());
+        t.tv_nsec = static_cast<long>((since % seconds(1)).count());
+    }
+    return ::utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
 }
 
 }  // namespace cvn::test

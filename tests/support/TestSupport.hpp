@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "CVNKit/Foundation/Date.hpp"
+
 namespace cvn::test {
 
 // A fresh private folder removed when the object goes.
@@ -33,5 +35,8 @@ bool eventually(F condition, std::chrono::milliseconds deadline = std::chrono::m
     }
     return condition();
 }
+
+// Sets the file's access and modification times to `when`; false when the file system refuses.
+bool setModificationTime(const std::filesystem::path& file, Date when);
 
 }  // namespace cvn::test

@@ -1,8 +1,6 @@
 #include "CVNKit/Configuration/ICloudSyncManager.hpp"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
@@ -15,16 +13,6 @@ namespace cvn {
 namespace {
 
 using namespace std::chrono_literals;
-
-void setModified(const std::filesystem::path& file, Date when) {
-    auto since = when.time_since_epoch();
-    timespec times[2];
-    for (auto& t : times) {
-        t.tv_sec = static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count());
-        t.tv_nsec = static_cast<long>((since % 1s).count());
-    }
-    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-}
 
 struct SyncTest : ::testing::Test {
     test::TemporaryFolder home;
@@ -118,8 +106,8 @@ TEST_F(SyncTest, SyncPullsOnlyWhenTheFileIsMoreThanTwoSecondsNewer) {
     for (const auto& c : std::vector<Case>{{2s, false}, {1s, false}, {-5s, false}, {2500ms, true}}) {
         ASSERT_TRUE(m.push(documentNamed("remote")).ok());
         ASSERT_TRUE(store->saveNow().ok());
-        setModified(store->configFile(), local);
-        setModified(m.syncFileURL(), local + c.remoteAfterLocal);
+        ASSERT_TRUE(test::setModificationTime(store->configFile(), local));
+        ASSERT_TRUE(test::setModificationTime(m.syncFileURL(), local + c.remoteAfterLocal));
         std::string before = store->configuration().rules.empty() ? "" : store->configuration().rules[0].name;
         auto result = m.sync(*store);
         ASSERT_TRUE(result.ok()) << result.error().description;
@@ -170,7 +158,8 @@ TEST_F(SyncTest, AnUnreadableSyncFileFailsThePullAndLeavesConfigJsonAlone) {
     ASSERT_TRUE(store->saveNow().ok());
     std::string before = *readFile(store->configFile());
     ASSERT_TRUE(writeFileAtomically(m.syncFileURL(), "{ not json").ok());
-    setModified(store->configFile(), Date(std::chrono::sys_days(std::chrono::year(2026) / 1 / 1)));
+    ASSERT_TRUE(
+        test::setModificationTime(store->configFile(), Date(std::chrono::sys_days(std::chrono::year(2026) / 1 / 1))));
     EXPECT_FALSE(m.pull(store->secrets()).ok());
     EXPECT_FALSE(m.sync(*store).ok());
     EXPECT_EQ(*readFile(store->configFile()), before);
@@ -182,14 +171,14 @@ TEST_F(SyncTest, TheAutomaticPushNeverWritesOverANewerSyncFile) {
     ASSERT_TRUE(store->saveNow().ok());
     ASSERT_TRUE(m.push(documentNamed("newer elsewhere")).ok());
     Date local = Date(std::chrono::sys_days(std::chrono::year(2026) / 3 / 1));
-    setModified(store->configFile(), local);
-    setModified(m.syncFileURL(), local + 10s);
+    ASSERT_TRUE(test::setModificationTime(store->configFile(), local));
+    ASSERT_TRUE(test::setModificationTime(m.syncFileURL(), local + 10s));
     auto skipped = m.pushUnlessRemoteIsNewer(*store);
     ASSERT_TRUE(skipped.ok());
     EXPECT_EQ(skipped->outcome, ICloudAutoPushResult::Outcome::remoteIsNewer);
     EXPECT_NE(readFile(m.syncFileURL())->find("newer elsewhere"), std::string::npos);
 
-    setModified(m.syncFileURL(), local + 1s);
+    ASSERT_TRUE(test::setModificationTime(m.syncFileURL(), local + 1s));
     auto pushed = m.pushUnlessRemoteIsNewer(*store);
     ASSERT_TRUE(pushed.ok());
     EXPECT_EQ(pushed->outcome, ICloudAutoPushResult::Outcome::pushed);

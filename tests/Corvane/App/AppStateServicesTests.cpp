@@ -1,27 +1,16 @@
 // The services that run once launching has finished: activation tiling, the synced folder and the relaunch.
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include "AppStateTestSupport.hpp"
 #include "CVNKit/Configuration/ICloudSyncManager.hpp"
 #include "CVNKit/Foundation/Files.hpp"
 #include "CVNKit/Input/CGEventTapManager.hpp"
+#include "support/TestSupport.hpp"
 
 namespace cvn {
 namespace {
 
 using namespace std::chrono_literals;
 using test::AppStateTest;
-
-void setModified(const std::filesystem::path& file, Date when) {
-    auto since = when.time_since_epoch();
-    timespec times[2];
-    for (auto& t : times) {
-        t.tv_sec = static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count());
-        t.tv_nsec = static_cast<long>((since % 1s).count());
-    }
-    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-}
 
 struct ServicesTest : AppStateTest {
     std::vector<ProcessId> apps;
@@ -105,8 +94,8 @@ TEST_F(ServicesTest, TheAutomaticPushNeverWritesOverANewerSyncFile) {
     ASSERT_TRUE(createPrivateDirectories(syncFile().parent_path()).ok());
     ASSERT_TRUE(writeFileAtomically(syncFile(), "{\"rules\": [], \"marker\": \"newer elsewhere\"}").ok());
     Date local = Date(std::chrono::sys_days(std::chrono::year(2026) / 1 / 1));
-    setModified(store->configFile(), local);
-    setModified(syncFile(), local + 10s);
+    ASSERT_TRUE(test::setModificationTime(store->configFile(), local));
+    ASSERT_TRUE(test::setModificationTime(syncFile(), local + 10s));
 
     state->syncEngineConfiguration();
     executor.advance(AppState::kICloudPushDelay + 1s);
