@@ -72,10 +72,15 @@ TEST(DetachedProcess, StartsWithoutWaitingInASessionOfItsOwnWithNothingButTheSta
     ASSERT_TRUE(test::eventually(
         [&] { return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe").filename() == "sleep"; }));
     EXPECT_EQ(::getsid(pid), pid);
+    // The program may open a file of its own while it starts (its locale): a leaked descriptor is one that stays.
     std::set<std::string> descriptors;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
-        descriptors.insert(entry.path().filename().string());
-    EXPECT_EQ(descriptors, (std::set<std::string>{"0", "1", "2"}));
+    EXPECT_TRUE(test::eventually([&] {
+        descriptors.clear();
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+            descriptors.insert(entry.path().filename().string());
+        return descriptors == std::set<std::string>{"0", "1", "2"};
+    })) << "descriptors still open: "
+        << testing::PrintToString(descriptors);
     EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/0"), "/dev/null");
 
     // Collected when it ends: no zombie stays behind.
