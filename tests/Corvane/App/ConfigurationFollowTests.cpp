@@ -163,6 +163,20 @@ TEST_F(ConfigurationFollow, AWidgetThatKeepsItsPlaceWhenHiddenSettlesAfterAtMost
     EXPECT_EQ(panels.floatingWidget->calls.back(), "hide");
 }
 
+// The store is followed from after the first sync on; what a panel wrote during that sync is not left behind.
+TEST_F(ConfigurationFollow, AWriteMadeDuringTheFirstSyncIsFollowedToo) {
+    makeState();
+    panels.floatingWidget->onHide = [&] {
+        edit([](CVNConfiguration& c) { c.floatingMenuConfig.floatingWidgetPosition = Point{5, 7}; });
+    };
+    state->setOnConfigurationDidSync([this] { ++syncs; });
+    state->startServices();
+    EXPECT_EQ(syncs, 1);
+    executor.runUntilIdle();
+    EXPECT_EQ(syncs, 2);
+    EXPECT_EQ(panels.floatingWidget->calls, (std::vector<std::string>{"hide", "hide"}));
+}
+
 TEST_F(ConfigurationFollow, PanelSwitchesChangedThroughTheStoreReachThePanelsWithNoWindow) {
     startFollowing();
     struct Case {
