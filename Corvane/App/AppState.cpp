@@ -224,7 +224,11 @@ std::vector<TriggerRule> AppState::effectiveRules(const CVNConfiguration& config
 
 void AppState::syncEngineConfiguration() {
     CVN_ASSERT_CURRENT(mainExecutor_);
-    const CVNConfiguration configuration = store_.configuration();
+    // The engines' copy is also what a pending job compares with; held here too, so a sync started from inside
+    // this one cannot take it away.
+    std::shared_ptr<const CVNConfiguration> synced = std::make_shared<const CVNConfiguration>(store_.configuration());
+    lastSyncedConfiguration_ = synced;
+    const CVNConfiguration& configuration = *synced;
     const UserPreferences& preferences = configuration.preferences;
 
     eventTapManager_->updateEngineEnabled(preferences.isEngineEnabled);
@@ -286,6 +290,33 @@ void AppState::syncEngineConfiguration() {
     hasDrawingRules_->store(hasEnabledDrawingRule(configuration.rules), std::memory_order_release);
     if (preferences.iCloudSyncEnabled) scheduleICloudPush();
     if (onConfigurationDidSync_) onConfigurationDidSync_();
+}
+
+void AppState::followStore() {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    std::weak_ptr<AppState> weak = weak_from_this();
+    storeObserver_ = store_.addScopedObserver([weak] {
+        if (auto state = weak.lock()) state->scheduleSync();
+    });
+    // A write made during the first sync came before the observer.
+    scheduleSync();
+}
+
+void AppState::scheduleSync() {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    if (isSyncPending_) return;
+    isSyncPending_ = true;
+    mainExecutor_.post([weak = weak_from_this()] {
+        if (auto state = weak.lock()) state->runPendingSync();
+    });
+}
+
+void AppState::runPendingSync() {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    isSyncPending_ = false;
+    // The store tells of every modify, changed or not; the comparison is what ends a chain of writes.
+    if (lastSyncedConfiguration_ && store_.configuration() == *lastSyncedConfiguration_) return;
+    syncEngineConfiguration();
 }
 
 // The edge sliders work in event space: the full frame of each display, flipped at the primary screen's height.

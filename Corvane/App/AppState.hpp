@@ -83,6 +83,7 @@ enum class AppStateField {
     showMacroRecorderSheet,
     dismissedPermissionBanner,
     activeContext,
+    lastExternalContext,
     lastICloudSyncMessage,
     onOpenMainWindow,
     onConfigurationDidSync,
@@ -188,6 +189,9 @@ public:
     void setDismissedPermissionBanner(bool dismissed);
     const ContextSnapshot& activeContext() const { return activeContext_; }
     void setActiveContext(ContextSnapshot context);
+    // The last front application that is not this program and has an id; what the app bar and Watch Me's scope
+    // mean by "the application the user works in" while one of the program's own windows is in front.
+    const ContextSnapshot& lastExternalContext() const { return lastExternalContext_; }
     const std::optional<std::string>& lastICloudSyncMessage() const { return lastICloudSyncMessage_; }
     void setLastICloudSyncMessage(std::optional<std::string> message);
     const std::function<void()>& onOpenMainWindow() const { return onOpenMainWindow_; }
@@ -200,7 +204,9 @@ public:
 
     // --- configuration sync ---
     // Pushes one copy of the configuration into every engine, monitor and panel, and the rules into the tap with
-    // the program's own shortcut rules after the user's.
+    // the program's own shortcut rules after the user's. Once the services run, the state calls it itself after
+    // every change of the store (see followStore); a direct call syncs at once, and a sync already pending then
+    // finds nothing to do.
     void syncEngineConfiguration();
     // The user's rules followed by the added ones, as the tap gets them.
     std::vector<TriggerRule> effectiveRules() const;
@@ -241,8 +247,9 @@ public:
     bool isSecureInputFocused() const { return isSecureInputFocused_; }
 
     // --- services ---
-    // Once, after launching: sync, the frontmost-application observer, the permission poll, the clipboard list,
-    // the display handler, the automations, the tap (with a permission) and the touch devices.
+    // Once, after launching: sync, then follow the store for the state's life; the frontmost-application
+    // observer, the permission poll, the clipboard list, the display handler, the automations, the tap (with a
+    // permission) and the touch devices.
     void startServices();
     void refreshPermissionsAndRestartTapIfReady();
     void syncWithICloudNow();
@@ -269,6 +276,13 @@ private:
     void showHUD(const std::string& title, std::optional<std::string> subtitle, std::optional<std::string> symbol);
     void runInTask(std::function<Task<>(std::shared_ptr<AppState>)> body);
     void observeFrontmostApp();
+    // Every change of the store, whoever makes it and whether or not a window is open, ends in one sync: the
+    // notifications of one turn share one job on the main executor, and the job syncs only when the document
+    // differs from the copy the last sync handed out. So a write made during a sync (a panel that keeps its place
+    // when hidden) costs at most one more sync, and a change that changes nothing costs none.
+    void followStore();
+    void scheduleSync();
+    void runPendingSync();
     void updateFrontmostApp(const std::optional<ApplicationIdentity>& application);
     void followFocusedElement(const FocusedElementChange& change);
     void pollPermissions();
@@ -337,6 +351,7 @@ private:
     bool showMacroRecorderSheet_ = false;
     bool dismissedPermissionBanner_ = false;
     ContextSnapshot activeContext_;
+    ContextSnapshot lastExternalContext_;
     std::optional<std::string> lastICloudSyncMessage_;
     std::function<void()> onOpenMainWindow_;
     std::function<void()> onConfigurationDidSync_;
@@ -345,6 +360,10 @@ private:
     AppStateOptions options_;
     ScopedObserver workspaceObserver_;
     ScopedObserver focusObserver_;
+    ScopedObserver storeObserver_;
+    bool isSyncPending_ = false;
+    // What the last sync handed to the engines, taken at its start; none before the first.
+    std::shared_ptr<const CVNConfiguration> lastSyncedConfiguration_;
     TaskHandle permissionPollTask_;
     TaskHandle autoTileDebounceTask_;
     TaskHandle iCloudPushDebounceTask_;

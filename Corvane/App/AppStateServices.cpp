@@ -1,6 +1,7 @@
-// What runs for the life of the process once launching has finished: the frontmost-application observer with its
-// automatic tiling, the permission poll, the display handler, the clipboard list, the automations, the tap, the
-// touch devices, and the configuration's sync through the synced folder. Also the relaunch.
+// What runs for the life of the process once launching has finished: the sync after every change of the store,
+// the frontmost-application observer with its automatic tiling, the permission poll, the display handler, the
+// clipboard list, the automations, the tap, the touch devices, and the configuration's sync through the synced
+// folder. Also the relaunch.
 #include <algorithm>
 
 #include "CVNKit/Actions/Windows/AutoTilingEngine.hpp"
@@ -60,6 +61,7 @@ void AppState::startServices() {
     if (store_.configuration().preferences.iCloudSyncEnabled && iCloudSyncManager_->isCloudAvailable())
         syncWithICloudNow();
     syncEngineConfiguration();
+    followStore();
     observeFrontmostApp();
     pollPermissions();
     reloadClipboardEntries();
@@ -121,6 +123,10 @@ void AppState::updateFrontmostApp(const std::optional<ApplicationIdentity>& appl
     // What was typed in one application never completes a sequence in another.
     if (snapshot.activeBundleID != activeContext_.activeBundleID) keySequenceDetector_->clear();
     setActiveContext(snapshot);
+    // The program's own windows and a front without an id leave the application the user works in as it was.
+    if (snapshot.activeBundleID && !snapshot.activeBundleID->empty() &&
+        snapshot.activeBundleID != ports_.workspace.ownIdentity().bundleIdentifier)
+        assign(lastExternalContext_, snapshot, AppStateField::lastExternalContext);
     eventTapManager_->updateContext(snapshot);
     const CVNConfiguration& configuration = store_.configuration();
     keySequenceDetector_->update(configuration.rules, configuration.snippets, snapshot);

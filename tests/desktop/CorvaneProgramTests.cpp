@@ -4,7 +4,8 @@
 // Then one instance per user: a corvane:// URL opened through the desktop's handler reaches the running program,
 // a second start only brings its window forward, a relaunch leaves one instance owning the channel, and another
 // user's connection is not heard. And the whole program on the session's input: a chord snaps a window, text
-// copied by another client becomes a history row.
+// copied by another client becomes a history row, a link handed over with the main window closed still reaches
+// the engines.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/securebits.h>
@@ -12,6 +13,7 @@
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -627,6 +629,53 @@ TEST_F(ProgramEndToEnd, ATileOfTheDeckPageTheProgramServesFiresItsRuleFromChromi
     std::ofstream(artefact("deck-page.png"), std::ios::binary)
         << test::base64Decoded((*shot)["result"]["data"].get<std::string>());
     browser.call("Browser.close");
+}
+
+// With the main window closed, a link handed over by a second start changes the tiling mode; the sync that change
+// ends in schedules the push, so the synced copy follows.
+TEST_F(ProgramEndToEnd, ATileLinkWithAClosedMainWindowReachesTheSyncedCopy) {
+    // The synced folder the program uses by default is there, and folder sync is on.
+    const std::filesystem::path syncedCopy = folder / "home" / "Library" / "Mobile Documents" / "com~apple~CloudDocs" /
+                                             "Corvane" / "Corvane-Sync.cvnpreset";
+    std::filesystem::create_directories(syncedCopy.parent_path().parent_path());
+    writeConfiguration([](CVNConfiguration& c) {
+        c.preferences.iCloudSyncEnabled = true;
+        c.autoTilingConfig.mode = TilingLayoutMode::masterStack;
+    });
+    auto syncedMode = [&]() -> std::string {
+        std::ifstream in(syncedCopy);
+        nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+        if (json.is_discarded()) return {};
+        return json["autoTilingConfig"].value("mode", "");
+    };
+    auto inode = [&]() -> ino_t {
+        struct stat info {};
+        return ::stat(syncedCopy.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    startProgram({"--verbose"});
+    // The start pushes the copy as it stands, and its first sync pushes once more 2 s later (each push a new
+    // file): a link within those 2 s would ride on that push, so the test waits it out. A start slow enough for
+    // the copy to count as newer makes no second push, and none that could be mistaken for the link's.
+    ASSERT_TRUE(test::eventually([&] { return syncedMode() == "masterStack"; }, 15s)) << logText();
+    const ino_t first = inode();
+    (void)test::eventually([&] { return inode() != first; }, 6s);
+    ASSERT_EQ(syncedMode(), "masterStack");
+
+    // Closed by its title bar's close button (openbox's rightmost, 10 pixels in from the corner), as the user does.
+    const auto window = static_cast<linux_backend::XWindow>(std::stoul(mainWindow()));
+    std::optional<Rect> client = linux_backend::readClientArea(*x, window);
+    ASSERT_TRUE(client);
+    test::runProgram({"xdotool", "mousemove", std::to_string(static_cast<int>(client->maxX()) - 10),
+                      std::to_string(static_cast<int>(client->minY()) - 10), "click", "1"});
+    ASSERT_TRUE(test::eventually([&] { return mainWindow().empty(); }, 10s)) << "the window did not close";
+    ASSERT_NE(::waitpid(pid, nullptr, WNOHANG), pid) << "closing the window ended the program";
+
+    EXPECT_EQ(test::runProgram({CVN_CORVANE_PROGRAM, "corvane://tile?mode=grid"}, environment()), 0);
+    EXPECT_TRUE(test::eventually([&] { return logSays("info  instance: URL from another start"); }, 10s));
+    EXPECT_TRUE(test::eventually([&] { return syncedMode() == "grid"; }, 10s))
+        << "synced copy holds " << syncedMode() << "\n"
+        << logText();
+    EXPECT_TRUE(mainWindow().empty());
 }
 
 // PulseAudio of the test's own whose default source is its null sink's monitor: what paplay plays there is what

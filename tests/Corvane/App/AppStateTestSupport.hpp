@@ -2,8 +2,10 @@
 // An application state on the simulated desktop and virtual time, with panels that record what they are asked.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CVNKit/Actions/Windows/SnapEngine.hpp"
@@ -83,14 +85,32 @@ public:
         ++hides;
         QuietNotchDrawer::hide();
     }
+    void setEnabled(bool enabled) override {
+        enabledWrites.push_back(enabled);
+        QuietNotchDrawer::setEnabled(enabled);
+    }
     int hides = 0;
+    std::vector<bool> enabledWrites;
 };
 
 class RecordingFloatingWidget final : public FloatingWidgetController {
 public:
     void show() override { calls.push_back("show"); }
-    void hide() override { calls.push_back("hide"); }
+    void hide() override {
+        calls.push_back("hide");
+        if (onHide) onHide();
+    }
     std::vector<std::string> calls;
+    // What the widget does as it hides (the real one keeps its place in the store).
+    std::function<void()> onHide;
+};
+
+class RecordingContextualAppBar final : public ContextualAppBarController {
+public:
+    void update(const ContextSnapshot& context, const ContextualBarConfig& config) override {
+        updates.push_back({context, config});
+    }
+    std::vector<std::pair<ContextSnapshot, ContextualBarConfig>> updates;
 };
 
 class RecordingSelectionBar final : public SelectionActionBarController {
@@ -121,7 +141,7 @@ public:
         return own(selectionBar);
     }
     std::unique_ptr<ContextualAppBarController> makeContextualAppBar(std::weak_ptr<AppState>) override {
-        return std::make_unique<QuietContextualAppBar>();
+        return own(contextualBar);
     }
     std::unique_ptr<AIResultPanelController> makeAIResultPanel(std::weak_ptr<AppState>) override {
         return std::make_unique<QuietAIResultPanel>();
@@ -137,6 +157,7 @@ public:
     RecordingNotch* notch = nullptr;
     RecordingFloatingWidget* floatingWidget = nullptr;
     RecordingSelectionBar* selectionBar = nullptr;
+    RecordingContextualAppBar* contextualBar = nullptr;
 
 private:
     template <class T, class... Args>

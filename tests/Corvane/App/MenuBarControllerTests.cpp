@@ -219,7 +219,8 @@ TEST_F(MenuTest, CheckmarksEqualTheConfigurationAtTheLastRebuild) {
     }
 }
 
-TEST_F(MenuTest, SwitchesSynchroniseAndRebuildTwiceTheDimmerAndPinsOnce) {
+// The dimmer rebuilds once itself and once more in the sync that follows its change of the store.
+TEST_F(MenuTest, SwitchesAndTheDimmerSynchroniseAndRebuildTwiceThePinsOnce) {
     launch();
     struct Case {
         MenuAction action;
@@ -228,7 +229,7 @@ TEST_F(MenuTest, SwitchesSynchroniseAndRebuildTwiceTheDimmerAndPinsOnce) {
     for (Case c :
          {Case{MenuAction::toggleEngine, 2}, Case{MenuAction::toggleReverseScroll, 2},
           Case{MenuAction::toggleEdgeSnap, 2}, Case{MenuAction::toggleLiveGestureHUD, 2},
-          Case{MenuAction::toggleFocusDimmer, 1}, Case{MenuAction::closeAllPins, 1}, Case{MenuAction::openAppWindow, 0},
+          Case{MenuAction::toggleFocusDimmer, 2}, Case{MenuAction::closeAllPins, 1}, Case{MenuAction::openAppWindow, 0},
           Case{MenuAction::tileNow, 0}, Case{MenuAction::openIphoneDeck, 0}}) {
         SCOPED_TRACE(std::string(actionName(c.action)));
         std::size_t before = menu().rebuildCount();
