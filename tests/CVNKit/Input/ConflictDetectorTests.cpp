@@ -174,7 +174,7 @@ TEST(ConflictDetectorDuplicates, SystemWarningsComeFirstThenOneDuplicateCarriedB
     EXPECT_EQ(duplicate.id, "dup-" + first.id.string() + "-" + second.id.string());
     EXPECT_EQ(duplicate.ruleID, second.id);
     EXPECT_EQ(duplicate.severity, ConflictWarning::Severity::duplicateRule);
-    EXPECT_EQ(duplicate.title, "Duplicate Trigger: ⌥Tab");
+    EXPECT_EQ(duplicate.title, "Duplicate Trigger: Alt+Tab");
     EXPECT_EQ(duplicate.explanation, "\"Switch B\" uses the same trigger and overlapping app scope as \"Switch A\".");
     EXPECT_EQ(duplicate.suggestedFix, "Scope one rule to specific apps or disable the duplicate.");
     // The joining piece between the two names is 54 characters, both quotes included.
