@@ -6,6 +6,7 @@
 
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Input/ConflictDetector.hpp"
+#include "support/TestSupport.hpp"
 
 namespace cvn {
 namespace {
@@ -286,10 +287,7 @@ TEST(ChordDisplay, NoTextSpellsAChordWithTheOtherSystemsModifiers) {
             for (const std::string& text : {w.title, w.explanation, w.suggestedFix}) texts.emplace_back(w.id, text);
     ASSERT_GT(texts.size(), 2 * L10n::entryCount + system.size());
 
-    const std::string_view forbidden[] = {"⌘", "⌥", "⌃", "⇧", "⏎", "⇥", "⌫", "⎋",
-                                          "Control + Option", "Control+Option", "Option+Shift+Command"};
-    for (const auto& [where, text] : texts)
-        for (std::string_view word : forbidden) EXPECT_EQ(text.find(word), std::string::npos) << where << ": " << text;
+    for (const auto& [where, text] : texts) EXPECT_EQ(test::otherSystemChordWord(text), std::nullopt) << where << ": " << text;
 
     // The texts that spell chords spell them as the chords are shown.
     EXPECT_NE(std::find(system.begin(), system.end(), "Alt+Tab Window Switcher Conflict"), system.end());
