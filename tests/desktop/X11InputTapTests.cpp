@@ -383,6 +383,31 @@ TEST_F(X11TapTest, RecordingCapturesAChordAndSwallowsItThenLetsTheKeyboardGo) {
     EXPECT_EQ(recorded.copy().size(), 1u);
 }
 
+TEST_F(X11TapTest, RecordedChordsCarryTheStoredModifiersAndReadWithTheLinuxNames) {
+    // A swapped modifier mapping gives other stored bits and another shown text.
+    struct Case {
+        const char* keys;
+        std::uint16_t virtualKey;
+        CVNModifierFlags modifiers;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"ctrl+alt+k", kK.virtualKey, CVNModifierFlags::option | CVNModifierFlags::command, "Ctrl+Alt+K"},
+        {"super+alt+Left", 123, CVNModifierFlags::control | CVNModifierFlags::option, "Super+Alt+←"},
+    };
+    manager->setShortcutRecording(true);
+    for (const Case& c : cases) {
+        recorded.set({});
+        xdotool(std::string("key ") + c.keys);
+        ASSERT_TRUE(eventually([&] { return !recorded.copy().empty(); })) << c.keys;
+        const KeyboardShortcutSpec spec = recorded.copy().front();
+        EXPECT_EQ(spec.keyCode, c.virtualKey) << c.keys;
+        EXPECT_EQ(spec.modifiers, c.modifiers) << c.keys;
+        EXPECT_EQ(spec.displayString(), c.shown) << c.keys;
+    }
+    manager->setShortcutRecording(false);
+}
+
 TEST_F(X11TapTest, MouseButtonFiveAndAWheelTiltFireTheirRules) {
     manager->updateRules({buttonRule("button five", MouseButtonType::button5),
                           buttonRule("tilt left", MouseButtonType::tiltLeft)});

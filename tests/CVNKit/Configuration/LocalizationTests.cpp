@@ -168,6 +168,25 @@ const std::vector<FixedText> kFixedTexts = {
     {"v3.cliInstalled", "Installed at ~/.local/bin/cvn", "~/.local/bin/cvn konumuna kuruldu"},
     {"menu.focusDimmer", "Cinematic Focus Dimmer", "Sinematik Odak Karartma Modu"},
     {"menu.voiceCommand", "Voice Command / Dictate", "Sesli Komut / Dikte Başlat"},
+    // Chords with the Linux names of their keys, as every chord is shown.
+    {"dashboard.hyperKey", "Caps Lock → Hyper Key (Super+Ctrl+Alt+Shift)", "Caps Lock → Hyper Tuşu (Super+Ctrl+Alt+Shift)"},
+    {"desc.hyperKey", "Turns Caps Lock into a 4-modifier Hyper key (Super+Ctrl+Alt+Shift) when held.",
+     "Basılı tutulduğunda Caps Lock'u 4 değiştiricili bir Hyper tuşuna (Super+Ctrl+Alt+Shift) dönüştürür."},
+    {"snap.customZonesHint", "Hold Shift or Alt while dragging a window to snap into Custom Ultrawide Zones.",
+     "Bir pencereyi Özel Ultra Geniş Bölgelere yaslamak için sürüklerken Shift veya Alt tuşunu basılı tutun."},
+    {"palette.footer", "↑↓ Navigate   Enter Run/Paste   Alt+Enter Plain Text   Esc Close",
+     "↑↓ Gezin   Enter Çalıştır/Yapıştır   Alt+Enter Düz Metin   Esc Kapat"},
+    {"desc.modifierMove", "Hold Super+Alt and move the cursor anywhere over a window to drag it.",
+     "Bir pencereyi sürüklemek için Super+Alt tuşlarını basılı tutup imleci pencerenin herhangi bir yerinde hareket "
+     "ettirin."},
+    {"desc.modifierResize", "Hold Super+Alt+Shift over a window to resize it from the nearest corner.",
+     "Bir pencereyi en yakın köşesinden boyutlandırmak için üzerindeyken Super+Alt+Shift tuşlarını basılı tutun."},
+    {"desc.magneticResize",
+     "When resizing a window with Super+Alt+Shift, any adjacent docked window expands or shrinks to keep zero gap.",
+     "Super+Alt+Shift ile bir pencereyi boyutlandırırken bitişik yaslı pencereler de aralarında boşluk kalmayacak "
+     "şekilde büyür veya küçülür."},
+    {"v3.voiceEnable", "Enable Voice Shortcut (Alt+Shift+V)", "Ses Kısayolunu Etkinleştir (Alt+Shift+V)"},
+    {"v3.linearPrecision", "Enable Precision Sniper Key (Super+Shift)", "Hassas Nişan Tuşunu Etkinleştir (Super+Shift)"},
 };
 
 TEST(StringTables, FixedTextsAreExact) {

@@ -7,6 +7,7 @@
 #include "CVNKit/Configuration/UsageAnalyticsStore.hpp"
 #include "CVNKit/Input/CGEventTapManager.hpp"
 #include "CVNKit/Input/KeySequenceDetector.hpp"
+#include "CVNKit/Input/MacroRecorder.hpp"
 
 namespace cvn {
 namespace {
@@ -15,7 +16,7 @@ using namespace std::chrono_literals;
 using test::AppStateTest;
 using test::HUDShow;
 
-constexpr std::uint16_t kKeyA = 0, kKeyS = 1, kKeyD = 2, kKeyR = 15, kKeyDelete = 51;
+constexpr std::uint16_t kKeyA = 0, kKeyS = 1, kKeyD = 2, kKeyR = 15, kKeyK = 40, kKeyDelete = 51;
 constexpr std::int64_t kRightButton = 1;
 const Rect kStartFrame{{300, 200}, {600, 400}};
 
@@ -258,6 +259,54 @@ TEST_F(DispatchTest, WithoutDrawingRulesAStrokeNeverReachesTheMainExecutor) {
     settle();
     EXPECT_EQ(std::count(heard.begin(), heard.end(), AppStateField::isDrawingStrokeActive), 0);
     EXPECT_EQ(state->lastRecognizedGestureLabel(), std::nullopt);
+}
+
+// ---- chords as the user reads them, through the real tap and the callers that show them ----
+
+struct ChordDisplay : DispatchTest {
+    // ⌥⌘K as stored: Ctrl+Alt+K on this desktop.
+    const KeyboardShortcutSpec chord{kKeyK, CVNModifierFlags::option | CVNModifierFlags::command, "K",
+                                     KeyPressMode::singlePress};
+};
+
+TEST_F(ChordDisplay, AFiredChordRuleShowsTheChordWithLinuxNamesInItsNotice) {
+    TriggerRule fired = rule("Halve", TriggerKind::keyboardShortcut(chord), {snapLeft()});
+    fired.showHUDFeedback = true;
+    withRules({fired});
+    start();
+    press(chord);
+    settle();
+    executor.advance(KeyboardEngine::kSinglePressDelay);
+    settle();
+    ASSERT_TRUE(snappedLeft());
+    auto notice = std::find_if(panels.hud->shows.begin(), panels.hud->shows.end(),
+                               [](const HUDShow& show) { return show.title == "Halve"; });
+    ASSERT_NE(notice, panels.hud->shows.end());
+    EXPECT_EQ(notice->subtitle, "Ctrl+Alt+K");
+}
+
+TEST_F(ChordDisplay, AWatchMeRecordingNamesItsRuleWithTheChordsLinuxNames) {
+    start();
+    state->macroRecorder().startRecording();
+    state->eventTapManager().setShortcutRecording(true);
+    press(chord);
+    settle();
+    state->eventTapManager().setShortcutRecording(false);
+    ASSERT_TRUE(state->macroRecorder().isListeningForActionShortcut());
+    state->macroRecorder().captureAction(snapLeft());
+    std::optional<TriggerRule> made = state->macroRecorder().buildRule();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->name, "Ctrl+Alt+K \u2192 Snap: Left Half");
+    // What is stored is the chord as recorded: the stored modifiers and the key's own label.
+    EXPECT_EQ(made->trigger, TriggerKind::keyboardShortcut(chord));
+}
+
+TEST_F(ChordDisplay, TwoRulesOnOneChordWarnWithTheChordsLinuxNames) {
+    withRules({rule("One", TriggerKind::keyboardShortcut(chord)), rule("Two", TriggerKind::keyboardShortcut(chord))});
+    start();
+    std::vector<std::string> titles;
+    for (const ConflictWarning& warning : state->conflictWarnings()) titles.push_back(warning.title);
+    EXPECT_EQ(titles, std::vector<std::string>{"Duplicate Trigger: Ctrl+Alt+K"});
 }
 
 // ---- end to end: one trigger of each kind moves the window ----

@@ -11,6 +11,7 @@
 #include "Corvane/Kit/KitLabel.hpp"
 #include "Corvane/Kit/KitTestSupport.hpp"
 #include "Corvane/QtTestSupport.hpp"
+#include "support/TestSupport.hpp"
 
 namespace cvn {
 namespace {
@@ -105,8 +106,8 @@ TEST_F(FeatureDiagramsTest, SwitchingTheLanguageChangesOnlyTheLocalisedWords) {
     };
     const Case cases[] = {
         {0, {"Trackpad", "Natural ↕", "Mouse", "Classic ⇅ + Smooth"}, {"Trackpad", "Doğal ↕", "Mouse", "Klasik ⇅ + Akıcı"}},
-        {3, {"⌘C", "SQLite FTS5", "Password Shield", "⌥ + Space"}, {"⌘C", "SQLite FTS5", "Şifre Kalkanı", "⌥ + Space"}},
-        {4, {"Notch", "Hover top-center", "⌥⇧R"}, {"Notch", "Üst ortaya gel", "⌥⇧R"}},
+        {3, {"Ctrl+C", "SQLite FTS5", "Password Shield", "Alt+Space"}, {"Ctrl+C", "SQLite FTS5", "Şifre Kalkanı", "Alt+Space"}},
+        {4, {"Notch", "Hover top-center", "Alt+Shift+R"}, {"Notch", "Üst ortaya gel", "Alt+Shift+R"}},
         {5,
          {"Trigger", "App / Wi-Fi / Pil", "Condition", "If / Else", "Action", "Script / HUD"},
          {"Olay", "App / Wi-Fi / Pil", "Koşul", "If / Else", "Aksiyon", "Script / HUD"}},
@@ -131,11 +132,23 @@ TEST_F(FeatureDiagramsTest, HyperKeyHintAndOnlyTheFirstKeycapAccented) {
     const auto caps = hyper.findChildren<KeycapBadge*>();
     ASSERT_EQ(caps.size(), 2);
     for (const KeycapBadge* cap : caps) EXPECT_EQ(cap->accent(), cap->text() == "Caps Lock") << cap->text().toStdString();
+    EXPECT_EQ(caps[1]->text(), "Super+Ctrl+Alt+Shift");
     EXPECT_TRUE(labelTexts(hyper).count("Quick tap = Esc"));
 
     ClipboardFlowDiagram clipboard(manager);
     for (const KeycapBadge* cap : clipboard.findChildren<KeycapBadge*>())
-        EXPECT_EQ(cap->accent(), cap->text() == "⌥ + Space") << cap->text().toStdString();
+        EXPECT_EQ(cap->accent(), cap->text() == "Alt+Space") << cap->text().toStdString();
+}
+
+TEST_F(FeatureDiagramsTest, KeycapsAndLabelsSpellChordsWithLinuxKeyNames) {
+    for (AppLanguage language : {AppLanguage::en, AppLanguage::tr}) {
+        LanguageManager manager(language);
+        for (const Diagram& d : diagrams()) {
+            std::unique_ptr<QWidget> diagram(d.make(manager));
+            for (const QString& text : labelTexts(*diagram))
+                EXPECT_EQ(test::otherSystemChordWord(text.toStdString()), std::nullopt) << d.name << ": " << text.toStdString();
+        }
+    }
 }
 
 TEST_F(FeatureDiagramsTest, MissingKeysShowThemselvesAndSizesHold) {
@@ -186,8 +199,8 @@ TEST_F(FeatureDiagramsTest, PicturesAndGoldenImages) {
             layout->addWidget(new FeatureToggleRow("Off row", "No symbol, switched off", std::nullopt, CVNTheme::cyan(),
                                                    {[] { return false; }, [](bool) {}}));
             auto* badges = new QHBoxLayout;
-            badges->addWidget(new KeycapBadge("⌘C", false));
-            badges->addWidget(new KeycapBadge("⌥ + Space", true));
+            badges->addWidget(new KeycapBadge("Ctrl+C", false));
+            badges->addWidget(new KeycapBadge("Alt+Space", true));
             badges->addWidget(new CVNLogoView(40));
             badges->addStretch(1);
             layout->addLayout(badges);

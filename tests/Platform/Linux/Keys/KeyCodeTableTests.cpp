@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include <string>
+
 #include "CVNKit/Models/ModifierFlags.hpp"
-#include "Platform/Linux/Common/KeyCodeTable.hpp"
-#include "Platform/Linux/Common/ModifierMap.hpp"
+#include "Platform/Linux/Keys/KeyCodeTable.hpp"
+#include "Platform/Linux/Keys/ModifierMap.hpp"
 
 namespace cvn::linux_backend {
 namespace {
@@ -75,6 +77,39 @@ TEST(ModifierMap, ModifierKeysAgreeWithTheirPositions) {
     EXPECT_FALSE(ModifierMap::modifierOfKey(KEY_CAPSLOCK));
     EXPECT_FALSE(ModifierMap::modifierOfKey(KEY_A));
     EXPECT_EQ(virtualKeyForEvdev(ModifierMap::keyForModifier(LinuxModifier::control)), 55);  // command
+}
+
+// The names chords are shown with (kept beside the stored modifiers, which cannot see the backends) are the names of
+// the Linux keys this map holds for each stored modifier, both ways: posting and reading back.
+TEST(ModifierNames, EachStoredModifierIsShownWithTheNameOfItsLinuxKey) {
+    struct KeyName {
+        std::uint16_t evdev;
+        std::string name;
+    };
+    const KeyName keyNames[] = {
+        {KEY_LEFTCTRL, "Ctrl"}, {KEY_LEFTALT, "Alt"}, {KEY_LEFTMETA, "Super"}, {KEY_LEFTSHIFT, "Shift"},
+        {KEY_RIGHTCTRL, "Ctrl"}, {KEY_RIGHTALT, "Alt"}, {KEY_RIGHTMETA, "Super"}, {KEY_RIGHTSHIFT, "Shift"},
+    };
+    auto nameOfKey = [&](std::uint16_t evdev) {
+        for (const KeyName& k : keyNames)
+            if (k.evdev == evdev) return k.name;
+        return std::string("no key");
+    };
+    for (CVNModifierFlags stored :
+         {CVNModifierFlags::command, CVNModifierFlags::option, CVNModifierFlags::control, CVNModifierFlags::shift}) {
+        const std::uint8_t posted = ModifierMap::linuxModifiers(stored.cgEventFlags());
+        EXPECT_EQ(stored.displayString(), nameOfKey(ModifierMap::keyForModifier(posted)) + "+") << stored.rawValue();
+    }
+    for (const KeyName& k : keyNames) {
+        auto held = ModifierMap::modifierOfKey(k.evdev);
+        ASSERT_TRUE(held) << k.name;
+        EXPECT_EQ(CVNModifierFlags::fromCGEventFlags(ModifierMap::eventFlags(*held, false)).displayString(), k.name + "+");
+    }
+    // Function has no Linux key and no name; all four read in one fixed order.
+    EXPECT_EQ(ModifierMap::linuxModifiers(CVNModifierFlags::function.cgEventFlags()), 0);
+    EXPECT_EQ(CVNModifierFlags::function.displayString(), "");
+    EXPECT_EQ(CVNModifierFlags::fromCGEventFlags(ModifierMap::eventFlags(LinuxModifier::all, true)).displayString(),
+              "Super+Ctrl+Alt+Shift+");
 }
 
 }  // namespace
