@@ -38,7 +38,7 @@ QPainterPath circle(double cx, double cy, double r) {
     return path;
 }
 
-QPainterPath polygon(std::initializer_list<QPointF> points) {
+QPainterPath polyline(std::initializer_list<QPointF> points) {
     QPainterPath path;
     bool first = true;
     for (const QPointF& pt : points) {
@@ -46,6 +46,11 @@ QPainterPath polygon(std::initializer_list<QPointF> points) {
         else path.lineTo(pt);
         first = false;
     }
+    return path;
+}
+
+QPainterPath polygon(std::initializer_list<QPointF> points) {
+    QPainterPath path = polyline(points);
     path.closeSubpath();
     return path;
 }

@@ -26,6 +26,8 @@ struct Canvas {
 QPainterPath rounded(double x, double y, double w, double h, double r);
 QPainterPath segment(QPointF a, QPointF b);
 QPainterPath circle(double cx, double cy, double r);
+// An open line through the points, and the closed shape they bound.
+QPainterPath polyline(std::initializer_list<QPointF> points);
 QPainterPath polygon(std::initializer_list<QPointF> points);
 // The area a line of the width covers, for cutting it out of a filled shape.
 QPainterPath strokeOf(const QPainterPath& path, double width);

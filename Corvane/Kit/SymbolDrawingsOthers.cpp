@@ -82,13 +82,8 @@ constexpr Named kOthers[] = {
      }},
     {"arrow.triangle.branch",
      [](Canvas& c) {
-         QPainterPath path;
-         path.moveTo(12, 22);
-         path.lineTo(12, 13);
-         path.lineTo(5, 5);
-         path.moveTo(12, 13);
-         path.lineTo(19, 5);
-         c.outline(path);
+         c.outline(polyline({{12, 22}, {12, 13}, {5, 5}}));
+         c.line({12, 13}, {19, 5});
          arrowHead(c, {5, 5}, -1, -1.14);
          arrowHead(c, {19, 5}, 1, -1.14);
      }},
@@ -142,16 +137,9 @@ constexpr Named kOthers[] = {
      }},
     {"chevron.left.forwardslash.chevron.right",
      [](Canvas& c) {
-         QPainterPath marks;
-         marks.moveTo(7, 6);
-         marks.lineTo(2.5, 12);
-         marks.lineTo(7, 18);
-         marks.moveTo(17, 6);
-         marks.lineTo(21.5, 12);
-         marks.lineTo(17, 18);
-         marks.moveTo(14, 4.5);
-         marks.lineTo(10, 19.5);
-         c.outline(marks);
+         c.outline(polyline({{7, 6}, {2.5, 12}, {7, 18}}));
+         c.outline(polyline({{17, 6}, {21.5, 12}, {17, 18}}));
+         c.line({14, 4.5}, {10, 19.5});
      }},
     {"curlybraces",
      [](Canvas& c) {
@@ -186,12 +174,7 @@ constexpr Named kOthers[] = {
     {"moon.zzz.fill",
      [](Canvas& c) {
          c.fill(circle(10.5, 13.5, 8.5).subtracted(circle(15.5, 9.5, 6.5)));
-         QPainterPath z;
-         z.moveTo(15.5, 2.5);
-         z.lineTo(20.5, 2.5);
-         z.lineTo(15.5, 7.5);
-         z.lineTo(20.5, 7.5);
-         c.outline(z, c.stroke * 0.8);
+         c.outline(polyline({{15.5, 2.5}, {20.5, 2.5}, {15.5, 7.5}, {20.5, 7.5}}), c.stroke * 0.8);
      }},
     {"pin.slash.fill",
      [](Canvas& c) {
@@ -231,14 +214,8 @@ constexpr Named kOthers[] = {
     {"square.stack.3d.up",
      [](Canvas& c) {
          c.fill(polygon({{12, 2.5}, {21.5, 7.5}, {12, 12.5}, {2.5, 7.5}}));
-         QPainterPath layers;
-         layers.moveTo(2.5, 12);
-         layers.lineTo(12, 17);
-         layers.lineTo(21.5, 12);
-         layers.moveTo(2.5, 16.5);
-         layers.lineTo(12, 21.5);
-         layers.lineTo(21.5, 16.5);
-         c.outline(layers);
+         c.outline(polyline({{2.5, 12}, {12, 17}, {21.5, 12}}));
+         c.outline(polyline({{2.5, 16.5}, {12, 21.5}, {21.5, 16.5}}));
      }},
     {"sun.max.fill", [](Canvas& c) { sun(c, 5, 7.5, 10.5); }},
     {"sun.min.fill", [](Canvas& c) { sun(c, 4, 6.5, 8.5); }},
