@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QIcon>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <csignal>
@@ -19,6 +20,7 @@
 #include "Corvane/App/AppDelegate.hpp"
 #include "Corvane/App/AppState.hpp"
 #include "Corvane/App/QuietPanels.hpp"
+#include "Corvane/Kit/SymbolIcons.hpp"
 #include "Corvane/Qt/AppStateBinding.hpp"
 #include "Corvane/Qt/MainWindow.hpp"
 #include "Corvane/Qt/ProgramLog.hpp"
@@ -280,9 +282,12 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName("com.corvane.app");
     // The program lives in the tray: closing the window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    SymbolIcons::useFallbackTheme();
     QtMainExecutor executor;
     std::unique_ptr<QSocketNotifier> signalWatch = watchSignals();
-    ProgramLog::info(kStart, std::string("Qt platform ") + QApplication::platformName().toStdString());
+    ProgramLog::info(kStart, std::string("Qt platform ") + QApplication::platformName().toStdString() + ", icon theme " +
+                                 QIcon::themeName().toStdString() + " (fallback " +
+                                 QIcon::fallbackThemeName().toStdString() + ")");
     auto openMainWindow = [] {
         if (!MainWindow::openMainWindow()) ProgramLog::debug("window", "no main window to bring forward");
     };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "Corvane/Kit/SymbolIcons.hpp"
 #include "support/TestSupport.hpp"
 
 // fontconfig keeps its caches for the life of the process; so does libdbus the connection Qt's X11 platform opens.
@@ -38,6 +39,8 @@ QApplication& qtApp() {
     if (!env->app) {
         env->app = std::make_unique<QApplication>(argc, argv);
         QApplication::setFont(QFont("DejaVu Sans"));
+        // As the program does: the symbols look the same here as on a desktop with the fallback theme.
+        SymbolIcons::useFallbackTheme();
     }
     return *env->app;
 }

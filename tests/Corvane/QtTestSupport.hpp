@@ -10,7 +10,8 @@
 
 namespace cvn::test {
 
-// Created on first use with the test font, so text metrics are the same on every run.
+// Created on first use with the test font, so text metrics are the same on every run, and the program's fallback
+// icon theme.
 QApplication& qtApp();
 
 // Runs the Qt event loop until the condition holds or the real deadline passes; the condition's last answer.
