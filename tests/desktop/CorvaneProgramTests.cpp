@@ -20,6 +20,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -446,7 +447,11 @@ TEST_F(ProgramInstance, AnotherUsersConnectionIsNotHeard) {
         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(12);
         const char request[] = "open corvane://rule?name=Test\n";
-        if (::write(fd, request, sizeof request - 1) != static_cast<ssize_t>(sizeof request - 1)) ::_exit(13);
+        // The program may close the connection before the request is written: that is not being heard either
+        // (MSG_NOSIGNAL, so it does not end the child with SIGPIPE).
+        ssize_t sent = ::send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
+        if (sent < 0 && (errno == EPIPE || errno == ECONNRESET)) ::_exit(0);
+        if (sent != static_cast<ssize_t>(sizeof request - 1)) ::_exit(13);
         char answer[64];
         ssize_t got = ::read(fd, answer, sizeof answer);
         ::_exit(got <= 0 ? 0 : 1);
