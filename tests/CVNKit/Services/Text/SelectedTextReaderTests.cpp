@@ -212,7 +212,7 @@ TEST(SelectionActions, SaveSnippetMakesANewSnippet) {
     std::string text = "0123456789\nabcdefghijklmnopqrstuvwxyz012";  // 40 characters, a line feed at position 10
     ASSERT_EQ(text.size(), 40u);
     auto result = SelectedTextReader::evaluateAction(A::saveSnippet, text, AppLanguage::en, "7");
-    auto created = result.get<R::CreatedSnippet>();
+    auto created = result.as<R::CreatedSnippet>();
     ASSERT_TRUE(created);
     EXPECT_EQ(created->snippet.trigger, ";clip7");
     EXPECT_EQ(created->snippet.title, "0123456789 abcdefghijklmnopq");
@@ -220,11 +220,11 @@ TEST(SelectionActions, SaveSnippetMakesANewSnippet) {
     EXPECT_TRUE(created->snippet.isEnabled);
 
     auto again = SelectedTextReader::evaluateAction(A::saveSnippet, text, AppLanguage::en, "7");
-    EXPECT_NE(again.get<R::CreatedSnippet>()->snippet.id, created->snippet.id);
+    EXPECT_NE(again.as<R::CreatedSnippet>()->snippet.id, created->snippet.id);
 
     for (int i = 0; i < 50; ++i) {
         auto drawn = SelectedTextReader::evaluateAction(A::saveSnippet, "  ", AppLanguage::en);
-        const auto& snippet = drawn.get<R::CreatedSnippet>()->snippet;
+        const auto& snippet = drawn.as<R::CreatedSnippet>()->snippet;
         ASSERT_EQ(snippet.trigger.size(), 7u);
         ASSERT_TRUE(snippet.trigger.starts_with(";clip"));
         int suffix = std::stoi(snippet.trigger.substr(5));
@@ -233,7 +233,7 @@ TEST(SelectionActions, SaveSnippetMakesANewSnippet) {
         EXPECT_EQ(snippet.title, "  ");
     }
     auto empty = SelectedTextReader::evaluateAction(A::saveSnippet, "", AppLanguage::en, "1");
-    EXPECT_EQ(empty.get<R::CreatedSnippet>()->snippet.title, "Snippet");
+    EXPECT_EQ(empty.as<R::CreatedSnippet>()->snippet.title, "Snippet");
 }
 
 }  // namespace
