@@ -144,4 +144,8 @@ bool matches(const AppContext& context, const ContextSnapshot& snapshot) {
 
 }  // namespace ContextMatcher
 
+bool defaultContextMatch(const AppContext& context, const ContextSnapshot& snapshot) {
+    return ContextMatcher::matches(context, snapshot);
+}
+
 }  // namespace cvn
