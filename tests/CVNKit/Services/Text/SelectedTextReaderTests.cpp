@@ -5,6 +5,7 @@
 #include "CVNKit/Foundation/UrlComponents.hpp"
 #include "CVNKit/Services/Text/SelectedTextReader.hpp"
 #include "Platform/Simulated/SimulatedDesktop.hpp"
+#include "support/ForwardingAccessibility.hpp"
 
 namespace cvn {
 namespace {
@@ -93,36 +94,13 @@ TEST_F(SelectionReading, NothingWithoutPermissionAFocusOrAStringSelection) {
 }
 
 // Passes every call through, except that the desktop-wide element reports no focused element.
-class WithoutSystemWideFocus final : public Accessibility {
+class WithoutSystemWideFocus final : public test::ForwardingAccessibility {
 public:
-    explicit WithoutSystemWideFocus(Accessibility& inner) : inner_(inner) {}
-    AccessibilityCapabilities capabilities() const override { return inner_.capabilities(); }
-    AccessibilityElement applicationElement(ProcessId pid) override { return inner_.applicationElement(pid); }
-    AccessibilityElement systemWideElement() override { return inner_.systemWideElement(); }
-    Result<AccessibilityElement> elementAtPosition(Point point) override { return inner_.elementAtPosition(point); }
-    Result<ProcessId> processIdentifier(const AccessibilityElement& e) override { return inner_.processIdentifier(e); }
+    using ForwardingAccessibility::ForwardingAccessibility;
     Result<AccessibilityValue> attribute(const AccessibilityElement& e, std::string_view name) override {
-        if (e == inner_.systemWideElement() && name == AXNames::focusedUIElement) return AccessibilityValue();
-        return inner_.attribute(e, name);
+        if (e == inner().systemWideElement() && name == AXNames::focusedUIElement) return AccessibilityValue();
+        return inner().attribute(e, name);
     }
-    Status setAttribute(const AccessibilityElement& e, std::string_view name, const AccessibilityValue& v) override {
-        return inner_.setAttribute(e, name, v);
-    }
-    Result<bool> isAttributeSettable(const AccessibilityElement& e, std::string_view name) override {
-        return inner_.isAttributeSettable(e, name);
-    }
-    Status performAction(const AccessibilityElement& e, std::string_view action) override {
-        return inner_.performAction(e, action);
-    }
-    ObserverToken addFocusedElementObserver(FocusHandler h) override { return inner_.addFocusedElementObserver(h); }
-    bool removeFocusedElementObserver(ObserverToken t) override { return inner_.removeFocusedElementObserver(t); }
-    ObserverToken addWindowDestroyedObserver(WindowDestroyedHandler h) override {
-        return inner_.addWindowDestroyedObserver(h);
-    }
-    bool removeWindowDestroyedObserver(ObserverToken t) override { return inner_.removeWindowDestroyedObserver(t); }
-
-private:
-    Accessibility& inner_;
 };
 
 TEST_F(SelectionReading, FallsBackToTheFrontmostApplicationsFocusedElement) {
