@@ -18,7 +18,7 @@ MainWindowModel::~MainWindowModel() = default;
 
 std::string MainWindowModel::engineLine() const {
     return state_.language().t(state_.store().configuration().preferences.isEngineEnabled ? "status.active"
-                                                                                            : "status.paused");
+                                                                                          : "status.paused");
 }
 
 std::string MainWindowModel::tapLine() const {

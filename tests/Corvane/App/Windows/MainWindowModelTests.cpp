@@ -1,9 +1,8 @@
 // The main window's twin: its lines in both languages, and a notice at each change that can alter one of them.
-#include "Corvane/App/Windows/MainWindowModel.hpp"
-
 #include <gtest/gtest.h>
 
 #include "Corvane/App/AppStateTestSupport.hpp"
+#include "Corvane/App/Windows/MainWindowModel.hpp"
 
 namespace cvn {
 namespace {
