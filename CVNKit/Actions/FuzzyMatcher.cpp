@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CVNKit/Foundation/IcuUtf8.hpp"
 #include "CVNKit/Foundation/Unicode.hpp"
 
 namespace cvn::FuzzyMatcher {
@@ -126,8 +127,7 @@ bool codePointsAreCharacters(const icu::UnicodeString& text) {
 
 // Lower-cased, then canonically composed, so canonically equivalent characters have the same code units.
 void prepareUnicode(std::string_view text, Characters<char16_t>& out) {
-    icu::UnicodeString value =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString value = unicode::fromUtf8(text);
     value.toLower(icu::Locale::getRoot());
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);

@@ -347,6 +347,9 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"menu.focusDimmer", "Cinematic Focus Dimmer"},
     {"menu.voiceCommand", "Voice Command / Dictate"},
     {"menu.iphoneDeck", "Show iPhone Deck QR Code…"},
+
+    {"window.tapRunning", "Input tap running"},
+    {"window.tapStopped", "Input tap stopped"},
 });
 static_assert(kEnglishTable.size() == L10n::entryCount);
 

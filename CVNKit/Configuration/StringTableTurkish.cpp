@@ -347,6 +347,9 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"menu.focusDimmer", "Sinematik Odak Karartma Modu"},
     {"menu.voiceCommand", "Sesli Komut / Dikte Başlat"},
     {"menu.iphoneDeck", "iPhone Pedi QR Kodunu Göster…"},
+
+    {"window.tapRunning", "Girdi dinleyicisi çalışıyor"},
+    {"window.tapStopped", "Girdi dinleyicisi durdu"},
 });
 static_assert(kTurkishTable.size() == L10n::entryCount);
 

@@ -18,7 +18,7 @@
 
 #include "CVNKit/Foundation/Date.hpp"
 #include "CVNKit/Foundation/Guarded.hpp"
-#include "CVNKit/Input/ContextMatchFunction.hpp"
+#include "CVNKit/Input/ContextMatcher.hpp"
 #include "CVNKit/Input/RuleSet.hpp"
 #include "CVNKit/Models/SnippetItem.hpp"
 #include "CVNKit/Models/TaggedUnion.hpp"

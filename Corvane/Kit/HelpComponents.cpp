@@ -10,25 +10,6 @@
 
 namespace cvn {
 
-LanguageBinding::LanguageBinding(LanguageManager& manager) : manager_(manager) {
-    token_ = manager_.addObserver([this](AppLanguage) { refresh(); });
-}
-
-LanguageBinding::~LanguageBinding() { manager_.removeObserver(token_); }
-
-void LanguageBinding::bind(KitLabel* label, KitText text) {
-    label->setText(this->text(text));
-    if (text.localized) labels_.emplace_back(label, std::move(text.value));
-}
-
-QString LanguageBinding::text(const KitText& text) const {
-    return QString::fromStdString(text.localized ? manager_.t(text.value) : text.value);
-}
-
-void LanguageBinding::refresh() {
-    for (auto& [label, key] : labels_) label->setText(QString::fromStdString(manager_.t(key)));
-}
-
 ToggleSwitch::ToggleSwitch(BoolBinding binding, QWidget* parent) : QAbstractButton(parent), binding_(std::move(binding)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);

@@ -20,14 +20,14 @@
 #include "Corvane/App/AppDelegate.hpp"
 #include "Corvane/App/AppState.hpp"
 #include "Corvane/App/QuietPanels.hpp"
+#include "Corvane/App/Windows/MainWindowModel.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
-#include "Corvane/Qt/AppStateBinding.hpp"
-#include "Corvane/Qt/MainWindow.hpp"
 #include "Corvane/Qt/ProgramLog.hpp"
 #include "Corvane/Qt/QtMainExecutor.hpp"
 #include "Corvane/Qt/QtPasteboard.hpp"
 #include "Corvane/Qt/QtScreenCapture.hpp"
 #include "Corvane/Qt/TrayIcon.hpp"
+#include "Corvane/Windows/MainWindowView.hpp"
 #include "Platform/Linux/Common/LinuxPorts.hpp"
 #include "Platform/Linux/Session/DetachedProcess.hpp"
 #include "Platform/Linux/Session/SingleInstanceChannel.hpp"
@@ -289,7 +289,7 @@ int main(int argc, char** argv) {
                                  QIcon::themeName().toStdString() + " (fallback " +
                                  QIcon::fallbackThemeName().toStdString() + ")");
     auto openMainWindow = [] {
-        if (!MainWindow::openMainWindow()) ProgramLog::debug("window", "no main window to bring forward");
+        if (!MainWindowView::openMainWindow()) ProgramLog::debug("window", "no main window to bring forward");
     };
     auto inbox = std::make_shared<InstanceInbox>(openMainWindow);
     ChannelStart channel = openChannel(environment, executor, *parsed, inbox);
@@ -353,8 +353,8 @@ int main(int argc, char** argv) {
             if (Status relaunched = alive->relaunchApp(); !relaunched)
                 ProgramLog::error("quit", "relaunch failed: " + relaunched.error().description);
     };
-    AppStateBinding binding(*state);
-    MainWindow window(binding);
+    MainWindowModel windowModel(*state);
+    MainWindowView window(windowModel);
     AppDelegate delegate(state);
     delegate.applicationDidFinishLaunching(openMainWindow, [] { QCoreApplication::quit(); });
     TrayIcon tray(*delegate.menuBarController());

@@ -9,7 +9,7 @@
 #include <set>
 #include <string_view>
 
-#include "CVNKit/Services/Clipboard/PrivacyFilter.hpp"
+#include "CVNKit/Models/HexColorCode.hpp"
 
 namespace cvn::PasteboardMime {
 
@@ -44,7 +44,7 @@ std::string hexColor(const QColor& color) {
 
 // "#RRGGBB" or "#RRGGBBAA", either case; nothing for any other text.
 std::optional<QColor> parseColor(const std::string& text) {
-    auto hex = PrivacyFilter::extractHexColor(text);
+    auto hex = extractHexColor(text);
     if (!hex || hex->size() != text.size()) return std::nullopt;
     unsigned r = 0, g = 0, b = 0, a = 255;
     if (hex->size() == 9) {
@@ -102,7 +102,7 @@ std::vector<PasteboardItem> itemsFrom(const QMimeData& data) {
             std::string type = format.toStdString();
             if (has(type)) continue;
             std::string content = bytes(data.data(format));
-            if (type == PrivacyFilter::kPasswordManagerHintType && content == PrivacyFilter::kPasswordManagerHintSecret)
+            if (type == PasteboardTypes::passwordManagerHint && content == PasteboardTypes::passwordManagerHintSecret)
                 secretHint = true;
             if (format.startsWith(QLatin1String("image/"))) {
                 offersImage = true;
@@ -165,11 +165,11 @@ Result<std::unique_ptr<QMimeData>> mimeDataFor(const std::vector<PasteboardItem>
             data->setColorData(*color);
         } else if (r.type == PasteboardTypes::concealed) {
             data->setData(QString::fromStdString(r.type), qbytes(r.bytes));
-            if (!first.data(PrivacyFilter::kPasswordManagerHintType))
-                data->setData(QString::fromUtf8(PrivacyFilter::kPasswordManagerHintType.data(),
-                                                static_cast<qsizetype>(PrivacyFilter::kPasswordManagerHintType.size())),
-                              QByteArray(PrivacyFilter::kPasswordManagerHintSecret.data(),
-                                         static_cast<qsizetype>(PrivacyFilter::kPasswordManagerHintSecret.size())));
+            if (!first.data(PasteboardTypes::passwordManagerHint))
+                data->setData(QString::fromUtf8(PasteboardTypes::passwordManagerHint.data(),
+                                                static_cast<qsizetype>(PasteboardTypes::passwordManagerHint.size())),
+                              QByteArray(PasteboardTypes::passwordManagerHintSecret.data(),
+                                         static_cast<qsizetype>(PasteboardTypes::passwordManagerHintSecret.size())));
         } else {
             data->setData(QString::fromStdString(r.type), qbytes(r.bytes));
         }

@@ -22,6 +22,7 @@
 #include "Platform/Linux/X11/X11Workspace.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
 #include "support/ChildProcess.hpp"
+#include "support/ForwardingWorkspace.hpp"
 #include "support/TestSupport.hpp"
 
 namespace cvn::linux_backend {
@@ -42,11 +43,12 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
 
 // The X11 workspace, whose application in front is the process of the active window (_NET_ACTIVE_WINDOW and its
 // _NET_WM_PID), read here until the workspace itself reads it.
-class ActiveWindowWorkspace final : public Workspace {
+class ActiveWindowWorkspace final : public test::ForwardingWorkspace {
 public:
-    ActiveWindowWorkspace(Executor& main)
-        : x_(XcbConnection::open(Environment::process()).value()),
-          rest_(X11Workspace::start(main, Environment::process())) {}
+    explicit ActiveWindowWorkspace(std::unique_ptr<X11Workspace> rest)
+        : ForwardingWorkspace(*rest),
+          x_(XcbConnection::open(Environment::process()).value()),
+          rest_(std::move(rest)) {}
 
     std::optional<RunningApplication> frontmostApplication() override {
         auto window = x_->activeWindow();
@@ -58,26 +60,6 @@ public:
         app.isActive = true;
         return app;
     }
-    WorkspaceCapabilities capabilities() const override { return rest_->capabilities(); }
-    ObserverToken addNotificationObserver(WorkspaceNotificationKind kind, NotificationHandler handler) override {
-        return rest_->addNotificationObserver(kind, std::move(handler));
-    }
-    bool removeNotificationObserver(ObserverToken token) override { return rest_->removeNotificationObserver(token); }
-    std::vector<RunningApplication> runningApplications() override { return rest_->runningApplications(); }
-    Status unhide(ProcessId pid) override { return rest_->unhide(pid); }
-    Status activate(ProcessId pid, ActivationOptions options) override { return rest_->activate(pid, options); }
-    Status hide(ProcessId pid) override { return rest_->hide(pid); }
-    Status terminate(ProcessId pid) override { return rest_->terminate(pid); }
-    std::optional<InstalledApplication> applicationForIdentifier(std::string_view id) override {
-        return rest_->applicationForIdentifier(id);
-    }
-    Status launchApplication(const InstalledApplication& application, LaunchOptions options) override {
-        return rest_->launchApplication(application, options);
-    }
-    Status openURL(std::string_view url) override { return rest_->openURL(url); }
-    std::optional<bool> isDarkAppearance() override { return rest_->isDarkAppearance(); }
-    Status toggleDarkAppearance() override { return rest_->toggleDarkAppearance(); }
-    cvn::ApplicationIdentity ownIdentity() const override { return rest_->ownIdentity(); }
 
 private:
     std::unique_ptr<XcbConnection> x_;
@@ -95,7 +77,7 @@ struct AccessibleWindow : ::testing::Test {
         makeUnavailableAccessibility("no window side in this test"),
         std::make_unique<AtspiAccessibility>(
             main, AtspiAccessibilityOptions{.primarySelection = [this] { return primary.read(); }}));
-    std::unique_ptr<Workspace> workspace = std::make_unique<ActiveWindowWorkspace>(main);
+    std::unique_ptr<Workspace> workspace = std::make_unique<ActiveWindowWorkspace>(X11Workspace::start(main, Environment::process()));
     std::unique_ptr<test::BackgroundProgram> window;
 
     void open(std::vector<std::string> arguments = {}) {

@@ -21,6 +21,7 @@
 
 #include "XSessionSupport.hpp"
 #include "XTapFixtures.hpp"
+#include "support/ForwardingInputTap.hpp"
 #include "support/TestSupport.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/Guarded.hpp"
@@ -205,19 +206,15 @@ private:
 constexpr std::uint16_t kLockVariants[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
 
 // The backend as the manager sees it, with a look at every event its callback gets.
-class WatchedTap final : public InputTap {
+class WatchedTap final : public test::ForwardingInputTap {
 public:
-    explicit WatchedTap(InputTap& inner) : inner_(inner) {}
-    InputTapCapabilities capabilities() const override { return inner_.capabilities(); }
+    using ForwardingInputTap::ForwardingInputTap;
     Result<std::unique_ptr<ActiveTap>> createTap(InputEventMask mask, TapCallback callback) override {
-        return inner_.createTap(mask, [this, callback = std::move(callback)](InputEvent& event) {
+        return inner().createTap(mask, [this, callback = std::move(callback)](InputEvent& event) {
             seen_.withLock([&](std::vector<InputEvent>& all) { all.push_back(event); });
             return callback(event);
         });
     }
-    Status postKeyboard(const KeyboardPost& post) override { return inner_.postKeyboard(post); }
-    Status postMouse(const MousePost& post) override { return inner_.postMouse(post); }
-    Status postScroll(const ScrollPost& post) override { return inner_.postScroll(post); }
 
     std::vector<InputEvent> seen() const { return seen_.copy(); }
     void clear() { seen_.set({}); }
@@ -227,7 +224,6 @@ public:
     }
 
 private:
-    InputTap& inner_;
     Guarded<std::vector<InputEvent>> seen_;
 };
 

@@ -13,6 +13,7 @@
 #include "CVNKit/Foundation/Unicode.hpp"
 #include "CVNKit/Foundation/UrlComponents.hpp"
 #include "CVNKit/Foundation/Uuid.hpp"
+#include "CVNKit/Models/HexColorCode.hpp"
 #include "CVNKit/Platform/Pasteboard.hpp"
 #include "CVNKit/Services/Clipboard/ClipboardDatabase.hpp"
 #include "CVNKit/Services/Clipboard/ClipboardImage.hpp"
@@ -224,7 +225,7 @@ std::optional<ClipboardEntry> ClipboardMonitor::capture(const std::vector<Pasteb
     // White space alone is a copy; only nothing is not.
     if (!text || text->empty()) return std::nullopt;
     // A colour code wins over its formatting.
-    if (auto colour = PrivacyFilter::extractHexColor(*text))
+    if (auto colour = extractHexColor(*text))
         return entry(ClipboardItemKind::color, *colour, {.colorHex = *colour});
     if (auto rtf = dataOf(items, PasteboardTypes::richText); rtf && !rtf->empty())
         return entry(ClipboardItemKind::rtf, std::move(*text),

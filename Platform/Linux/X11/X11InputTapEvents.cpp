@@ -27,18 +27,6 @@ bool isModifierKey(std::uint8_t keycode) {
     return evdev == KEY_CAPSLOCK || ModifierMap::modifierOfKey(evdev).has_value();
 }
 
-InputEventType buttonDownType(std::int64_t number) {
-    if (number == MouseButtonNumber::left) return InputEventType::leftMouseDown;
-    if (number == MouseButtonNumber::right) return InputEventType::rightMouseDown;
-    return InputEventType::otherMouseDown;
-}
-
-InputEventType buttonUpType(std::int64_t number) {
-    if (number == MouseButtonNumber::left) return InputEventType::leftMouseUp;
-    if (number == MouseButtonNumber::right) return InputEventType::rightMouseUp;
-    return InputEventType::otherMouseUp;
-}
-
 }  // namespace
 
 void X11InputTap::Impl::pump() {
@@ -385,7 +373,7 @@ void X11InputTap::Impl::handleRawButton(const xcb_input_raw_button_press_event_t
         duplicate = heldButtons.erase(*number) == 0;
     }
     InputEvent event;
-    event.type = press ? buttonDownType(*number) : buttonUpType(*number);
+    event.type = buttonEventType(*number, press);
     event.buttonNumber = *number;
     event.setFlags(flags);
     event.sourceUserData = tag;
@@ -433,7 +421,7 @@ void X11InputTap::Impl::handleCoreButton(Incoming& incoming) {
         event.lineDeltaX = step->lineDeltaX;
         event.setFlags(currentFlags());
     } else if (auto number = X11InputMapping::buttonNumberForXButton(core->detail)) {
-        event.type = press ? buttonDownType(*number) : buttonUpType(*number);
+        event.type = buttonEventType(*number, press);
         event.buttonNumber = *number;
         event.setFlags(currentFlags());
     } else {

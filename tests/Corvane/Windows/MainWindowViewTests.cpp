@@ -1,10 +1,11 @@
-// The main window's frame: its identity and sizes, the state it shows kept current, and the open action.
+// The main window: its identity and sizes, the state it shows kept current, and the open action.
+#include "Corvane/Windows/MainWindowView.hpp"
+
 #include <QLabel>
 
 #include "CVNKit/Configuration/PresetStore.hpp"
-#include "Corvane/Qt/AppStateBinding.hpp"
-#include "Corvane/Qt/MainWindow.hpp"
-#include "ShellTestSupport.hpp"
+#include "Corvane/App/Windows/MainWindowModel.hpp"
+#include "Corvane/Qt/ShellTestSupport.hpp"
 
 namespace cvn {
 namespace {
@@ -13,8 +14,8 @@ using test::ShellTest;
 
 TEST_F(ShellTest, TheWindowIsMainAtItsDefaultAndMinimumSizes) {
     makeState();
-    AppStateBinding binding(*state);
-    MainWindow window(binding);
+    MainWindowModel model(*state);
+    MainWindowView window(model);
     EXPECT_EQ(window.objectName(), "main");
     EXPECT_EQ(window.windowTitle(), "Corvane");
     EXPECT_EQ(window.size(), QSize(1080, 700));
@@ -25,8 +26,8 @@ TEST_F(ShellTest, TheWindowIsMainAtItsDefaultAndMinimumSizes) {
 
 TEST_F(ShellTest, TheStateLinesFollowTheEngineTheTapAndThePermissions) {
     makeState();
-    AppStateBinding binding(*state);
-    MainWindow window(binding);
+    MainWindowModel model(*state);
+    MainWindowView window(model);
     auto shown = [&](const char* name) { return window.findChild<QLabel*>(name)->text(); };
     EXPECT_EQ(shown("name"), "Corvane");
     EXPECT_EQ(shown("engine"), "Engine Active");
@@ -50,23 +51,23 @@ TEST_F(ShellTest, TheStateLinesFollowTheEngineTheTapAndThePermissions) {
 }
 
 TEST_F(ShellTest, TheOpenActionBringsTheMainWindowForwardAndMakesNone) {
-    EXPECT_EQ(MainWindow::findMainWindow(), nullptr);
-    EXPECT_FALSE(MainWindow::openMainWindow());
+    EXPECT_EQ(MainWindowView::findMainWindow(), nullptr);
+    EXPECT_FALSE(MainWindowView::openMainWindow());
 
     makeState();
-    AppStateBinding binding(*state);
-    MainWindow window(binding);
+    MainWindowModel model(*state);
+    MainWindowView window(model);
     QWidget other;
     other.setWindowTitle("Other");
-    EXPECT_EQ(MainWindow::findMainWindow(), &window);
+    EXPECT_EQ(MainWindowView::findMainWindow(), &window);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(MainWindow::openMainWindow());
+    EXPECT_TRUE(MainWindowView::openMainWindow());
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(other.isVisible());
 
     // A window found by its identifier alone.
     window.setWindowTitle("Renamed");
-    EXPECT_EQ(MainWindow::findMainWindow(), &window);
+    EXPECT_EQ(MainWindowView::findMainWindow(), &window);
 }
 
 }  // namespace
