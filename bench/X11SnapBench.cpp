@@ -83,33 +83,10 @@ TriggerRule chordRule(std::string name, std::uint16_t key, CVNModifierFlags modi
     return rule;
 }
 
-// An xterm of the session's display, stopped with it.
-class Terminal {
-public:
-    explicit Terminal(const std::string& display, const std::filesystem::path& home) {
-        std::string displayVariable = "DISPLAY=" + display, homeVariable = "HOME=" + home.string();
-        const char* argv[] = {"xterm", "-geometry", "80x24+100+100", "-e", "sleep", "100000", nullptr};
-        const char* envp[] = {displayVariable.c_str(), homeVariable.c_str(), "PATH=/usr/bin:/bin", nullptr};
-        if (::posix_spawnp(&pid_, "xterm", nullptr, nullptr, const_cast<char* const*>(argv),
-                           const_cast<char* const*>(envp)) != 0)
-            pid_ = -1;
-    }
-    ~Terminal() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool started() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = -1;
-};
-
 struct Session {
     std::unique_ptr<test::PrivateXServer> server = std::make_unique<test::PrivateXServer>();
     std::unique_ptr<WindowManager> windowManager;
-    std::unique_ptr<Terminal> terminal;
+    std::unique_ptr<test::Xterm> terminal;
     std::unique_ptr<XcbConnection> user;  // the window's owner, the chord's poster and the watcher of the result
     std::unique_ptr<SerialQueue> main = std::make_unique<SerialQueue>("com.corvane.bench.main");
     std::unique_ptr<X11Accessibility> accessibility;
@@ -187,17 +164,12 @@ struct Session {
 
         plain = test::makePlainWindow(*user, test::PlainWindowSpec{});
         if (!test::waitManaged(*user, plain)) return "the window manager did not take the window";
-        auto before = user->clientList();
-        terminal = std::make_unique<Terminal>(*server->display(), std::filesystem::temp_directory_path());
-        if (!terminal->started()) return "xterm could not be started";
-        if (!waitUntil(
-                [&] {
-                    for (XWindow w : user->clientList())
-                        if (std::find(before.begin(), before.end(), w) == before.end()) xterm = w;
-                    return xterm != 0 && user->property32(xterm, "_NET_FRAME_EXTENTS", "CARDINAL");
-                },
-                10s))
-            return "the xterm did not appear";
+        terminal = std::make_unique<test::Xterm>(
+            std::vector<std::string>{"-geometry", "80x24+100+100", "-e", "sleep", "100000"},
+            std::vector<std::string>{"DISPLAY=" + *server->display(), "PATH=/usr/bin:/bin",
+                                     "HOME=" + std::filesystem::temp_directory_path().string()});
+        xterm = terminal->window(*user);
+        if (!xterm) return "the xterm did not appear";
         // openbox gives a new window the focus once it has mapped it: that must be over before the benchmark chooses
         // which window is in front.
         if (!waitUntil([&] { return user->activeWindow() == xterm; }, 5s)) return "the xterm was not given the focus";

@@ -1,7 +1,11 @@
 #pragma once
 // For the window and display tests of the X11 tier and their benchmark: plain XCB windows whose frames are exact
-// (a terminal rounds its size to character cells), and a workspace that knows only which application is in front.
+// (a terminal rounds its size to character cells), xterms (one process per window, sizes in cells), and a workspace
+// that knows only which application is in front.
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -16,6 +20,8 @@
 #include "CVNKit/Platform/Accessibility.hpp"
 #include "CVNKit/Platform/Workspace.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
+
+extern char** environ;
 
 namespace cvn::test {
 
@@ -73,6 +79,46 @@ inline bool waitManaged(linux_backend::XcbConnection& x, linux_backend::XWindow 
     }
     return false;
 }
+
+// An xterm started with these arguments after `xterm`, in the given environment ("NAME=value" each; none: this
+// process's), stopped and reaped with its owner.
+class Xterm {
+public:
+    explicit Xterm(std::vector<std::string> arguments = {}, std::vector<std::string> environment = {}) {
+        arguments.insert(arguments.begin(), "xterm");
+        std::vector<char*> argv, envp;
+        for (auto& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (::posix_spawnp(&pid_, "xterm", nullptr, nullptr, argv.data(), environment.empty() ? environ : envp.data()) !=
+            0)
+            pid_ = -1;
+    }
+    ~Xterm() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    Xterm(const Xterm&) = delete;
+    Xterm& operator=(const Xterm&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Its window once the window manager has framed it (xterm names its process in _NET_WM_PID); 0 at the deadline.
+    linux_backend::XWindow window(linux_backend::XcbConnection& x,
+                                  std::chrono::milliseconds deadline = std::chrono::milliseconds(10000)) {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (pid_ > 0 && std::chrono::steady_clock::now() < end) {
+            for (linux_backend::XWindow w : x.clientList())
+                if (x.windowPid(w) == pid_ && x.property32(w, "_NET_FRAME_EXTENTS", "CARDINAL")) return w;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
 
 // Knows which application is in front (the active window's, through the Accessibility port) and nothing else: the
 // window manager finds the focused window through it.

@@ -1,6 +1,5 @@
-// Runs inside tests/desktop/x-session: two monitors (LEFT and RIGHT, 1920×1080 side by side), openbox, and trayer
-// as a 28-pixel dock at the bottom of LEFT. The windows are plain XCB windows of the test's own, so their frames are
-// exact; the user is played by xdotool and the test's own connection.
+// Windows over EWMH and displays over XRandR, inside tests/desktop/x-session (the session X11WindowsTest.hpp
+// describes), and a chord on the real tap that snaps a window.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -27,6 +26,7 @@
 #include "Platform/Linux/X11/X11Workspace.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
 #include "X11WindowFixtures.hpp"
+#include "X11WindowsTest.hpp"
 #include "XSessionSupport.hpp"
 #include "support/TestSupport.hpp"
 
@@ -35,111 +35,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::eventually;
-
-constexpr double kDock = 28;  // trayer's height at the bottom of LEFT
-
-test::PlainWindowSpec at(Rect client, std::string title) {
-    test::PlainWindowSpec spec;
-    spec.client = client;
-    spec.title = std::move(title);
-    return spec;
-}
-test::PlainWindowSpec ofType(std::string type) {
-    test::PlainWindowSpec spec;
-    spec.types = {std::move(type)};
-    return spec;
-}
-test::PlainWindowSpec inState(std::string state) {
-    test::PlainWindowSpec spec;
-    spec.states = {std::move(state)};
-    return spec;
-}
-
-void run(const std::string& command) {
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-struct X11WindowsTest : ::testing::Test {
-    ManualExecutor main;
-    MapEnvironment env{{"DISPLAY", Environment::process().get("DISPLAY").value_or("")}};
-    std::unique_ptr<XcbConnection> x;
-    std::unique_ptr<X11Accessibility> ax;
-    std::unique_ptr<X11Displays> displays;
-    std::unique_ptr<test::FrontmostByActiveWindow> workspace;
-    std::unique_ptr<AXWindowManager> manager;
-    std::vector<XWindow> made;
-
-    void SetUp() override {
-        auto opened = XcbConnection::open(env);
-        ASSERT_TRUE(opened.ok()) << "run inside tests/desktop/x-session";
-        x = std::move(opened).value();
-        auto windows = X11Accessibility::open(main, env, makeUnavailableAccessibility("menus come later"));
-        ASSERT_TRUE(windows.ok()) << windows.error().description;
-        ax = std::move(windows).value();
-        auto monitors = X11Displays::open(main, env);
-        ASSERT_TRUE(monitors.ok()) << monitors.error().description;
-        displays = std::move(monitors).value();
-        workspace = std::make_unique<test::FrontmostByActiveWindow>(*ax);
-        manager = std::make_unique<AXWindowManager>(*ax, *workspace, *displays);
-    }
-    void TearDown() override {
-        if (!x) return;
-        for (XWindow w : made) xcb_destroy_window(x->raw(), w);
-        xcb_flush(x->raw());
-    }
-
-    XWindow window(test::PlainWindowSpec spec = {}) {
-        XWindow w = test::makePlainWindow(*x, spec);
-        made.push_back(w);
-        EXPECT_TRUE(test::waitManaged(*x, w)) << "the window manager took the window";
-        return w;
-    }
-    void close(XWindow w) {
-        xcb_destroy_window(x->raw(), w);
-        xcb_flush(x->raw());
-        made.erase(std::remove(made.begin(), made.end(), w), made.end());
-    }
-    AccessibilityElement element(XWindow w) { return ax->windowElement(w); }
-    std::optional<Rect> frame(XWindow w) { return manager->axFrame(element(w)); }
-    void activate(XWindow w) {
-        test::requestActivation(*x, w);
-        ASSERT_TRUE(eventually([&] { return x->activeWindow() == w; }));
-    }
-    // The client area as the X server has it, in root coordinates.
-    Rect clientArea(XWindow w) { return readClientArea(*x, w).value_or(Rect{}); }
-    FrameExtents extents(XWindow w) {
-        return X11Geometry::frameExtents(
-            x->property32(w, "_NET_FRAME_EXTENTS", "CARDINAL").value_or(std::vector<std::uint32_t>{}));
-    }
-    std::vector<std::string> states(XWindow w) {
-        std::vector<std::string> names;
-        for (XAtom a : x->property32(w, "_NET_WM_STATE", "ATOM").value_or(std::vector<std::uint32_t>{}))
-            names.push_back(x->atomName(a));
-        return names;
-    }
-    // As the user would with the title bar's button: the window manager maximises it.
-    void maximise(XWindow w) {
-        const std::uint32_t add[] = {1, x->atom("_NET_WM_STATE_MAXIMIZED_VERT"),
-                                     x->atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2, 0};
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = w;
-        event.type = x->atom("_NET_WM_STATE");
-        std::copy(std::begin(add), std::end(add), event.data.data32);
-        xcb_send_event(x->raw(), 0, x->root(),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&event));
-        xcb_flush(x->raw());
-        ASSERT_TRUE(eventually([&] { return hasState(w, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
-        // Windows start on LEFT, which it then fills above the dock.
-        ASSERT_TRUE(eventually([&] { return frame(w) == Rect{{0, 0}, {1920, 1080 - kDock}}; }));
-    }
-    bool hasState(XWindow w, std::string_view state) {
-        auto all = states(w);
-        return std::find(all.begin(), all.end(), state) != all.end();
-    }
-};
 
 // ---- Displays -----------------------------------------------------------------------------------------------
 

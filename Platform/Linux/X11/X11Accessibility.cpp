@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -87,7 +88,7 @@ Result<std::unique_ptr<X11Accessibility>> X11Accessibility::open(Executor& mainE
     std::unique_ptr<X11Accessibility> port(new X11Accessibility(mainExecutor, std::move(delegate), options));
     X11Accessibility* self = port.get();
     Status connected = self->worker_.open(
-        environment, [self](XcbConnection& x) { return self->setUp(x); },
+        environment, [self, &environment](XcbConnection& x) { return self->setUp(x, environment); },
         [self](XcbConnection& x, const XcbWorker::Events& events) { self->handle(x, events); });
     if (!connected) return fail(connected.error());
     return port;
@@ -123,7 +124,8 @@ AccessibilityElement X11Accessibility::windowElement(XWindow window) {
 
 // ---- Worker: connection and notifications -------------------------------------------------------------------
 
-Status X11Accessibility::setUp(XcbConnection& x) {
+Status X11Accessibility::setUp(XcbConnection& x, const Environment& environment) {
+    worker.identities.emplace(environment, options_.entryReloadInterval, options_.procRoot);
     xcb_connection_t* c = x.raw();
     std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     if (!xcbSucceeded(c, xcb_change_window_attributes_checked(c, x.root(), XCB_CW_EVENT_MASK, &mask)))
@@ -163,6 +165,7 @@ void X11Accessibility::clientListChanged(XcbConnection& x) {
 }
 
 void X11Accessibility::gone(XWindow window) {
+    worker.owners.erase(window);
     if (!worker.known.erase(window)) return;
     mainExecutor_.post([observers = destroyed_, hash = static_cast<WindowHash>(window)] { observers->notify(hash); });
 }
@@ -204,6 +207,36 @@ std::vector<XWindow> X11Accessibility::stackingTopFirst() {
     std::vector<XWindow> list = stacking ? *stacking : x.clientList();
     std::reverse(list.begin(), list.end());
     return list;
+}
+
+const WindowOwner& X11Accessibility::ownerOf(XWindow window) {
+    auto it = worker.owners.find(window);
+    if (it == worker.owners.end())
+        it = worker.owners
+                 .emplace(window, worker.identities->describe(*worker_.connection(), window,
+                                                              worker_.clock().now(ClockKind::monotonic)))
+                 .first;
+    return it->second;
+}
+
+std::vector<XWindow> X11Accessibility::applicationWindows(ProcessId pid) {
+    std::vector<XWindow> all = stackingTopFirst();
+    std::set<std::string> keys;
+    for (XWindow window : all)
+        if (ownerOf(window).pid == pid) keys.insert(ownerOf(window).appKey);
+    std::vector<XWindow> windows;
+    for (XWindow window : all)
+        if (keys.count(ownerOf(window).appKey)) windows.push_back(window);
+    return windows;
+}
+
+bool X11Accessibility::onCurrentDesktop(XWindow window) {
+    constexpr std::uint32_t kEveryDesktop = 0xFFFFFFFF;
+    XcbConnection& x = *worker_.connection();
+    auto desktop = x.property32(window, "_NET_WM_DESKTOP", "CARDINAL");
+    if (!desktop || desktop->empty() || desktop->front() == kEveryDesktop) return true;
+    auto current = x.property32(x.root(), "_NET_CURRENT_DESKTOP", "CARDINAL");
+    return !current || current->empty() || current->front() == desktop->front();
 }
 
 Point X11Accessibility::primaryOrigin() {
@@ -255,26 +288,27 @@ Result<AccessibilityValue> X11Accessibility::windowAttribute(XWindow window, std
 
 Result<AccessibilityValue> X11Accessibility::applicationAttribute(ProcessId pid, std::string_view name) {
     XcbConnection& x = *worker_.connection();
-    std::vector<XWindow> windows;
-    for (XWindow window : stackingTopFirst())
-        if (x.windowPid(window) == pid) windows.push_back(window);
-    if (windows.empty() && ::kill(pid, 0) != 0 && errno != EPERM)
+    std::vector<XWindow> all = applicationWindows(pid);
+    if (all.empty() && ::kill(pid, 0) != 0 && errno != EPERM)
         return axFailure(AccessibilityErrorCode::invalidElement, "No such process.");
+    std::vector<XWindow> visible;
+    for (XWindow window : all)
+        if (onCurrentDesktop(window)) visible.push_back(window);
     auto active = x.activeWindow();
-    bool frontmost = active && x.windowPid(*active) == pid;
+    bool frontmost = active && std::find(all.begin(), all.end(), *active) != all.end();
     if (name == AXNames::role) return V::ofString(std::string(AXNames::applicationRole));
     if (name == AXNames::windows) {
         std::vector<AccessibilityElement> elements;
-        for (XWindow window : windows) elements.push_back(windowElement(window));
+        for (XWindow window : visible) elements.push_back(windowElement(window));
         return V::ofElements(std::move(elements));
     }
     if (name == AXNames::focusedWindow) {
         if (frontmost) return V::ofElement(windowElement(*active));
-        return windows.empty() ? V() : V::ofElement(windowElement(windows.front()));
+        return visible.empty() ? V() : V::ofElement(windowElement(visible.front()));
     }
     if (name == AXNames::frontmost) return V::ofBool(frontmost);
     if (name == AXNames::hidden)
-        return V::ofBool(!windows.empty() && std::all_of(windows.begin(), windows.end(), [&](XWindow window) {
+        return V::ofBool(!all.empty() && std::all_of(all.begin(), all.end(), [&](XWindow window) {
             return contains(windowStates(window), kHidden);
         }));
     return axFailure(AccessibilityErrorCode::attributeUnsupported, "Applications have no such attribute here.");
