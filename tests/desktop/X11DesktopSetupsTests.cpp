@@ -1,15 +1,18 @@
 // Set-ups common on real desktops, inside tests/desktop/x-session (the session X11WindowsTest.hpp describes): an
-// application with a process per window, terminals that size themselves in character cells.
+// application with a process per window, terminals that size themselves in character cells, several desktops.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CVNKit/Actions/Windows/AXWindowManager.hpp"
+#include "CVNKit/Actions/Windows/AutoTilingEngine.hpp"
+#include "CVNKit/Actions/Windows/ScreenCoordinateConverter.hpp"
 #include "CVNKit/Actions/Windows/SnapEngine.hpp"
 #include "Platform/Linux/X11/X11Workspace.hpp"
 #include "X11WindowsTest.hpp"
@@ -89,6 +92,49 @@ TEST_F(X11DesktopSetupsTest, TwoXtermsAreOneApplicationAndTheActiveOneIsItsFocus
     };
     EXPECT_TRUE(has(first));
     EXPECT_TRUE(has(second));
+}
+
+// ---- Several desktops ---------------------------------------------------------------------------------------
+
+TEST_F(X11DesktopSetupsTest, WindowsOfAnotherDesktopAreNeitherListedNorTiledButStickyOnesAre) {
+    run("xdotool set_num_desktops 2");
+    ScopedObserver oneDesktopAgain([] { (void)std::system("xdotool set_num_desktops 1"); });
+    ASSERT_TRUE(eventually([&] {
+        auto count = x->property32(x->root(), "_NET_NUMBER_OF_DESKTOPS", "CARDINAL");
+        return count && count->front() == 2;
+    }));
+    XWindow here = window(at({{100, 100}, {500, 400}}, "here"));
+    XWindow elsewhere = window(at({{700, 100}, {500, 400}}, "elsewhere"));
+    test::PlainWindowSpec sticky = at({{300, 500}, {500, 400}}, "everywhere");
+    sticky.desktop = 0xFFFFFFFF;
+    XWindow everywhere = window(sticky);
+    run("xdotool set_desktop_for_window " + std::to_string(elsewhere) + " 1");
+    ASSERT_TRUE(eventually([&] {
+        auto desktop = x->property32(elsewhere, "_NET_WM_DESKTOP", "CARDINAL");
+        return desktop && desktop->front() == 1;
+    }));
+
+    auto listed = windowsOf(::getpid());
+    EXPECT_TRUE(holds(listed, element(here)));
+    EXPECT_TRUE(holds(listed, element(everywhere))) << "a window on every desktop is on this one";
+    EXPECT_FALSE(holds(listed, element(elsewhere)));
+    auto visible = windows().visibleStandardWindows();
+    EXPECT_FALSE(std::any_of(visible.begin(), visible.end(),
+                             [&](const VisibleWindow& v) { return v.element == element(elsewhere); }));
+
+    // Tiling LEFT arranges the two windows of this desktop, not the one of the other.
+    const auto before = frame(elsewhere);
+    AutoTilingConfig columns;
+    columns.mode = TilingLayoutMode::equalColumns;
+    WindowSnapConfig noPadding;
+    noPadding.gapPadding = 0;
+    noPadding.outerPadding = 0;
+    auto screens = ScreenCoordinateConverter::currentScreens(*displays);
+    ASSERT_FALSE(screens.empty());
+    EXPECT_EQ(AutoTilingManager(windows()).tileWindows(screens.front(), columns, noPadding), 2);
+    EXPECT_EQ(frame(here)->width(), 960);
+    EXPECT_EQ(frame(everywhere)->width(), 960);
+    EXPECT_EQ(frame(elsewhere), before);
 }
 
 }  // namespace

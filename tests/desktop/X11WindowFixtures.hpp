@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,7 @@ struct PlainWindowSpec {
     std::string title = "plain";
     std::vector<std::string> types;   // _NET_WM_WINDOW_TYPE_…
     std::vector<std::string> states;  // _NET_WM_STATE_… to start with
+    std::optional<std::uint32_t> desktop;  // _NET_WM_DESKTOP to start on (0xFFFFFFFF: every desktop)
 };
 
 // A mapped top-level window of this process, asking for the frame, types and states it is given.
@@ -62,6 +64,9 @@ inline linux_backend::XWindow makePlainWindow(linux_backend::XcbConnection& x, c
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
     if (!spec.types.empty()) setAtoms("_NET_WM_WINDOW_TYPE", spec.types);
     if (!spec.states.empty()) setAtoms("_NET_WM_STATE", spec.states);
+    if (spec.desktop)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+                            &*spec.desktop);
     xcb_map_window(c, w);
     xcb_flush(c);
     return w;
