@@ -2,8 +2,8 @@
 // real X11 tap and its rule callback, the snap engine (over the real workspace, which names the application in
 // front) moving the focused window through the EWMH windows backend and the window manager, until the snap has
 // returned on the main queue and the X server has the window at the left or right half of the screen. Two windows:
-// a plain one, whose frame lands exactly, and an xterm, which rounds its size to character cells (its half is the
-// one the cells allow). Runs on an Xvfb and an openbox of its own; skips, saying why, where one cannot start.
+// a plain one, whose frame lands exactly, and an xterm, which sizes itself in character cells (its half is the one
+// the cells allow, at the half's origin). Runs on an Xvfb and an openbox of its own; skips, saying why, where one cannot start.
 #include <benchmark/benchmark.h>
 #include <linux/input-event-codes.h>
 #include <spawn.h>
@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -221,25 +220,26 @@ struct Session {
             xcb_test_fake_input(c, XCB_KEY_RELEASE, k, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(c);
     }
+    FrameExtents extents(XWindow window) {
+        return X11Geometry::frameExtents(
+            user->property32(window, "_NET_FRAME_EXTENTS", "CARDINAL").value_or(std::vector<std::uint32_t>{}));
+    }
     Rect outerFrame(XWindow window) {
-        auto extents = user->property32(window, "_NET_FRAME_EXTENTS", "CARDINAL");
-        return X11Geometry::outerFrame(readClientArea(*user, window).value_or(Rect{}),
-                                       X11Geometry::frameExtents(extents.value_or(std::vector<std::uint32_t>{})));
+        return X11Geometry::outerFrame(readClientArea(*user, window).value_or(Rect{}), extents(window));
+    }
+    // The frame the window takes for a target: the xterm's size in whole character cells, at the target's origin.
+    Rect allowedFrame(XWindow window, const Rect& target) {
+        Rect client = X11Geometry::clientFrame(target, extents(window));
+        client.size = X11Geometry::allowedClientSize(
+            client.size, X11Geometry::sizeHints(user->property32(window, "WM_NORMAL_HINTS", "WM_SIZE_HINTS")
+                                                    .value_or(std::vector<std::uint32_t>{})));
+        return X11Geometry::outerFrame(client, extents(window));
     }
 };
 
 Session& session() {
     static Session shared;
     return shared;
-}
-
-// The window at the left or right half of the usable frame: exactly, or for a window that rounds its size, against
-// that half's outer edge and no wider than the half.
-bool atHalf(const Rect& frame, const Rect& half, bool exact, bool left) {
-    if (exact) return frame == half;
-    const bool edge = left ? std::abs(frame.minX() - half.minX()) <= 4 : std::abs(frame.maxX() - half.maxX()) <= 4;
-    return edge && std::abs(frame.minY() - half.minY()) <= 4 && frame.width() <= half.width() && frame.height() <= half.height() &&
-           frame.width() > half.width() - 40 && frame.height() > half.height() - 40;
 }
 
 void chordToMoved(benchmark::State& state, bool terminal) {
@@ -260,12 +260,8 @@ void chordToMoved(benchmark::State& state, bool terminal) {
     for (auto _ : state) {
         const int before = s.snaps.load();
         s.chord(toLeft ? KEY_LEFT + 8 : KEY_RIGHT + 8);
-        if (!Session::waitUntil(
-                [&] {
-                    return s.snaps.load() > before &&
-                           atHalf(s.outerFrame(window), toLeft ? left : right, !terminal, toLeft);
-                },
-                5s)) {
+        const Rect target = s.allowedFrame(window, toLeft ? left : right);
+        if (!Session::waitUntil([&] { return s.snaps.load() > before && s.outerFrame(window) == target; }, 5s)) {
             const Rect at = s.outerFrame(window);
             std::string where = "the window did not reach its new frame: it is at " + std::to_string(at.minX()) + "," +
                                 std::to_string(at.minY()) + " " + std::to_string(at.width()) + "x" +

@@ -14,6 +14,8 @@
 #include "CVNKit/Actions/Windows/AutoTilingEngine.hpp"
 #include "CVNKit/Actions/Windows/ScreenCoordinateConverter.hpp"
 #include "CVNKit/Actions/Windows/SnapEngine.hpp"
+#include "Platform/Linux/Common/UnavailablePorts.hpp"
+#include "Platform/Linux/X11/X11Geometry.hpp"
 #include "Platform/Linux/X11/X11Workspace.hpp"
 #include "X11WindowsTest.hpp"
 #include "support/TestSupport.hpp"
@@ -92,6 +94,46 @@ TEST_F(X11DesktopSetupsTest, TwoXtermsAreOneApplicationAndTheActiveOneIsItsFocus
     };
     EXPECT_TRUE(has(first));
     EXPECT_TRUE(has(second));
+}
+
+// ---- Terminals that size themselves in character cells ----------------------------------------------------
+
+TEST_F(X11DesktopSetupsTest, AnXtermTakesTheHalfItsCellsAllowWhereItWasAskedAndTheWriteEndsThere) {
+    // Writes that wait an hour for a frame the window never takes: each must be done as soon as the window has
+    // the size its cells allow.
+    X11Accessibility::Options patience;
+    patience.writeTimeout = 2h;
+    patience.settleTime = 1h;
+    auto patient = X11Accessibility::open(main, env, makeUnavailableAccessibility("menus come later"), patience);
+    ASSERT_TRUE(patient.ok());
+    SnapEngine patientEngine(**patient, *realWorkspace, *displays);
+    patientEngine.updateConfig(engine->config(), {});
+
+    XWindow t = xterm();
+    ASSERT_FALSE(HasFailure());
+    const auto hints =
+        X11Geometry::sizeHints(x->property32(t, "WM_NORMAL_HINTS", "WM_SIZE_HINTS").value_or(std::vector<std::uint32_t>{}));
+    ASSERT_GT(hints.increment.width, 1) << "xterm sizes itself in cells";
+    // The frame the cells allow for a target: its origin kept, its size rounded down to whole cells.
+    auto allowed = [&](const Rect& target) {
+        Rect client = X11Geometry::clientFrame(target, extents(t));
+        client.size = X11Geometry::allowedClientSize(client.size, hints);
+        return X11Geometry::outerFrame(client, extents(t));
+    };
+
+    ASSERT_TRUE(patientEngine.snapFocusedWindow(SnapLayout::leftHalf));
+    EXPECT_EQ(frame(t), allowed({{0, 0}, {960, 1080 - kDock}}));
+    EXPECT_EQ(frame(t)->origin, (Point{0, 0})) << "at the corner asked for, not centred in the half";
+    ASSERT_TRUE(patientEngine.snapFocusedWindow(SnapLayout::rightHalf));
+    EXPECT_EQ(frame(t), allowed({{960, 0}, {960, 1080 - kDock}}));
+
+    // A modifier resize writes a size between cells on every pointer move.
+    const Rect between{{300, 200}, {703, 411}};
+    const AccessibilityElement terminal = (*patient)->windowElement(t);
+    ASSERT_TRUE(patientEngine.windowManager().setAXFrame(between, terminal));
+    EXPECT_EQ(frame(t), allowed(between));
+    ASSERT_TRUE((*patient)->setAttribute(terminal, AXNames::size, AccessibilityValue::ofSize({500, 333})));
+    EXPECT_EQ(frame(t), allowed({{300, 200}, {500, 333}}));
 }
 
 // ---- Several desktops ---------------------------------------------------------------------------------------

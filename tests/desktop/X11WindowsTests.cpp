@@ -19,6 +19,7 @@
 #include "CVNKit/Foundation/VirtualClock.hpp"
 #include "CVNKit/Input/CGEventTapManager.hpp"
 #include "CVNKit/Input/InputTestSupport.hpp"
+#include "Platform/Linux/Common/LinuxAccessibility.hpp"
 #include "Platform/Linux/Common/UnavailablePorts.hpp"
 #include "Platform/Linux/X11/X11Accessibility.hpp"
 #include "Platform/Linux/X11/X11Displays.hpp"
@@ -219,6 +220,74 @@ TEST_F(X11WindowsTest, AWindowClosedAfterASnapLeavesNoUndoEntry) {
     close(w);
     EXPECT_TRUE(main.runUntil([&] { return !manager->undoFrame(static_cast<WindowHash>(w)); }, 5s));
     EXPECT_TRUE(manager->undoFramesByWindowHash().empty());
+}
+
+// The AT-SPI side of the Linux port, counting every call that would reach the accessibility bus.
+class CountingMenuSide final : public Accessibility {
+public:
+    AccessibilityCapabilities capabilities() const override { return inner_->capabilities(); }
+    AccessibilityElement applicationElement(ProcessId pid) override { return inner_->applicationElement(pid); }
+    AccessibilityElement systemWideElement() override { return inner_->systemWideElement(); }
+    Result<AccessibilityElement> elementAtPosition(Point point) override {
+        ++calls;
+        return inner_->elementAtPosition(point);
+    }
+    Result<ProcessId> processIdentifier(const AccessibilityElement& e) override {
+        ++calls;
+        return inner_->processIdentifier(e);
+    }
+    Result<AccessibilityValue> attribute(const AccessibilityElement& e, std::string_view name) override {
+        ++calls;
+        return inner_->attribute(e, name);
+    }
+    Status setAttribute(const AccessibilityElement& e, std::string_view name, const AccessibilityValue& v) override {
+        ++calls;
+        return inner_->setAttribute(e, name, v);
+    }
+    Result<bool> isAttributeSettable(const AccessibilityElement& e, std::string_view name) override {
+        ++calls;
+        return inner_->isAttributeSettable(e, name);
+    }
+    Status performAction(const AccessibilityElement& e, std::string_view action) override {
+        ++calls;
+        return inner_->performAction(e, action);
+    }
+    Status setFrame(const AccessibilityElement& e, const Rect& frame) override {
+        ++calls;
+        return inner_->setFrame(e, frame);
+    }
+    ObserverToken addFocusedElementObserver(FocusHandler h) override {
+        return inner_->addFocusedElementObserver(std::move(h));
+    }
+    bool removeFocusedElementObserver(ObserverToken t) override { return inner_->removeFocusedElementObserver(t); }
+    ObserverToken addWindowDestroyedObserver(WindowDestroyedHandler h) override {
+        return inner_->addWindowDestroyedObserver(std::move(h));
+    }
+    bool removeWindowDestroyedObserver(ObserverToken t) override { return inner_->removeWindowDestroyedObserver(t); }
+
+    int calls = 0;
+
+private:
+    std::unique_ptr<Accessibility> inner_ = makeUnavailableAccessibility("no accessibility bus here");
+};
+
+TEST_F(X11WindowsTest, FrameWritesThroughTheLinuxPortAreTheWindowSidesAloneAndNeverAskAtspi) {
+    auto windowSide = X11Accessibility::open(main, env, makeUnavailableAccessibility("answered by the other side"));
+    ASSERT_TRUE(windowSide.ok());
+    auto counting = std::make_unique<CountingMenuSide>();
+    CountingMenuSide& menus = *counting;
+    LinuxAccessibility port(std::move(windowSide).value(), std::move(counting));
+    AXWindowManager linuxManager(port, *workspace, *displays);
+    EXPECT_TRUE(port.capabilities().frameWrites);
+
+    XWindow w = window();
+    AccessibilityElement e = *port.elementAtPosition({300, 250});
+    menus.calls = 0;
+    for (const Rect& target : {Rect{{0, 0}, {960, 1080 - kDock}}, Rect{{960, 0}, {960, 1080 - kDock}}}) {
+        ASSERT_TRUE(linuxManager.setAXFrame(target, e));
+        EXPECT_EQ(frame(w), target);
+    }
+    EXPECT_EQ(menus.calls, 0) << "a frame write reads and writes windows only";
 }
 
 // ---- End to end: the chord on the real tap moves the window -------------------------------------------------

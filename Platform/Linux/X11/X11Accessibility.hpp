@@ -8,9 +8,11 @@
 //   _NET_WM_NAME, else WM_NAME; it is minimised while _NET_WM_STATE says hidden; it is main while it is
 //   _NET_ACTIVE_WINDOW.
 // - Position and size are its outer frame in event space: the client area plus _NET_FRAME_EXTENTS, relative to the
-//   primary monitor's top left. Writes go through _NET_MOVERESIZE_WINDOW (a maximised window is unmaximised first)
-//   and are read back: a write succeeds only when the window then has the frame asked for, or at least moved or
-//   resized towards it (a window keeps its minimum size); one the window manager refuses fails with cannotComplete.
+//   primary monitor's top left; a client-side decorated window's invisible shadow (_GTK_FRAME_EXTENTS) is left
+//   out. Writes, of a whole frame at once or of its size or position, go through one _NET_MOVERESIZE_WINDOW (a
+//   maximised window is unmaximised first) asking for the size the window's WM_NORMAL_HINTS allow (a terminal's
+//   whole cells, its minimum), and are read back: a write succeeds once the window has that frame, or at least
+//   moved or resized towards it and come to rest; one the window manager refuses fails with cannotComplete.
 //   Docks and the desktop, and windows the window manager does not allow to move or resize, are not settable.
 // - A process's application is every client window whose identity resolves to the application of one of the
 //   process's windows (_NET_WM_PID), whatever its own process: xterm runs one process per window. Its windows are
@@ -83,6 +85,7 @@ public:
                         const AccessibilityValue& value) override;
     Result<bool> isAttributeSettable(const AccessibilityElement& element, std::string_view name) override;
     Status performAction(const AccessibilityElement& element, std::string_view action) override;
+    Status setFrame(const AccessibilityElement& window, const Rect& frame) override;
     ObserverToken addFocusedElementObserver(FocusHandler handler) override;
     bool removeFocusedElementObserver(ObserverToken token) override;
     ObserverToken addWindowDestroyedObserver(WindowDestroyedHandler handler) override;
@@ -124,6 +127,7 @@ private:
     void sendToRoot(XWindow window, std::string_view message, const std::uint32_t (&data)[5]);
     std::vector<std::string> atomNames(const std::vector<std::uint32_t>& atoms);
     std::vector<std::string> windowStates(XWindow window);
+    SizeHints sizeHintsOf(XWindow window);
 
     Executor& mainExecutor_;
     std::unique_ptr<Accessibility> delegate_;
