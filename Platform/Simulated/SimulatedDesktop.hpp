@@ -165,6 +165,10 @@ public:
     void overrideAttribute(const AccessibilityElement& element, std::string name, AccessibilityValue value,
                            bool settable = false);
 
+    // The story: a desktop that writes a window's whole frame at once (the Accessibility port's setFrame), as X11
+    // does; without, the port writes size and position apart, as on the platform the model follows. Off at first.
+    void setWritesWholeFrames(bool wholeFrames);
+
     // The story: appearance.
     void setDarkAppearance(bool dark);
 
