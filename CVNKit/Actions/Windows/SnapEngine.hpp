@@ -1,9 +1,8 @@
 #pragma once
 // Window snapping: the focused window to a layout on request; a window dragged (moved, not resized by a border)
 // into a screen-edge hot zone or a custom zone, with a live preview while it is over one and the snap on release;
-// and the modifier-held move and
-// resize. The engine owns the one window manager, whose undo map the tiler and the workspaces share, so a
-// restorePrevious undoes whichever of them moved the window first.
+// and the modifier-held move and resize. The engine owns the one window manager, whose undo map the tiler and the
+// workspaces share, so a restorePrevious undoes whichever of them moved the window first.
 //
 // It draws nothing: the preview goes to a presenter it refers to without owning.
 //
