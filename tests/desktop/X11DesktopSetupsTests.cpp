@@ -1,5 +1,6 @@
 // Set-ups common on real desktops, inside tests/desktop/x-session (the session X11WindowsTest.hpp describes): an
-// application with a process per window, terminals that size themselves in character cells, several desktops.
+// application with a process per window, terminals that size themselves in character cells, several desktops, a
+// primary monitor away from the root window's origin.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,9 +14,12 @@
 #include "CVNKit/Actions/Windows/AXWindowManager.hpp"
 #include "CVNKit/Actions/Windows/AutoTilingEngine.hpp"
 #include "CVNKit/Actions/Windows/ScreenCoordinateConverter.hpp"
+#include "CVNKit/Actions/Windows/SnapGeometry.hpp"
+#include "CVNKit/Foundation/Guarded.hpp"
 #include "CVNKit/Actions/Windows/SnapEngine.hpp"
 #include "Platform/Linux/Common/UnavailablePorts.hpp"
 #include "Platform/Linux/X11/X11Geometry.hpp"
+#include "Platform/Linux/X11/X11InputTap.hpp"
 #include "Platform/Linux/X11/X11Workspace.hpp"
 #include "X11WindowsTest.hpp"
 #include "support/TestSupport.hpp"
@@ -177,6 +181,81 @@ TEST_F(X11DesktopSetupsTest, WindowsOfAnotherDesktopAreNeitherListedNorTiledButS
     EXPECT_EQ(frame(here)->width(), 960);
     EXPECT_EQ(frame(everywhere)->width(), 960);
     EXPECT_EQ(frame(elsewhere), before);
+}
+
+// ---- A primary monitor away from the root window's origin ---------------------------------------------------
+
+TEST_F(X11DesktopSetupsTest, WithTheRightMonitorPrimaryTheTapWindowsAndDisplaysShareItsCornerAsOrigin) {
+    // The tap is running before the monitors change, as the program's is.
+    auto opened = X11InputTap::open(env);
+    ASSERT_TRUE(opened.ok()) << opened.error().description;
+    auto tap = std::move(opened).value();
+    Guarded<std::vector<Point>> moves;
+    auto created = tap->createTap(eventMask({InputEventType::mouseMoved}), [&](InputEvent& event) {
+        moves.withLock([&](std::vector<Point>& all) { all.push_back(event.location); });
+        return TapVerdict::pass;
+    });
+    ASSERT_TRUE(created.ok());
+
+    // A laptop panel on the right made primary.
+    run("xrandr --delmonitor RIGHT && xrandr --setmonitor '*RIGHT' 1920/508x1080/286+1920+0 none");
+    ScopedObserver asBefore([] {
+        (void)std::system("xrandr --delmonitor RIGHT && xrandr --setmonitor RIGHT 1920/508x1080/286+1920+0 none");
+    });
+    ASSERT_TRUE(eventually([&] {
+        auto screens = displays->screens();
+        return !screens.empty() && screens.front().stableIdentifier == "RIGHT";
+    }));
+
+    // Displays: RIGHT at the origin of window-system space, LEFT to its left with the dock; Qt's root coordinates
+    // are the primary's corner away.
+    auto screens = displays->screens();
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_EQ(screens[0].frame, (Rect{{0, 0}, {1920, 1080}}));
+    EXPECT_EQ(screens[1].frame, (Rect{{-1920, 0}, {1920, 1080}}));
+    EXPECT_EQ(screens[1].visibleFrame, (Rect{{-1920, kDock}, {1920, 1080 - kDock}}));
+    EXPECT_EQ(displays->primaryScreenDesktopOrigin(), (Point{1920, 0}));
+
+    // A window on RIGHT reads from RIGHT's corner.
+    XWindow w = window(at({{2100, 200}, {500, 400}}, "on the right"));
+    const Rect root = X11Geometry::outerFrame(clientArea(w), extents(w));
+    EXPECT_EQ(frame(w), (Rect{{root.minX() - 1920, root.minY()}, root.size}));
+
+    // The pointer over it, as the tap reports it, finds it.
+    moves.withLock([](std::vector<Point>& all) { all.clear(); });
+    run("xdotool mousemove 2250 350 && xdotool mousemove_relative 1 1");
+    ASSERT_TRUE(eventually([&] {
+        auto all = moves.copy();
+        return !all.empty() && all.back() == Point{331, 351};
+    })) << "root (2251, 351) is (331, 351) from RIGHT's corner";
+    EXPECT_EQ(*ax->elementAtPosition({331, 351}), element(w));
+    EXPECT_EQ(windows().windowUnderCursor({331, 351}), element(w));
+
+    // At the primary's left edge the pointer is in its left-half zone.
+    moves.withLock([](std::vector<Point>& all) { all.clear(); });
+    run("xdotool mousemove 1923 500 && xdotool mousemove_relative 1 0");
+    ASSERT_TRUE(eventually([&] {
+        auto all = moves.copy();
+        return !all.empty() && all.back() == Point{4, 500};
+    }));
+    const auto described = ScreenCoordinateConverter::currentScreens(*displays);
+    const double height = ScreenCoordinateConverter::primaryScreenHeight(described);
+    auto zone = SnapGeometry::detectSnapTarget(ScreenCoordinateConverter::cgPointToAppKit({4, 500}, height), described,
+                                               WindowSnapConfig{}, {}, false);
+    ASSERT_TRUE(zone);
+    EXPECT_EQ(zone->title(), "Left Half");
+    EXPECT_EQ(zone->display().id(), "RIGHT");
+
+    // A click the program posts lands where it says.
+    MousePost move;
+    move.location = {500, 600};
+    ASSERT_TRUE(tap->postMouse(move).ok());
+    ASSERT_TRUE(eventually([&] {
+        xcb_connection_t* c = x->raw();
+        XcbReply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, x->root()), nullptr));
+        return pointer && pointer->root_x == 2420 && pointer->root_y == 600;
+    }));
+    created.value().reset();
 }
 
 }  // namespace

@@ -45,9 +45,14 @@ std::vector<Strut> struts(XcbConnection& x, Size root) {
 }  // namespace
 
 std::vector<RandrMonitor> readRandrMonitors(XcbConnection& x) {
-    xcb_connection_t* c = x.raw();
+    std::vector<RandrMonitor> monitors = readRandrMonitors(x.raw(), x.root());
+    for (auto& monitor : monitors) monitor.nameText = x.atomName(monitor.name);
+    return monitors;
+}
+
+std::vector<RandrMonitor> readRandrMonitors(xcb_connection_t* c, XWindow root) {
     XcbReply<xcb_randr_get_monitors_reply_t> reply(
-        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, x.root(), 1), nullptr));
+        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
     std::vector<RandrMonitor> monitors;
     if (!reply) return monitors;
     for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
@@ -61,7 +66,6 @@ std::vector<RandrMonitor> readRandrMonitors(XcbConnection& x) {
         monitor.outputs.assign(outputs, outputs + xcb_randr_monitor_info_outputs_length(info));
         monitors.push_back(std::move(monitor));
     }
-    for (auto& monitor : monitors) monitor.nameText = x.atomName(monitor.name);
     // The primary first: RandR's, else the monitor at the root's origin, else the first as listed.
     auto primary = std::find_if(monitors.begin(), monitors.end(), [](const RandrMonitor& m) { return m.primary; });
     if (primary == monitors.end())
@@ -105,6 +109,16 @@ std::optional<double> X11Displays::primaryScreenHeight() {
     auto all = screens();
     if (all.empty()) return std::nullopt;
     return all.front().frame.height();
+}
+
+std::optional<Point> X11Displays::primaryScreenDesktopOrigin() {
+    return worker_.sync([this]() -> std::optional<Point> {
+        XcbConnection* x = worker_.connection();
+        if (!x) return std::nullopt;
+        auto monitors = readRandrMonitors(*x);
+        if (monitors.empty()) return std::nullopt;
+        return primaryMonitorOrigin(monitors);
+    });
 }
 
 ObserverToken X11Displays::addReconfigurationObserver(ReconfigurationHandler handler) {
