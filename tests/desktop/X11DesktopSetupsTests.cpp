@@ -1,6 +1,7 @@
 // Set-ups common on real desktops, inside tests/desktop/x-session (the session X11WindowsTest.hpp describes): an
 // application with a process per window, terminals that size themselves in character cells, several desktops, a
-// primary monitor away from the root window's origin.
+// primary monitor away from the root window's origin, GNOME's work areas and client-side decorations. The tests
+// named WithoutWindowManager run in a session without one (nothing rewrites the root's work areas there).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -51,6 +52,20 @@ struct X11DesktopSetupsTest : X11WindowsTest {
         X11WindowsTest::TearDown();
     }
     AXWindowManager& windows() { return engine->windowManager(); }
+    void setCardinals(XWindow w, const std::string& name, const std::vector<std::uint32_t>& values) {
+        xcb_change_property(x->raw(), XCB_PROP_MODE_REPLACE, w, x->atom(name), XCB_ATOM_CARDINAL, 32,
+                            static_cast<std::uint32_t>(values.size()), values.data());
+        xcb_flush(x->raw());
+    }
+    void removeProperty(XWindow w, const std::string& name) {
+        xcb_delete_property(x->raw(), w, x->atom(name));
+        xcb_flush(x->raw());
+    }
+    std::vector<Rect> visibleFrames() {
+        std::vector<Rect> frames;
+        for (const auto& screen : displays->screens()) frames.push_back(screen.visibleFrame);
+        return frames;
+    }
     std::vector<AccessibilityElement> windowsOf(ProcessId pid) {
         auto listed = ax->attribute(ax->applicationElement(pid), AXNames::windows);
         if (!listed || !listed->elements()) return {};
@@ -181,6 +196,53 @@ TEST_F(X11DesktopSetupsTest, WindowsOfAnotherDesktopAreNeitherListedNorTiledButS
     EXPECT_EQ(frame(here)->width(), 960);
     EXPECT_EQ(frame(everywhere)->width(), 960);
     EXPECT_EQ(frame(elsewhere), before);
+}
+
+// ---- GNOME's work areas and client-side decorations --------------------------------------------------------
+
+TEST_F(X11DesktopSetupsTest, WithoutWindowManagerTheWorkAreasOneWouldPublishAreEachMonitorsUsableFrame) {
+    const XWindow root = x->root();
+    ScopedObserver clean([&] {
+        for (const char* name : {"_GTK_WORKAREAS_D0", "_GTK_WORKAREAS_D1", "_NET_WORKAREA", "_NET_CURRENT_DESKTOP"})
+            removeProperty(root, name);
+        (void)std::system("xrandr --setmonitor RIGHT 1920/508x1080/286+1920+0 none 2>/dev/null");
+    });
+    // GNOME's top bar takes 32 from LEFT on the first desktop; on the second a panel takes 64 from RIGHT's top.
+    setCardinals(root, "_GTK_WORKAREAS_D0", {0, 32, 1920, 1048, 1920, 0, 1920, 1080});
+    setCardinals(root, "_GTK_WORKAREAS_D1", {1920, 64, 1920, 1016, 0, 0, 1920, 1080});
+    const std::vector<Rect> firstDesktop{{{0, 0}, {1920, 1048}}, {{1920, 0}, {1920, 1080}}};
+    EXPECT_TRUE(eventually([&] { return visibleFrames() == firstDesktop; })) << "window-system space, y up";
+    setCardinals(root, "_NET_CURRENT_DESKTOP", {1});
+    const std::vector<Rect> secondDesktop{{{0, 0}, {1920, 1080}}, {{1920, 0}, {1920, 1016}}};
+    EXPECT_TRUE(eventually([&] { return visibleFrames() == secondDesktop; })) << "the current desktop's";
+
+    // Without GNOME's, _NET_WORKAREA is one rectangle for the whole root: it says something of one monitor only.
+    removeProperty(root, "_GTK_WORKAREAS_D0");
+    removeProperty(root, "_GTK_WORKAREAS_D1");
+    setCardinals(root, "_NET_CURRENT_DESKTOP", {0});
+    setCardinals(root, "_NET_WORKAREA", {0, 0, 3840, 1000});
+    const std::vector<Rect> whole{{{0, 0}, {1920, 1080}}, {{1920, 0}, {1920, 1080}}};
+    EXPECT_TRUE(eventually([&] { return visibleFrames() == whole; })) << "two monitors: no docks, no work areas";
+    run("xrandr --delmonitor RIGHT");
+    const std::vector<Rect> oneMonitor{{{0, 80}, {1920, 1000}}};
+    EXPECT_TRUE(eventually([&] { return visibleFrames() == oneMonitor; }));
+}
+
+TEST_F(X11DesktopSetupsTest, AClientSideDecoratedWindowIsItsFrameWithoutItsShadow) {
+    // As a GTK window draws its own title bar: no frame of the window manager's, a shadow inside its client area.
+    test::PlainWindowSpec spec = at({{400, 300}, {540, 446}}, "decorates itself");
+    spec.undecorated = true;
+    XWindow w = window(spec);
+    ASSERT_EQ(extents(w), FrameExtents{}) << "openbox draws no frame round it";
+    setCardinals(w, "_GTK_FRAME_EXTENTS", {20, 20, 16, 30});
+    const Rect client = clientArea(w);
+    const Rect visible{{client.minX() + 20, client.minY() + 16}, {client.width() - 40, client.height() - 46}};
+    EXPECT_TRUE(eventually([&] { return frame(w) == visible; }));
+
+    // A snap puts what the user sees in the half; the shadow reaches past it.
+    ASSERT_TRUE(windows().setAXFrame({{0, 0}, {960, 1080 - kDock}}, element(w)));
+    EXPECT_EQ(frame(w), (Rect{{0, 0}, {960, 1080 - kDock}}));
+    EXPECT_EQ(clientArea(w), (Rect{{-20, -16}, {1000, 1080 - kDock + 46}}));
 }
 
 // ---- A primary monitor away from the root window's origin ---------------------------------------------------

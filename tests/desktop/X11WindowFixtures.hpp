@@ -32,6 +32,7 @@ struct PlainWindowSpec {
     std::vector<std::string> types;   // _NET_WM_WINDOW_TYPE_…
     std::vector<std::string> states;  // _NET_WM_STATE_… to start with
     std::optional<std::uint32_t> desktop;  // _NET_WM_DESKTOP to start on (0xFFFFFFFF: every desktop)
+    bool undecorated = false;               // asks for no frame (_MOTIF_WM_HINTS), as client-side decorations do
 };
 
 // A mapped top-level window of this process, asking for the frame, types and states it is given.
@@ -64,6 +65,11 @@ inline linux_backend::XWindow makePlainWindow(linux_backend::XcbConnection& x, c
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
     if (!spec.types.empty()) setAtoms("_NET_WM_WINDOW_TYPE", spec.types);
     if (!spec.states.empty()) setAtoms("_NET_WM_STATE", spec.states);
+    if (spec.undecorated) {
+        const std::uint32_t motif[5] = {2, 0, 0, 0, 0};  // the decorations flag, and none of them
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom("_MOTIF_WM_HINTS"), x.atom("_MOTIF_WM_HINTS"), 32, 5,
+                            motif);
+    }
     if (spec.desktop)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
                             &*spec.desktop);

@@ -42,6 +42,20 @@ std::vector<Strut> struts(XcbConnection& x, Size root) {
     return result;
 }
 
+// The work areas the window manager publishes for the current desktop: GNOME's one per monitor, else
+// _NET_WORKAREA where one monitor makes it say something; none where it says nothing (the struts then decide).
+std::vector<Rect> windowManagerWorkAreas(XcbConnection& x, std::size_t monitorCount) {
+    auto current = x.property32(x.root(), "_NET_CURRENT_DESKTOP", "CARDINAL");
+    const std::uint32_t desktop = current && !current->empty() ? current->front() : 0;
+    if (auto perMonitor = x.property32(x.root(), "_GTK_WORKAREAS_D" + std::to_string(desktop), "CARDINAL"))
+        return X11Geometry::rectangles(*perMonitor);
+    if (monitorCount != 1) return {};
+    auto all = X11Geometry::rectangles(
+        x.property32(x.root(), "_NET_WORKAREA", "CARDINAL").value_or(std::vector<std::uint32_t>{}));
+    if (desktop < all.size()) return {all[desktop]};
+    return {};
+}
+
 }  // namespace
 
 std::vector<RandrMonitor> readRandrMonitors(XcbConnection& x) {
@@ -158,6 +172,7 @@ X11Displays::Arranged X11Displays::arrange(XcbConnection& x) {
     const xcb_screen_t* screen = x.screen();
     Size root{static_cast<double>(screen->width_in_pixels), static_cast<double>(screen->height_in_pixels)};
     std::vector<Strut> reserved = struts(x, root);
+    std::vector<Rect> workAreas = windowManagerWorkAreas(x, monitors.size());
     const Rect& primary = monitors.front().frame;
     // Window-system space: origin at the primary monitor's bottom left, y up.
     auto toWindowSystem = [&](const Rect& r) {
@@ -169,7 +184,9 @@ X11Displays::Arranged X11Displays::arrange(XcbConnection& x) {
         if (auto edid = edidOf(x, monitor)) described.stableIdentifier = X11Geometry::edidIdentifier(*edid);
         if (!described.stableIdentifier && !monitor.nameText.empty()) described.stableIdentifier = monitor.nameText;
         described.frame = toWindowSystem(monitor.frame);
-        described.visibleFrame = toWindowSystem(X11Geometry::usableArea(monitor.frame, root, reserved));
+        auto usable = X11Geometry::workAreaOf(monitor.frame, workAreas);
+        if (!usable) usable = X11Geometry::usableArea(monitor.frame, root, reserved);
+        described.visibleFrame = toWindowSystem(*usable);
         arranged.screens.push_back(std::move(described));
         arranged.rootFrames.push_back(monitor.frame);
     }

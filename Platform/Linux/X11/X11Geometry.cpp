@@ -142,6 +142,31 @@ Rect usableArea(const Rect& monitor, Size root, const std::vector<Strut>& struts
     return {{minX, minY}, {maxX - minX, maxY - minY}};
 }
 
+std::vector<Rect> rectangles(const std::vector<std::uint32_t>& c) {
+    std::vector<Rect> result;
+    for (std::size_t i = 0; i + 3 < c.size(); i += 4)
+        result.push_back({{static_cast<double>(static_cast<std::int32_t>(c[i])),
+                           static_cast<double>(static_cast<std::int32_t>(c[i + 1]))},
+                          {static_cast<double>(c[i + 2]), static_cast<double>(c[i + 3])}});
+    return result;
+}
+
+std::optional<Rect> workAreaOf(const Rect& monitor, const std::vector<Rect>& areas) {
+    std::optional<Rect> best;
+    double bestArea = 0;
+    for (const Rect& area : areas) {
+        const double minX = std::max(monitor.minX(), area.minX()), maxX = std::min(monitor.maxX(), area.maxX());
+        const double minY = std::max(monitor.minY(), area.minY()), maxY = std::min(monitor.maxY(), area.maxY());
+        if (maxX <= minX || maxY <= minY) continue;
+        const double covered = (maxX - minX) * (maxY - minY);
+        if (covered > bestArea) {
+            bestArea = covered;
+            best = Rect{{minX, minY}, {maxX - minX, maxY - minY}};
+        }
+    }
+    return best;
+}
+
 std::optional<std::string> edidIdentifier(std::string_view edid) {
     static constexpr unsigned char header[] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     if (edid.size() < 128 || !std::equal(std::begin(header), std::end(header), edid.begin(),

@@ -83,6 +83,13 @@ std::optional<Strut> strut(const std::vector<std::uint32_t>& cardinals, Size roo
 // covers whole keeps nothing on that axis (a zero extent).
 Rect usableArea(const Rect& monitor, Size rootSize, const std::vector<Strut>& struts);
 
+// The rectangles of a work-area property (_NET_WORKAREA, _GTK_WORKAREAS_D<n>): x, y, width and height each; a
+// trailing part of a rectangle is left out.
+std::vector<Rect> rectangles(const std::vector<std::uint32_t>& cardinals);
+// The window manager's work area on a monitor: of `areas`, the one that covers most of the monitor, clipped to it;
+// nothing when none overlaps it.
+std::optional<Rect> workAreaOf(const Rect& monitor, const std::vector<Rect>& areas);
+
 // A monitor's identifier from its EDID: a UUID (version 8, RFC 9562) made of the SHA-256 digest of the bytes, upper
 // case; nothing for a block shorter than EDID's 128 bytes or without its header.
 std::optional<std::string> edidIdentifier(std::string_view edid);

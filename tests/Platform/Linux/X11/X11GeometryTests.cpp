@@ -149,6 +149,19 @@ TEST(X11Geometry, StrutsTakeFromTheMonitorsTheyReachOnly) {
     EXPECT_FALSE(strut({1, 2, 3}, root)) << "neither form";
 }
 
+TEST(X11Geometry, EachMonitorTakesTheWorkAreaThatCoversMostOfIt) {
+    const Rect left{{0, 0}, {1920, 1080}}, right{{1920, 0}, {1920, 1080}};
+    // GNOME's top bar of 32 on each monitor, in no particular order.
+    const auto areas = rectangles({1920, 32, 1920, 1048, 0, 32, 1920, 1048, 5});
+    ASSERT_EQ(areas.size(), 2u) << "the trailing word is no rectangle";
+    EXPECT_EQ(workAreaOf(left, areas), (Rect{{0, 32}, {1920, 1048}}));
+    EXPECT_EQ(workAreaOf(right, areas), (Rect{{1920, 32}, {1920, 1048}}));
+    // One area over the whole root (_NET_WORKAREA with two monitors) is clipped to each.
+    EXPECT_EQ(workAreaOf(right, rectangles({0, 0, 3840, 1052})), (Rect{{1920, 0}, {1920, 1052}}));
+    EXPECT_EQ(workAreaOf({{3840, 0}, {800, 600}}, areas), std::nullopt) << "a monitor no area reaches";
+    EXPECT_EQ(rectangles({static_cast<std::uint32_t>(-1920), 0, 1920, 1080}).front().origin, (Point{-1920, 0}));
+}
+
 TEST(X11Geometry, AnEdidGivesAStableVersionEightUuid) {
     std::string edid("\x00\xFF\xFF\xFF\xFF\xFF\xFF\x00", 8);
     edid.append(120, '\x11');
