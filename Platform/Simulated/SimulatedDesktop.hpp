@@ -60,6 +60,7 @@ struct SimulatedApplication {
     ActivationPolicy activationPolicy = ActivationPolicy::regular;
     bool refusesToQuit = false;                   // a quit request is taken but the application stays
     std::optional<bool> enhancedUserInterface{};  // unset: the application has no such attribute
+    std::vector<std::string> categories{};        // what kind of application the desktop says it is
 };
 
 // A window as the story opens it.

@@ -1,17 +1,21 @@
 // Set-ups common on real desktops, inside tests/desktop/x-session (the session X11WindowsTest.hpp describes): an
 // application with a process per window, terminals that size themselves in character cells, several desktops, a
-// primary monitor away from the root window's origin, GNOME's work areas and client-side decorations. The tests
+// primary monitor away from the root window's origin, GNOME's work areas and client-side decorations, pasting into
+// terminals. The tests
 // named WithoutWindowManager run in a session without one (nothing rewrites the root's work areas there).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "CVNKit/Actions/AppActions.hpp"
 #include "CVNKit/Actions/Windows/AXWindowManager.hpp"
 #include "CVNKit/Actions/Windows/AutoTilingEngine.hpp"
 #include "CVNKit/Actions/Windows/ScreenCoordinateConverter.hpp"
@@ -318,6 +322,67 @@ TEST_F(X11DesktopSetupsTest, WithTheRightMonitorPrimaryTheTapWindowsAndDisplaysS
         return pointer && pointer->root_x == 2420 && pointer->root_y == 600;
     }));
     created.value().reset();
+}
+
+// ---- Pasting into a terminal ---------------------------------------------------------------------------------
+
+TEST_F(X11DesktopSetupsTest, ThePasteChordIsCtrlShiftVForATerminalsEntryAndCtrlVForAPlainOne) {
+    // Two test clients whose desktop entries, in the test's data folder, name them by their window class.
+    test::TemporaryFolder data;
+    std::filesystem::create_directories(data / "applications");
+    std::ofstream(data / "applications" / "org.example.Console.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Console\nExec=console\nStartupWMClass=ExampleConsole\n"
+           "Categories=System;TerminalEmulator;\n";
+    std::ofstream(data / "applications" / "org.example.Notes.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes\nStartupWMClass=ExampleNotes\n"
+           "Categories=Utility;TextEditor;\n";
+    MapEnvironment sessionEnv{{"DISPLAY", env.get("DISPLAY").value_or("")},
+                              {"XDG_DATA_HOME", data.path().string()},
+                              {"XDG_DATA_DIRS", "/usr/share"}};
+    auto workspace = X11Workspace::start(main, sessionEnv);
+    auto opened = X11InputTap::open(sessionEnv);
+    ASSERT_TRUE(opened.ok()) << opened.error().description;
+    auto tap = std::move(opened).value();
+
+    // The modifiers held as the V key reached the client window that has the focus.
+    constexpr int kV = 47 + 8;  // the V key (evdev 47), X keycode
+    auto pasteReceivedBy = [&](const std::string& wmClass) -> std::optional<int> {
+        test::PlainWindowSpec spec = at({{300, 200}, {400, 300}}, wmClass);
+        spec.wmClass = wmClass + '\0' + wmClass + '\0';
+        XWindow w = window(spec);
+        const std::uint32_t keys = XCB_EVENT_MASK_KEY_PRESS;
+        xcb_change_window_attributes(x->raw(), w, XCB_CW_EVENT_MASK, &keys);
+        activate(w);
+        EXPECT_TRUE(eventually([&] {
+            auto front = workspace->frontmostApplication();
+            return front && front->identity.localizedName == wmClass.substr(7);
+        })) << "the workspace names the client by its entry";
+        AppActions::postPaste(*tap, *workspace);
+        std::optional<int> received;
+        eventually([&] {
+            while (auto* event = xcb_poll_for_event(x->raw())) {
+                if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+                    auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
+                    if (press->event == w && press->detail == kV) received = press->state;
+                }
+                std::free(event);
+            }
+            return received.has_value();
+        });
+        close(w);
+        return received;
+    };
+    const int control = XCB_MOD_MASK_CONTROL, shift = XCB_MOD_MASK_SHIFT;
+    EXPECT_EQ(pasteReceivedBy("ExampleConsole"), control | shift);
+    EXPECT_EQ(pasteReceivedBy("ExampleNotes"), control);
+
+    // xterm's own entry says it is a terminal too.
+    XWindow terminal = xterm();
+    ASSERT_TRUE(eventually([&] {
+        auto front = workspace->frontmostApplication();
+        return front && front->processIdentifier == *x->windowPid(terminal);
+    }));
+    EXPECT_EQ(AppActions::pasteFlags(*workspace), EventFlags::command | EventFlags::shift);
 }
 
 }  // namespace

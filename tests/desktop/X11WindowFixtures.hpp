@@ -33,6 +33,7 @@ struct PlainWindowSpec {
     std::vector<std::string> states;  // _NET_WM_STATE_… to start with
     std::optional<std::uint32_t> desktop;  // _NET_WM_DESKTOP to start on (0xFFFFFFFF: every desktop)
     bool undecorated = false;               // asks for no frame (_MOTIF_WM_HINTS), as client-side decorations do
+    std::string wmClass = std::string("plain\0Plain\0", 12);  // WM_CLASS: instance and class, each ended by NUL
 };
 
 // A mapped top-level window of this process, asking for the frame, types and states it is given.
@@ -56,7 +57,7 @@ inline linux_backend::XWindow makePlainWindow(linux_backend::XcbConnection& x, c
     };
     set8("WM_NAME", "STRING", spec.title);
     set8("_NET_WM_NAME", "UTF8_STRING", spec.title);
-    set8("WM_CLASS", "STRING", std::string("plain\0Plain\0", 12));
+    set8("WM_CLASS", "STRING", spec.wmClass);
     std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
     // The position is the user's (USPosition), so the window manager keeps it.

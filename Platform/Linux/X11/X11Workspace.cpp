@@ -103,7 +103,10 @@ std::vector<X11Workspace::Application> X11Workspace::applications() {
         auto [it, fresh] = byKey.emplace(described.appKey, apps.size());
         if (fresh) {
             Application app;
-            if (described.identity) app.running.identity = toPortIdentity(*described.identity);
+            if (described.identity) {
+                app.running.identity = toPortIdentity(*described.identity);
+                app.running.categories = described.identity->categories;
+            }
             if (app.running.identity == ownIdentity()) app.running.activationPolicy = ActivationPolicy::accessory;
             apps.push_back(std::move(app));
         }
