@@ -35,26 +35,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::eventually;
 
-// The program's own path to windows: the snap engine over the real workspace, which names the application in front.
-struct X11DesktopSetupsTest : X11WindowsTest {
-    std::unique_ptr<X11Workspace> realWorkspace;
-    std::unique_ptr<SnapEngine> engine;
-
-    void SetUp() override {
-        X11WindowsTest::SetUp();
-        if (HasFatalFailure()) return;
-        realWorkspace = X11Workspace::start(main, env);
-        engine = std::make_unique<SnapEngine>(*ax, *realWorkspace, *displays);
-        WindowSnapConfig config;
-        config.gapPadding = 0;
-        config.outerPadding = 0;
-        engine->updateConfig(config, {});
-    }
-    void TearDown() override {
-        engine.reset();
-        realWorkspace.reset();
-        X11WindowsTest::TearDown();
-    }
+struct X11DesktopSetupsTest : X11SnapEngineTest {
     AXWindowManager& windows() { return engine->windowManager(); }
     void setCardinals(XWindow w, const std::string& name, const std::vector<std::uint32_t>& values) {
         xcb_change_property(x->raw(), XCB_PROP_MODE_REPLACE, w, x->atom(name), XCB_ATOM_CARDINAL, 32,

@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "CVNKit/Actions/Windows/AXWindowManager.hpp"
+#include "CVNKit/Actions/Windows/SnapEngine.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/ManualExecutor.hpp"
 #include "Platform/Linux/Common/UnavailablePorts.hpp"
 #include "Platform/Linux/X11/X11Accessibility.hpp"
 #include "Platform/Linux/X11/X11Displays.hpp"
 #include "Platform/Linux/X11/X11Geometry.hpp"
+#include "Platform/Linux/X11/X11Workspace.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
 #include "X11WindowFixtures.hpp"
 #include "XSessionSupport.hpp"
@@ -139,6 +141,29 @@ struct X11WindowsTest : ::testing::Test {
     bool hasState(XWindow w, std::string_view state) {
         auto all = states(w);
         return std::find(all.begin(), all.end(), state) != all.end();
+    }
+};
+
+// The program's own path to windows: the snap engine (without padding) over the real workspace, which names the
+// application in front.
+struct X11SnapEngineTest : X11WindowsTest {
+    std::unique_ptr<X11Workspace> realWorkspace;
+    std::unique_ptr<SnapEngine> engine;
+
+    void SetUp() override {
+        X11WindowsTest::SetUp();
+        if (HasFatalFailure()) return;
+        realWorkspace = X11Workspace::start(main, env);
+        engine = std::make_unique<SnapEngine>(*ax, *realWorkspace, *displays);
+        WindowSnapConfig config;
+        config.gapPadding = 0;
+        config.outerPadding = 0;
+        engine->updateConfig(config, {});
+    }
+    void TearDown() override {
+        engine.reset();
+        realWorkspace.reset();
+        X11WindowsTest::TearDown();
     }
 };
 

@@ -294,7 +294,7 @@ TEST_F(X11WindowsTest, FrameWritesThroughTheLinuxPortAreTheWindowSidesAloneAndNe
 
 constexpr std::uint16_t kLeftArrow = 123, kDelete = 51;
 
-struct ChordSnapTest : X11WindowsTest {
+struct ChordSnapTest : X11SnapEngineTest {
     VirtualClock clock;
     ManualExecutor tapExecutor{clock};
     ManualExecutor ticks{clock};
@@ -302,20 +302,11 @@ struct ChordSnapTest : X11WindowsTest {
     ManualExecutor retries{retryClock};
     std::unique_ptr<X11InputTap> tap;
     std::shared_ptr<CGEventTapManager> tapManager;
-    // The program's own path: the snap engine over the real workspace, which names the frontmost application.
-    std::unique_ptr<X11Workspace> realWorkspace;
-    std::unique_ptr<SnapEngine> engine;
     Guarded<int> snaps;  // finished on the main executor
 
     void SetUp() override {
-        X11WindowsTest::SetUp();
+        X11SnapEngineTest::SetUp();
         if (HasFatalFailure()) return;
-        realWorkspace = X11Workspace::start(main, env);
-        engine = std::make_unique<SnapEngine>(*ax, *realWorkspace, *displays);
-        WindowSnapConfig config;
-        config.gapPadding = 0;
-        config.outerPadding = 0;
-        engine->updateConfig(config, {});
         auto opened = X11InputTap::open(env, &retries);
         ASSERT_TRUE(opened.ok()) << opened.error().description;
         tap = std::move(opened).value();
@@ -337,9 +328,7 @@ struct ChordSnapTest : X11WindowsTest {
     void TearDown() override {
         tapManager.reset();
         tap.reset();
-        engine.reset();
-        realWorkspace.reset();
-        X11WindowsTest::TearDown();
+        X11SnapEngineTest::TearDown();
     }
 
     void snap(SnapLayout layout) { engine->snapFocusedWindow(layout); }

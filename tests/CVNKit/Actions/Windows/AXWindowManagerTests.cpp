@@ -150,42 +150,6 @@ TEST(AXWindowManager, ADesktopThatWritesWholeFramesGetsOneWriteWithTheEnhancedIn
     }
 }
 
-TEST(AXWindowManager, AWholeFrameWriteSucceedsWhenTheWindowTakesItsPlaceOrItsSize) {
-    struct Case {
-        const char* name;
-        bool movable;
-        bool resizable;
-        bool expected;
-        Rect after;
-    } cases[] = {
-        {"movable and resizable", true, true, true, rect(10, 40, 500, 400)},
-        {"fixed size", true, false, true, rect(10, 40, 300, 300)},
-        {"fixed place", false, true, true, rect(200, 200, 500, 400)},
-        {"neither", false, false, false, rect(200, 200, 300, 300)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Desk d;
-        d.desktop.setWritesWholeFrames(true);
-        auto window = d.desktop.openWindow(
-            d.editor, {.frame = rect(200, 200, 300, 300), .movable = c.movable, .resizable = c.resizable});
-        EXPECT_EQ(d.manager.setAXFrame(rect(10, 40, 500, 400), window), c.expected);
-        EXPECT_EQ(d.desktop.windowFrame(window), c.after);
-    }
-    Desk d;
-    d.desktop.setWritesWholeFrames(true);
-    auto window = d.desktop.openWindow(d.editor, {.frame = rect(200, 200, 900, 700), .minimumSize = {900, 700}});
-    EXPECT_TRUE(d.manager.setAXFrame(rect(10, 40, 500, 400), window)) << "it keeps its minimum size";
-    EXPECT_EQ(d.desktop.windowFrame(window), rect(10, 40, 900, 700));
-    d.desktop.closeWindow(window);
-    EXPECT_FALSE(d.manager.setAXFrame(rect(10, 40, 500, 400), window));
-    // A desktop that writes apart refuses a whole frame.
-    d.desktop.setWritesWholeFrames(false);
-    EXPECT_FALSE(d.desktop.accessibility().capabilities().frameWrites);
-    EXPECT_EQ(d.desktop.accessibility().setFrame(d.main, rect(0, 0, 400, 300)).error().code,
-              static_cast<std::int64_t>(AccessibilityErrorCode::actionUnsupported));
-}
-
 TEST(AXWindowManager, AFrameWriteSucceedsWhenAnyOfItsWritesDoes) {
     struct Case {
         const char* name;
@@ -199,23 +163,34 @@ TEST(AXWindowManager, AFrameWriteSucceedsWhenAnyOfItsWritesDoes) {
         {"fixed place", false, true, true, rect(200, 200, 500, 400)},
         {"neither", false, false, false, rect(200, 200, 300, 300)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Desk d;
-        auto window = d.desktop.openWindow(
-            d.editor, {.frame = rect(200, 200, 300, 300), .movable = c.movable, .resizable = c.resizable});
-        EXPECT_EQ(d.manager.setAXFrame(rect(10, 40, 500, 400), window), c.expected);
-        EXPECT_EQ(d.desktop.windowFrame(window), c.after);
-    }
+    // Written apart or, on a desktop that writes whole frames, at once: the window takes what it can.
+    for (bool wholeFrames : {false, true}) {
+        SCOPED_TRACE(wholeFrames ? "whole frames" : "size and position apart");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Desk d;
+            d.desktop.setWritesWholeFrames(wholeFrames);
+            auto window = d.desktop.openWindow(
+                d.editor, {.frame = rect(200, 200, 300, 300), .movable = c.movable, .resizable = c.resizable});
+            EXPECT_EQ(d.manager.setAXFrame(rect(10, 40, 500, 400), window), c.expected);
+            EXPECT_EQ(d.desktop.windowFrame(window), c.after);
+        }
 
-    // A window keeps the least size its application allows; the write still succeeds.
+        // A window keeps the least size its application allows; the write still succeeds.
+        Desk d;
+        d.desktop.setWritesWholeFrames(wholeFrames);
+        auto window = d.desktop.openWindow(d.editor, {.frame = rect(200, 200, 900, 700), .minimumSize = {900, 700}});
+        EXPECT_TRUE(d.manager.setAXFrame(rect(10, 40, 500, 400), window));
+        EXPECT_EQ(d.desktop.windowFrame(window), rect(10, 40, 900, 700));
+        // A closed window takes nothing.
+        d.desktop.closeWindow(window);
+        EXPECT_FALSE(d.manager.setAXFrame(rect(10, 40, 500, 400), window));
+    }
+    // A desktop that writes apart refuses a whole frame.
     Desk d;
-    auto window = d.desktop.openWindow(d.editor, {.frame = rect(200, 200, 900, 700), .minimumSize = {900, 700}});
-    EXPECT_TRUE(d.manager.setAXFrame(rect(10, 40, 500, 400), window));
-    EXPECT_EQ(d.desktop.windowFrame(window), rect(10, 40, 900, 700));
-    // A closed window takes nothing.
-    d.desktop.closeWindow(window);
-    EXPECT_FALSE(d.manager.setAXFrame(rect(10, 40, 500, 400), window));
+    EXPECT_FALSE(d.desktop.accessibility().capabilities().frameWrites);
+    EXPECT_EQ(d.desktop.accessibility().setFrame(d.main, rect(0, 0, 400, 300)).error().code,
+              static_cast<std::int64_t>(AccessibilityErrorCode::actionUnsupported));
 }
 
 TEST(AXWindowManager, TheEnhancedInterfaceIsOffOnlyWhileTheFrameIsWritten) {
