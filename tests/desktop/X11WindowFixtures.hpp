@@ -97,7 +97,8 @@ inline bool waitManaged(linux_backend::XcbConnection& x, linux_backend::XWindow 
 class Xterm {
 public:
     explicit Xterm(std::vector<std::string> arguments = {}, std::vector<std::string> environment = {}) {
-        arguments.insert(arguments.begin(), "xterm");
+        // The font every X server has, so its cells are the same everywhere (and xterm warns of none missing).
+        arguments.insert(arguments.begin(), {"xterm", "-fn", "fixed"});
         std::vector<char*> argv, envp;
         for (auto& a : arguments) argv.push_back(a.data());
         argv.push_back(nullptr);

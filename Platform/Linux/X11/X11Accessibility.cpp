@@ -304,20 +304,24 @@ Result<AccessibilityValue> X11Accessibility::applicationAttribute(ProcessId pid,
     std::vector<XWindow> all = applicationWindows(pid);
     if (all.empty() && ::kill(pid, 0) != 0 && errno != EPERM)
         return axFailure(AccessibilityErrorCode::invalidElement, "No such process.");
-    std::vector<XWindow> visible;
-    for (XWindow window : all)
-        if (onCurrentDesktop(window)) visible.push_back(window);
+    auto visible = [&] {
+        std::vector<XWindow> here;
+        for (XWindow window : all)
+            if (onCurrentDesktop(window)) here.push_back(window);
+        return here;
+    };
     auto active = x.activeWindow();
     bool frontmost = active && std::find(all.begin(), all.end(), *active) != all.end();
     if (name == AXNames::role) return V::ofString(std::string(AXNames::applicationRole));
     if (name == AXNames::windows) {
         std::vector<AccessibilityElement> elements;
-        for (XWindow window : visible) elements.push_back(windowElement(window));
+        for (XWindow window : visible()) elements.push_back(windowElement(window));
         return V::ofElements(std::move(elements));
     }
     if (name == AXNames::focusedWindow) {
         if (frontmost) return V::ofElement(windowElement(*active));
-        return visible.empty() ? V() : V::ofElement(windowElement(visible.front()));
+        auto here = visible();
+        return here.empty() ? V() : V::ofElement(windowElement(here.front()));
     }
     if (name == AXNames::frontmost) return V::ofBool(frontmost);
     if (name == AXNames::hidden)
