@@ -1,7 +1,9 @@
 // Ranking a palette of 10,000 window and command titles on one keystroke: every title is scored and the matches
 // are ordered best first, for queries of 1, 3 and 8 characters. Mixed titles hold non-ASCII characters ("—", "·",
-// Turkish letters) in about half of them; the ASCII set has the same shapes in ASCII only. Beside them, the floor:
-// the same scores computed on titles already lower-cased, byte by byte, with nothing else in the loop.
+// Turkish letters) in about half of them; the ASCII set has the same shapes in ASCII only. The palette's way
+// prepares its titles once per list and its query once per keystroke; the one-off call prepares both on every
+// call. Beside them, the floor: the same scores computed on titles already lower-cased, byte by byte, with nothing
+// else in the loop.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -95,6 +97,26 @@ void rankPalette(benchmark::State& state) {
     report(state, ranked, list);
 }
 
+// args: query length, titles. The titles prepared once, as the palette keeps them while the user types.
+void rankPreparedPalette(benchmark::State& state) {
+    const auto& list = titles(Titles(state.range(1)));
+    std::vector<cvn::FuzzyMatcher::Prepared> prepared;
+    prepared.reserve(list.size());
+    for (const auto& title : list) prepared.emplace_back(title);
+    const std::string query = queryOfLength(state.range(0));
+    Ranked ranked;
+    ranked.reserve(list.size());
+    for (auto _ : state) {
+        ranked.clear();
+        const auto q = cvn::FuzzyMatcher::Prepared::query(query);
+        for (std::size_t i = 0; i < prepared.size(); ++i)
+            if (auto score = cvn::FuzzyMatcher::score(q, prepared[i])) ranked.emplace_back(*score, i);
+        sortRanked(ranked);
+        benchmark::DoNotOptimize(ranked.data());
+    }
+    report(state, ranked, list);
+}
+
 // The floor: the scoring rules on ASCII text lower-cased beforehand.
 std::optional<int> plainScore(std::string_view q, std::string_view t) {
     if (t == q) return 1000;
@@ -142,6 +164,7 @@ void args(benchmark::internal::Benchmark* b) {
     for (std::int64_t kind : {mixed, ascii})
         for (std::int64_t length : {1, 3, 8}) b->Args({length, kind});
 }
+BENCHMARK(rankPreparedPalette)->Apply(args)->Unit(benchmark::kMillisecond);
 BENCHMARK(rankPalette)->Apply(args)->Unit(benchmark::kMillisecond);
 BENCHMARK(rankPlainLowerCasedAscii)->ArgName("queryLength")->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond);
 
