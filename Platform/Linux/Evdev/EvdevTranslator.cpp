@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "CVNKit/Models/ModifierFlags.hpp"
-#include "Platform/Linux/Common/KeyCodeTable.hpp"
-#include "Platform/Linux/Common/ModifierMap.hpp"
+#include "Platform/Linux/Keys/KeyCodeTable.hpp"
+#include "Platform/Linux/Keys/ModifierMap.hpp"
 
 namespace cvn::linux_backend {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "CVNKit/Foundation/Date.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
+#include "Platform/Linux/Session/WindowHints.hpp"
 
 namespace cvn::linux_backend {
 
@@ -32,15 +33,6 @@ struct DesktopEntry {
 // Parses one .desktop file's text; nothing for a file that is hidden, not an application, or
 // has no [Desktop Entry] group.
 std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, std::string id);
-
-// What a window says about its application.
-struct WindowHints {
-    std::optional<std::string> gtkApplicationId;  // _GTK_APPLICATION_ID
-    std::optional<std::string> wmClassInstance;   // WM_CLASS, first string
-    std::optional<std::string> wmClass;           // WM_CLASS, second string
-    std::optional<std::string> executable;        // /proc/<_NET_WM_PID>/exe
-    std::optional<std::string> commandName;       // argv[0] of that process
-};
 
 struct ApplicationIdentity {
     std::string bundleIdentifier;
@@ -88,8 +80,5 @@ private:
 
 // The language names of desktop entries are looked up in: the first preferred language without its region.
 std::string desktopLanguage(const Environment& environment);
-
-// Reads the hints that come from the window's process: /proc/<pid>/exe and argv[0].
-void addProcessHints(WindowHints& hints, int pid, const std::filesystem::path& procRoot = "/proc");
 
 }  // namespace cvn::linux_backend

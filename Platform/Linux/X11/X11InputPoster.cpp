@@ -11,8 +11,8 @@
 #include "CVNKit/Foundation/Clock.hpp"
 #include "CVNKit/Foundation/Executor.hpp"
 #include "CVNKit/Foundation/Unicode.hpp"
-#include "Platform/Linux/Common/KeyCodeTable.hpp"
-#include "Platform/Linux/Common/ModifierMap.hpp"
+#include "Platform/Linux/Keys/KeyCodeTable.hpp"
+#include "Platform/Linux/Keys/ModifierMap.hpp"
 #include "Platform/Linux/X11/X11InputMapping.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
 

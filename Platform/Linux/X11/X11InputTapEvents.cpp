@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "CVNKit/Models/ModifierFlags.hpp"
-#include "Platform/Linux/Common/KeyCodeTable.hpp"
-#include "Platform/Linux/Common/ModifierMap.hpp"
+#include "Platform/Linux/Keys/KeyCodeTable.hpp"
+#include "Platform/Linux/Keys/ModifierMap.hpp"
 #include "Platform/Linux/X11/X11InputTapImpl.hpp"
 
 namespace cvn::linux_backend {

@@ -1,4 +1,4 @@
-#include "Platform/Linux/Common/ModifierMap.hpp"
+#include "Platform/Linux/Keys/ModifierMap.hpp"
 
 #include <linux/input-event-codes.h>
 

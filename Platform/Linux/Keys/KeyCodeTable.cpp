@@ -1,4 +1,4 @@
-#include "Platform/Linux/Common/KeyCodeTable.hpp"
+#include "Platform/Linux/Keys/KeyCodeTable.hpp"
 
 #include <linux/input-event-codes.h>
 
