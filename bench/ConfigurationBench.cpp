@@ -1,12 +1,20 @@
 // Reading and writing a whole configuration document with many rules, as the store does on
 // every load and save, next to a plain parse and dump of the same bytes by nlohmann and a
-// plain parse by simdjson (the reader behind the coding layer).
+// plain parse by simdjson (the reader behind the coding layer). A save through the store goes
+// beside the library's dump of the same document written to a file the same atomic way.
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "CVNKit/Configuration/PresetStore.hpp"
+#include "CVNKit/Foundation/Files.hpp"
+#include "CVNKit/Foundation/ManualExecutor.hpp"
 #include "CVNKit/Models/CVNConfiguration.hpp"
 
 namespace {
@@ -64,6 +72,72 @@ void plainNlohmannDump(benchmark::State& state) {
     perRule(state, bytes);
 }
 BENCHMARK(plainNlohmannDump)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A private folder for one run, on tmpfs when there is one, so the numbers measure the encoding and the
+// writing rather than the disk's flushes; removed at exit.
+class BenchFolder {
+public:
+    BenchFolder() {
+        std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "cvn-configuration-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~BenchFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+BenchFolder& folder() {
+    static BenchFolder instance;
+    return instance;
+}
+
+// Secrets kept in memory: the document holds none, so the store never asks.
+class MemoryCredentials final : public cvn::CredentialStore {
+public:
+    cvn::CredentialRead read(const cvn::CredentialKey&) override { return std::optional<std::string>(); }
+    cvn::Status write(const cvn::CredentialItem&, std::string_view) override { return {}; }
+    cvn::Status remove(const cvn::CredentialKey&) override { return {}; }
+    bool persistsSecrets() const override { return false; }
+};
+
+// What a change of the configuration costs once its delay has passed: the document encoded and
+// config.json written atomically.
+void saveThroughStore(benchmark::State& state) {
+    cvn::ManualExecutor executor;
+    MemoryCredentials credentials;
+    cvn::PresetStoreOptions options;
+    options.baseDirectory = folder().path() / ("store-" + std::to_string(state.range(0)));
+    options.loadImmediately = false;
+    cvn::PresetStore store(executor, credentials, cvn::Environment::process(), options);
+    store.setConfiguration(sample(static_cast<std::size_t>(state.range(0))));
+    for (auto _ : state)
+        if (!store.saveNow()) return state.SkipWithError("save failed");
+    const auto size = std::filesystem::file_size(store.configFile());
+    perRule(state, size);
+}
+BENCHMARK(saveThroughStore)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The floor: the library's dump of a tree that holds the same document, written the same way.
+void plainDumpAndAtomicWrite(benchmark::State& state) {
+    const auto tree = nlohmann::json::parse(sampleText(state.range(0)));
+    const auto file = folder().path() / ("dump-" + std::to_string(state.range(0))) / "config.json";
+    std::filesystem::create_directories(file.parent_path());
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto text = tree.dump(2);
+        bytes = text.size();
+        if (!cvn::writeFileAtomically(file, text, 0600)) return state.SkipWithError("write failed");
+    }
+    perRule(state, bytes);
+}
+BENCHMARK(plainDumpAndAtomicWrite)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // What every edit of the store pays before it commits: the walk that finds a number the writer
 // would refuse.
