@@ -11,8 +11,6 @@
 // rather than the disk's flushes. The history's work runs on its own queue, so the times are wall-clock times.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BenchSupport.hpp"
 #include "CVNKit/Services/Clipboard/ClipboardDatabase.hpp"
 
 namespace {
@@ -35,27 +34,8 @@ using cvn::ClipboardDatabase;
 using cvn::ClipboardEntry;
 using cvn::ClipboardItemKind;
 
-// A private folder for one run, removed at exit.
-class BenchFolder {
-public:
-    BenchFolder() {
-        fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "cvn-clipboard-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    fs::path next() { return path_ / std::to_string(++count_); }
-
-private:
-    fs::path path_;
-    int count_ = 0;
-};
-
-BenchFolder& folder() {
-    static BenchFolder instance;
+bench::BenchFolder& folder() {
+    static bench::BenchFolder instance("clipboard");
     return instance;
 }
 
@@ -364,13 +344,25 @@ bool sameAsReference(const Corpus& c, const std::vector<std::string>& texts) {
     return true;
 }
 
-void reportLatency(benchmark::State& state, std::vector<double>& micros, double matches) {
+// Runs `one` on each query in turn, each run timed alone, and reports the median and the 99th percentile with the
+// rows found on average; `one` returns how many it found.
+template <class F>
+void timeQueries(benchmark::State& state, const std::vector<std::string>& texts, F&& one) {
+    std::vector<double> micros;
+    std::size_t next = 0;
+    double found = 0;
+    for (auto _ : state) {
+        const auto& q = texts[next++ % texts.size()];
+        auto start = std::chrono::steady_clock::now();
+        found += static_cast<double>(one(q));
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
     if (micros.empty()) return;
     std::sort(micros.begin(), micros.end());
     auto at = [&](double q) { return micros[static_cast<std::size_t>(q * (micros.size() - 1))]; };
     state.counters["p50_us"] = at(0.50);
     state.counters["p99_us"] = at(0.99);
-    state.counters["found"] = matches;
+    state.counters["found"] = found / static_cast<double>(micros.size());
 }
 
 // args: entries, words (0: the commonest word).
@@ -379,18 +371,11 @@ void search(benchmark::State& state) {
     if (!c) return state.SkipWithError("building the history failed");
     const auto texts = queries(*c, static_cast<int>(state.range(1)));
     if (!sameAsReference(*c, texts)) return state.SkipWithError("results differ from the join-and-sort statement");
-    std::vector<double> micros;
-    std::size_t next = 0;
-    double found = 0;
-    for (auto _ : state) {
-        const auto& q = texts[next++ % texts.size()];
-        auto start = std::chrono::steady_clock::now();
+    timeQueries(state, texts, [&](const std::string& q) {
         auto result = c->db->search(q, std::nullopt, false, 250);
-        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-        found += static_cast<double>(result ? result->size() : 0);
         benchmark::DoNotOptimize(result);
-    }
-    reportLatency(state, micros, found / static_cast<double>(micros.size()));
+        return result ? result->size() : 0;
+    });
 }
 
 void searchPlainFts5(benchmark::State& state) {
@@ -399,16 +384,7 @@ void searchPlainFts5(benchmark::State& state) {
     std::vector<std::string> fts;
     for (const auto& q : queries(*c, static_cast<int>(state.range(1))))
         fts.push_back(ClipboardDatabase::makeFTS5PrefixQuery(q));
-    std::vector<double> micros;
-    std::size_t next = 0;
-    double found = 0;
-    for (auto _ : state) {
-        const auto& q = fts[next++ % fts.size()];
-        auto start = std::chrono::steady_clock::now();
-        found += static_cast<double>(c->plain->search(q, 250));
-        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    }
-    reportLatency(state, micros, found / static_cast<double>(micros.size()));
+    timeQueries(state, fts, [&](const std::string& q) { return c->plain->search(q, 250); });
 }
 
 // The full list, as the program's newest-250 list reads it.
@@ -530,7 +506,8 @@ BENCHMARK(insertOrBump)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(insertPlainFts5)->ArgName("stored")->Arg(0)->Arg(kCap)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// An empty history filled with 100,000 copies, one insertOrBump each, under the cap of 100,000.
+// args: copies, cap. An empty history filled with 100,000 copies, one insertOrBump each, with no cap or under the
+// cap of 100,000 (which the last copy reaches).
 void fillHistory(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -539,7 +516,7 @@ void fillHistory(benchmark::State& state) {
         Words words;
         state.ResumeTiming();
         for (std::int64_t i = 0; i < state.range(0); ++i)
-            if (!db->insertOrBump(entry(words, i, db->imagesDirectory()), kCap))
+            if (!db->insertOrBump(entry(words, i, db->imagesDirectory()), state.range(1)))
                 return state.SkipWithError("insert failed");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -558,7 +535,13 @@ void fillPlainFts5(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(fillHistory)->Arg(kCap)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(fillHistory)
+    ->ArgNames({"copies", "cap"})
+    ->Args({kCap, 0})
+    ->Args({kCap, kCap})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(fillPlainFts5)->Arg(kCap)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,13 +5,12 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "BenchSupport.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "CVNKit/Foundation/Files.hpp"
 #include "CVNKit/Foundation/ManualExecutor.hpp"
@@ -73,45 +72,16 @@ void plainNlohmannDump(benchmark::State& state) {
 }
 BENCHMARK(plainNlohmannDump)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// A private folder for one run, on tmpfs when there is one, so the numbers measure the encoding and the
-// writing rather than the disk's flushes; removed at exit.
-class BenchFolder {
-public:
-    BenchFolder() {
-        std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "cvn-configuration-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-BenchFolder& folder() {
-    static BenchFolder instance;
+bench::BenchFolder& folder() {
+    static bench::BenchFolder instance("configuration");
     return instance;
 }
-
-// Secrets kept in memory: the document holds none, so the store never asks.
-class MemoryCredentials final : public cvn::CredentialStore {
-public:
-    cvn::CredentialRead read(const cvn::CredentialKey&) override { return std::optional<std::string>(); }
-    cvn::Status write(const cvn::CredentialItem&, std::string_view) override { return {}; }
-    cvn::Status remove(const cvn::CredentialKey&) override { return {}; }
-    bool persistsSecrets() const override { return false; }
-};
 
 // What a change of the configuration costs once its delay has passed: the document encoded and
 // config.json written atomically.
 void saveThroughStore(benchmark::State& state) {
     cvn::ManualExecutor executor;
-    MemoryCredentials credentials;
+    bench::NoCredentials credentials;
     cvn::PresetStoreOptions options;
     options.baseDirectory = folder().path() / ("store-" + std::to_string(state.range(0)));
     options.loadImmediately = false;

@@ -81,20 +81,28 @@ void report(benchmark::State& state, const Ranked& ranked, const std::vector<std
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(list.size()));
 }
 
-// args: query length, titles. Each title scored by the one-off call.
-void rankPalette(benchmark::State& state) {
-    const auto& list = titles(Titles(state.range(1)));
-    const std::string query = queryOfLength(state.range(0));
+// One keystroke after another: `scoreAll(ranked)` scores every title into `ranked`, which is then ordered.
+template <class F>
+void rank(benchmark::State& state, const std::vector<std::string>& list, F&& scoreAll) {
     Ranked ranked;
     ranked.reserve(list.size());
     for (auto _ : state) {
         ranked.clear();
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (auto score = cvn::FuzzyMatcher::score(query, list[i])) ranked.emplace_back(*score, i);
+        scoreAll(ranked);
         sortRanked(ranked);
         benchmark::DoNotOptimize(ranked.data());
     }
     report(state, ranked, list);
+}
+
+// args: query length, titles. Each title scored by the one-off call.
+void rankPalette(benchmark::State& state) {
+    const auto& list = titles(Titles(state.range(1)));
+    const std::string query = queryOfLength(state.range(0));
+    rank(state, list, [&](Ranked& ranked) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (auto score = cvn::FuzzyMatcher::score(query, list[i])) ranked.emplace_back(*score, i);
+    });
 }
 
 // args: query length, titles. The titles prepared once, as the palette keeps them while the user types.
@@ -104,17 +112,11 @@ void rankPreparedPalette(benchmark::State& state) {
     prepared.reserve(list.size());
     for (const auto& title : list) prepared.emplace_back(title);
     const std::string query = queryOfLength(state.range(0));
-    Ranked ranked;
-    ranked.reserve(list.size());
-    for (auto _ : state) {
-        ranked.clear();
+    rank(state, list, [&](Ranked& ranked) {
         const auto q = cvn::FuzzyMatcher::Prepared::query(query);
         for (std::size_t i = 0; i < prepared.size(); ++i)
             if (auto score = cvn::FuzzyMatcher::score(q, prepared[i])) ranked.emplace_back(*score, i);
-        sortRanked(ranked);
-        benchmark::DoNotOptimize(ranked.data());
-    }
-    report(state, ranked, list);
+    });
 }
 
 // The floor: the scoring rules on ASCII text lower-cased beforehand.
@@ -147,16 +149,10 @@ void rankPlainLowerCasedAscii(benchmark::State& state) {
         lowered.push_back(std::move(l));
     }
     const std::string query = queryOfLength(state.range(0));
-    Ranked ranked;
-    ranked.reserve(list.size());
-    for (auto _ : state) {
-        ranked.clear();
+    rank(state, list, [&](Ranked& ranked) {
         for (std::size_t i = 0; i < lowered.size(); ++i)
             if (auto score = plainScore(query, lowered[i])) ranked.emplace_back(*score, i);
-        sortRanked(ranked);
-        benchmark::DoNotOptimize(ranked.data());
-    }
-    report(state, ranked, list);
+    });
 }
 
 void args(benchmark::internal::Benchmark* b) {

@@ -88,18 +88,15 @@ constexpr const char* kImageOfId = "SELECT imagePath FROM clips WHERE id = ? AND
 constexpr const char* kClearUnpinned = "DELETE FROM clips WHERE isPinned = 0;";
 constexpr const char* kUnpinnedImages = "SELECT imagePath FROM clips WHERE isPinned = 0 AND imagePath IS NOT NULL;";
 constexpr const char* kImageInUse = "SELECT 1 FROM clips WHERE imagePath = ? LIMIT 1;";
-#define CVN_LIST_HEAD                                                                                \
+#define CVN_COLUMNS                                                                                  \
     "SELECT c.id, c.kind, c.textContent, c.rtfData, c.imagePath, c.colorHex, c.filePathsJSON,\n"     \
-    "       c.sourceBundleID, c.sourceAppName, c.createdAt, c.isPinned, c.tagsJSON, c.contentHash\n" \
-    "FROM clips c\n"
-constexpr const char* kListHead = CVN_LIST_HEAD;
-// The page's rows in the order of the JSON array that names them.
-constexpr const char* kRowsInOrder =
-    "SELECT c.id, c.kind, c.textContent, c.rtfData, c.imagePath, c.colorHex, c.filePathsJSON,\n"
     "       c.sourceBundleID, c.sourceAppName, c.createdAt, c.isPinned, c.tagsJSON, c.contentHash\n"
+constexpr const char* kListHead = CVN_COLUMNS "FROM clips c\n";
+// The page's rows in the order of the JSON array that names them.
+constexpr const char* kRowsInOrder = CVN_COLUMNS
     "FROM json_each(?) j CROSS JOIN clips c ON c.rowid = j.value\n"
     "ORDER BY j.key;";
-#undef CVN_LIST_HEAD
+#undef CVN_COLUMNS
 // What orders the list, for each match.
 constexpr const char* kKeysHead =
     "SELECT c.rowid, c.isPinned, c.createdAt FROM json_each(?) j CROSS JOIN clips c ON c.rowid = j.value\n";
