@@ -459,6 +459,7 @@ Result<std::vector<ClipboardEntry>> ClipboardDatabase::search(std::string_view q
                                                               std::int64_t limit) {
     return queue_->sync([&]() -> Result<std::vector<ClipboardEntry>> {
         ClipboardQuery request{std::string(query), kind, pinnedOnly, limit, 0};
+        const Transaction read(db_, "BEGIN;");
         auto selection = selectUnsafe(request, limit < 0 ? -1 : clampedLimit(limit));
         if (!selection) return fail(selection.error());
         return readable(std::move(selection->rows));
@@ -488,10 +489,15 @@ Task<std::optional<Result<ClipboardPage>>> ClipboardDatabase::searchPage(std::we
 }
 
 Result<ClipboardPage> ClipboardDatabase::pageUnsafe(const ClipboardQuery& query, const TaskHandle& task) {
-    const CancellableProgress progress(db_, task);
     // One row more than the page tells whether the list goes on.
     const std::int64_t limit = query.limit < 0 ? -1 : clampedLimit(query.limit);
-    auto selection = selectUnsafe(query, limit < 0 ? -1 : limit + 1);
+    const Transaction read(db_, "BEGIN;");
+    Result<Selection> selection = Selection{};
+    {
+        // Only the search stops when the task is cancelled; the transaction always ends.
+        const CancellableProgress progress(db_, task);
+        selection = selectUnsafe(query, limit < 0 ? -1 : limit + 1);
+    }
     if (!selection) return fail(selection.error());
     ClipboardPage page;
     auto& rows = selection->rows;
@@ -505,7 +511,6 @@ Result<ClipboardPage> ClipboardDatabase::pageUnsafe(const ClipboardQuery& query,
 
 Result<ClipboardDatabase::Selection> ClipboardDatabase::selectUnsafe(const ClipboardQuery& query,
                                                                      std::int64_t rowLimit) {
-    const Transaction read(db_, "BEGIN;");
     const std::string trimmed = unicode::trimmedWhiteSpace(query.text);
     if (!trimmed.empty()) return selectMatchesUnsafe(trimmed, query, rowLimit);
     const bool paged = query.offset > 0;

@@ -114,7 +114,7 @@ public:
 private:
     ClipboardDatabase(std::filesystem::path databasePath, std::filesystem::path imagesDirectory);
 
-    // Run on the queue only.
+    // Run on the queue only; a search inside one read transaction, so its statements see one state of the file.
     struct Selection {
         std::vector<std::optional<ClipboardEntry>> rows;  // as SQLite returned them; absent: did not read
     };
