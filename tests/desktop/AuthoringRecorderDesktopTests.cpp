@@ -17,6 +17,7 @@
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Input/CGEventTapManager.hpp"
 #include "Corvane/App/AppState.hpp"
+#include "Corvane/App/Authoring/EditedRule.hpp"
 #include "Corvane/App/Authoring/TriggerMenuCatalog.hpp"
 #include "Corvane/App/Authoring/TriggerPickerModel.hpp"
 #include "Corvane/App/QuietPanels.hpp"
@@ -117,7 +118,10 @@ protected:
     }
     // The edited rule is switched off, so the chords recorded into it fire nothing of their own.
     TriggerRule editedRule() {
-        return rule(edited, "Edited", TriggerKind::keyboardShortcut(TriggerMenuCatalog::defaultShortcut()), false);
+        TriggerRule made =
+            test::editedRule(edited, TriggerKind::keyboardShortcut(TriggerMenuCatalog::defaultShortcut()));
+        made.isEnabled = false;
+        return made;
     }
     KeyboardShortcutSpec recorded() const {
         const TriggerKind trigger = store->configuration().rules.at(0).trigger;

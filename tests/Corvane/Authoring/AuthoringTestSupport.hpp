@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CVNKit/Configuration/PresetStore.hpp"
+#include "Corvane/App/Authoring/EditedRule.hpp"
 #include "Corvane/Kit/CVNTheme.hpp"
 #include "Corvane/Qt/OwnWindowInput.hpp"
 #include "Corvane/Qt/ShellTestSupport.hpp"
@@ -60,13 +61,8 @@ struct AuthoringTest : ShellTest {
     std::unique_ptr<QObject> ownInput;
 
     void withTrigger(TriggerKind trigger) {
-        TriggerRule rule;
-        rule.id = ruleID;
-        rule.name = "Edited";
-        rule.trigger = std::move(trigger);
-        rule.context = AppContext::global();
         makeStore();
-        edit([&](CVNConfiguration& c) { c.rules = {rule}; });
+        edit([&](CVNConfiguration& c) { c.rules = {editedRule(ruleID, std::move(trigger))}; });
         makeState();
         ownInput = OwnWindowInput::install(app, state);
     }

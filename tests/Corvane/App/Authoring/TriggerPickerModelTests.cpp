@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Corvane/App/AppStateTestSupport.hpp"
+#include "Corvane/App/Authoring/EditedRule.hpp"
 #include "Corvane/App/Authoring/TriggerMenuCatalog.hpp"
 #include "Corvane/App/Authoring/TriggerPickerModel.hpp"
 
@@ -17,13 +18,8 @@ struct TriggerPickerModelTest : test::AppStateTest {
     ScopedObserver counting;
 
     void withTrigger(TriggerKind trigger) {
-        TriggerRule rule;
-        rule.id = ruleID;
-        rule.name = "Edited";
-        rule.trigger = std::move(trigger);
-        rule.context = AppContext::global();
         makeStore();
-        edit([&](CVNConfiguration& c) { c.rules = {rule}; });
+        edit([&](CVNConfiguration& c) { c.rules = {test::editedRule(ruleID, std::move(trigger))}; });
         makeState();
         counting = store->addScopedObserver([this] { ++changes; });
     }
