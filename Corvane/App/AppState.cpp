@@ -71,7 +71,10 @@ AppState::AppState(Passkey, PresetStore& store, const Ports& ports, Executor& ma
       environment_(environment),
       clock_(clock) {}
 
-AppState::~AppState() = default;
+// The captures end while the tap they switch is still there.
+AppState::~AppState() {
+    if (shortcutCaptures_) shortcutCaptures_->endAll();
+}
 
 // The order is the one the engines rely on: the window manager before its sharers, the tap before its callbacks,
 // the controllers that refer back to the state once it exists.
@@ -126,6 +129,8 @@ void AppState::construct(PanelFactory& panels, const AppStateOptions& options) {
 
     eventTapManager_ = CGEventTapManager::create(CGEventTapManager::Services{ports_.inputTap, mainExecutor_, clock_},
                                                  CGEventTapManager::Callbacks([](const TriggerRule&) {}));
+    shortcutCaptures_ = std::make_unique<ShortcutCaptures>(
+        [tap = eventTapManager_](bool recording) { tap->setShortcutRecording(recording); });
 
     std::weak_ptr<AppState> weak = weak_from_this();
     quickPaletteController_ = panels.makeQuickPalette(weak);

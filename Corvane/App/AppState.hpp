@@ -39,6 +39,7 @@
 #include "CVNKit/Services/Clipboard/ClipboardEntry.hpp"
 #include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
 #include "Corvane/App/PanelControllers.hpp"
+#include "Corvane/App/ShortcutCapture.hpp"
 #include "Corvane/App/SidebarSection.hpp"
 
 namespace cvn {
@@ -248,6 +249,16 @@ public:
     void showEdgeSliderHUD(EdgeSide side, bool increase);
     // Whether typed sequences are held back because a password field has the focus.
     bool isSecureInputFocused() const { return isSecureInputFocused_; }
+    // One of the program's own text fields has the focus (the shell follows it): what is typed there is meant for
+    // the field, so no typed sequence or snippet fires meanwhile.
+    void setOwnTextFieldFocused(bool focused);
+
+    // --- shortcut capture ---
+    // The next recorded chord or extra button goes to the newest live token; see ShortcutCaptures.
+    [[nodiscard]] ShortcutCaptureToken beginShortcutCapture(ShortcutCaptureHandler handler);
+    // Ends every capture (the program quitting); the holders hear it.
+    void endShortcutCaptures();
+    ShortcutCaptures& shortcutCaptures() const { return *shortcutCaptures_; }
 
     // --- services ---
     // Once, after launching: sync, then follow the store for the state's life; the frontmost-application
@@ -343,6 +354,7 @@ private:
     std::unique_ptr<ContextualAppBarController> contextualAppBarController_;
     std::unique_ptr<AIResultPanelController> aiResultPanelController_;
     std::unique_ptr<CompanionDeckServer> companionDeckServer_;
+    std::unique_ptr<ShortcutCaptures> shortcutCaptures_;
 
     SidebarSection selectedSection_ = SidebarSection::dashboard;
     PermissionStatus permissionStatus_;

@@ -228,7 +228,25 @@ void AppState::handleTypedMatch(const KeySequenceMatch& match) {
     triggerRuleNow(rule);
 }
 
+void AppState::setOwnTextFieldFocused(bool focused) {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    keySequenceDetector_->setOwnTextFieldActive(focused);
+    if (focused) keySequenceDetector_->clear();
+}
+
+ShortcutCaptureToken AppState::beginShortcutCapture(ShortcutCaptureHandler handler) {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    return shortcutCaptures_->begin(std::move(handler));
+}
+
+void AppState::endShortcutCaptures() {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    shortcutCaptures_->endAll();
+}
+
+// A capture takes the report before Watch Me, which records through the tap's switch on its own.
 void AppState::handleShortcutRecorded(const KeyboardShortcutSpec& shortcut) {
+    if (shortcutCaptures_->deliverShortcut(shortcut)) return;
     if (macroRecorder_->isListeningForTrigger()) {
         macroRecorder_->captureTrigger(TriggerKind::keyboardShortcut(shortcut));
     } else if (macroRecorder_->isListeningForActionShortcut()) {
@@ -238,6 +256,7 @@ void AppState::handleShortcutRecorded(const KeyboardShortcutSpec& shortcut) {
 }
 
 void AppState::handleMouseButtonRecorded(MouseButtonType button, CVNModifierFlags modifiers) {
+    if (shortcutCaptures_->deliverMouseButton(button, modifiers)) return;
     if (macroRecorder_->isListeningForTrigger())
         macroRecorder_->captureTrigger(TriggerKind::mouseButton(button, modifiers));
 }

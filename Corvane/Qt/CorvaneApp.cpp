@@ -23,6 +23,7 @@
 #include "Corvane/App/Windows/MainWindowModel.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
 #include "Corvane/Qt/ProgramLog.hpp"
+#include "Corvane/Qt/OwnWindowInput.hpp"
 #include "Corvane/Qt/QtMainExecutor.hpp"
 #include "Corvane/Qt/QtPasteboard.hpp"
 #include "Corvane/Qt/QtScreenCapture.hpp"
@@ -347,6 +348,7 @@ int main(int argc, char** argv) {
     };
     std::shared_ptr<AppState> state =
         AppState::create(store, *ports, executor, panels, language, std::move(options), environment);
+    std::unique_ptr<QObject> ownWindowInput = OwnWindowInput::install(application, state);
 
     relaunchOnSignal = [weak = std::weak_ptr<AppState>(state)] {
         if (std::shared_ptr<AppState> alive = weak.lock())

@@ -208,6 +208,27 @@ TEST_F(DispatchTest, APasswordFieldHoldsSnippetsBackAndSwitchingApplicationsClea
     EXPECT_EQ(uses(AnalyticsEventCategory::clipboardOrSnippet), 0);
 }
 
+TEST_F(DispatchTest, NothingTypedIntoTheProgramsOwnTextFieldFiresASequenceOrASnippet) {
+    makeStore();
+    edit([](CVNConfiguration& c) { c.snippets = {SnippetItem{Uuid::random(), "dd", "Test", "expanded", true}}; });
+    withRules({rule("asd", TriggerKind::keySequence("asd"), {ActionKind::setVariable("ran", "yes")})});
+    start();
+    desktop.input().typeKey(kKeyA);
+    settle();
+    // Focus on one of the program's own fields empties what was typed before it and holds everything meanwhile.
+    state->setOwnTextFieldFocused(true);
+    EXPECT_EQ(state->keySequenceDetector().buffer(), "");
+    for (std::uint16_t key : {kKeyA, kKeyS, kKeyD, kKeyD}) desktop.input().typeKey(key);
+    settle();
+    EXPECT_TRUE(state->actionExecutor().variables().empty());
+    EXPECT_EQ(uses(AnalyticsEventCategory::clipboardOrSnippet), 0);
+
+    state->setOwnTextFieldFocused(false);
+    for (std::uint16_t key : {kKeyA, kKeyS, kKeyD}) desktop.input().typeKey(key);
+    settle();
+    EXPECT_EQ(state->actionExecutor().variables().count("ran"), 1u);
+}
+
 // ---- gestures and drawings ----
 
 TEST_F(DispatchTest, AGestureFiresTheFirstEnabledMatchingRuleOnly) {
