@@ -19,6 +19,16 @@ std::optional<double> SimulatedDesktop::DisplaysPort::primaryScreenHeight() {
     });
 }
 
+std::optional<Point> SimulatedDesktop::DisplaysPort::primaryScreenDesktopOrigin() {
+    // The model's own coordinates are event space.
+    return d_.update([&](State& s, Outbox&) -> std::optional<Point> {
+        d_.record(s,
+                  {.port = "Displays", .operation = "primaryScreenDesktopOrigin", .succeeded = !s.screens.empty()});
+        if (s.screens.empty()) return std::nullopt;
+        return Point{0, 0};
+    });
+}
+
 ObserverToken SimulatedDesktop::DisplaysPort::addReconfigurationObserver(ReconfigurationHandler handler) {
     if (!handler) return {};
     return observers->add(std::move(handler));

@@ -197,6 +197,7 @@ public:
 
     std::vector<DisplayScreen> screens() override;
     std::optional<double> primaryScreenHeight() override;
+    std::optional<Point> primaryScreenDesktopOrigin() override;
 
     ObserverToken addReconfigurationObserver(ReconfigurationHandler handler) override;
     bool removeReconfigurationObserver(ObserverToken token) override { return observers->remove(token); }

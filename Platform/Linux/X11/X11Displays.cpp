@@ -107,6 +107,16 @@ std::optional<double> X11Displays::primaryScreenHeight() {
     return all.front().frame.height();
 }
 
+std::optional<Point> X11Displays::primaryScreenDesktopOrigin() {
+    return worker_.sync([this]() -> std::optional<Point> {
+        XcbConnection* x = worker_.connection();
+        if (!x) return std::nullopt;
+        auto monitors = readRandrMonitors(*x);
+        if (monitors.empty()) return std::nullopt;
+        return primaryMonitorOrigin(monitors);
+    });
+}
+
 ObserverToken X11Displays::addReconfigurationObserver(ReconfigurationHandler handler) {
     return observers_->add(std::move(handler));
 }

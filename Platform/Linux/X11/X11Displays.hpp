@@ -63,6 +63,8 @@ public:
     DisplaysCapabilities capabilities() const override;
     std::vector<DisplayScreen> screens() override;
     std::optional<double> primaryScreenHeight() override;
+    // The primary monitor's top left in root coordinates, which Qt's global positions are in.
+    std::optional<Point> primaryScreenDesktopOrigin() override;
     ObserverToken addReconfigurationObserver(ReconfigurationHandler handler) override;
     bool removeReconfigurationObserver(ObserverToken token) override;
 
