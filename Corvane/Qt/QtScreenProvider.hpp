@@ -1,0 +1,45 @@
+#pragma once
+// The panels' screens from Qt: the frames of Qt's screens, the usable frames from the Displays port (with two
+// monitors Qt's available geometry leaves docks in), the pointer from QCursor, and the main screen as the one
+// holding the active window's centre, else the primary. Qt's global coordinates are the desktop's (the root
+// window's on X11): the primary screen is the one the Displays port says begins where its own coordinates do, and
+// every conversion goes through that offset here.
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "Corvane/App/Panels/ScreenProvider.hpp"
+
+namespace cvn {
+
+class Displays;
+
+class QtScreenProvider final : public ScreenProvider {
+public:
+    // The active window's centre in desktop space; nothing when none is active or it cannot be known.
+    using ActiveWindowCentre = std::function<std::optional<Point>()>;
+
+    // The port must outlive the provider.
+    explicit QtScreenProvider(Displays& displays, ActiveWindowCentre activeWindowCentre = {});
+
+    // The primary first.
+    std::vector<PanelScreen> screens() const override;
+    Point pointerLocation() const override;
+    std::optional<PanelScreen> mainScreen() const override;
+    Point primaryDesktopOrigin() const override;
+
+private:
+    struct Arrangement {
+        std::vector<PanelScreen> screens;
+        Point origin;
+        double primaryHeight = 0;
+        // Desktop space to window-system space.
+        Point toWindowSystem(Point desktop) const;
+    };
+    Arrangement arrange() const;
+
+    Displays& displays_;
+    ActiveWindowCentre activeWindowCentre_;
+};
+
+}  // namespace cvn
