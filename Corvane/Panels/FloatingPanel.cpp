@@ -132,12 +132,17 @@ void FloatingPanel::refreshShape() {
         // An empty mask would mean "no mask" and show the whole window: a square outside it shows nothing.
         setMask(drawn.isEmpty() ? QRegion(-1, -1, 1, 1) : drawn);
     }
-    if (style_.input == Input::drawnArea && internalWinId()) {
-        std::vector<Rect> area;
+    if (!internalWinId()) return;
+    // Toolkit flags do not reach a window manager's frame around the window: the window system says it too.
+    std::vector<Rect> area;
+    if (style_.input == Input::drawnArea)
         for (const QRect& r : drawn)
             area.push_back({{static_cast<double>(r.x()), static_cast<double>(r.y())},
                             {static_cast<double>(r.width()), static_cast<double>(r.height())}});
+    if (area != inputArea_ || !inputAreaSet_) {
         windowSystem_.setInputShape(internalWinId(), area);
+        inputArea_ = std::move(area);
+        inputAreaSet_ = true;
     }
 }
 

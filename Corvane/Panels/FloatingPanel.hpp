@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QWidget>
+#include <vector>
 
 #include "CVNKit/Foundation/Observers.hpp"
 #include "Corvane/App/Panels/FloatingPanelModel.hpp"
@@ -79,6 +80,8 @@ private:
     ScopedObserver stackEntry_;
     ScopedObserver modelObserver_;
     ScopedObserver compositingObserver_;
+    std::vector<Rect> inputArea_;
+    bool inputAreaSet_ = false;
 };
 
 }  // namespace cvn

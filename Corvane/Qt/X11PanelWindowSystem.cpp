@@ -38,9 +38,13 @@ std::unique_ptr<X11PanelWindowSystem> X11PanelWindowSystem::create(const Environ
 
 X11PanelWindowSystem::X11PanelWindowSystem(xcb_connection_t* connection, std::uint32_t root,
                                            std::unique_ptr<CompositorWatch> watch)
-    : connection_(connection), root_(root), watch_(std::move(watch)) {}
+    : connection_(connection), root_(root), watch_(std::move(watch)) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
 
-X11PanelWindowSystem::~X11PanelWindowSystem() = default;
+X11PanelWindowSystem::~X11PanelWindowSystem() {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+}
 
 std::uint32_t X11PanelWindowSystem::atom(const std::string& name) const {
     if (auto it = atoms_.find(name); it != atoms_.end()) return it->second;
@@ -86,17 +90,47 @@ void X11PanelWindowSystem::prepare(PanelWindowId id, const PanelWindowHints& hin
 void X11PanelWindowSystem::setInputShape(PanelWindowId id, const std::optional<std::vector<Rect>>& area) {
     const auto window = static_cast<xcb_window_t>(id);
     if (!area) {
-        xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_NONE);
+        inputAreas_.erase(window);
     } else {
-        std::vector<xcb_rectangle_t> rects;
-        rects.reserve(area->size());
+        std::vector<xcb_rectangle_t>& rects = inputAreas_[window];
+        rects.clear();
         for (const Rect& r : *area)
             rects.push_back({static_cast<std::int16_t>(r.minX()), static_cast<std::int16_t>(r.minY()),
                              static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
-        xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0,
-                             0, static_cast<std::uint32_t>(rects.size()), rects.data());
+    }
+    applyInputShape(window, window, 0, 0);
+    Freed<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr)};
+    if (tree && tree->parent != root_ && tree->parent != XCB_NONE) {
+        Freed<xcb_get_geometry_reply_t> geometry{
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr)};
+        if (geometry) applyInputShape(window, tree->parent, geometry->x, geometry->y);
     }
     xcb_flush(connection_);
+}
+
+void X11PanelWindowSystem::applyInputShape(std::uint32_t panel, std::uint32_t target, std::int16_t x,
+                                           std::int16_t y) {
+    auto it = inputAreas_.find(panel);
+    if (it == inputAreas_.end()) {
+        xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, target, 0, 0, XCB_NONE);
+        return;
+    }
+    xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, target, x, y,
+                         static_cast<std::uint32_t>(it->second.size()), it->second.data());
+}
+
+bool X11PanelWindowSystem::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_REPARENT_NOTIFY) return false;
+    const auto* reparent = static_cast<const xcb_reparent_notify_event_t*>(message);
+    // A window manager's frame takes the clicks its client lets through unless it copies the client's input
+    // shape, which openbox does not: the frame gets it here each time the panel is managed.
+    if (reparent->event == reparent->window && inputAreas_.contains(reparent->window) && reparent->parent != root_) {
+        applyInputShape(reparent->window, reparent->parent, reparent->x, reparent->y);
+        xcb_flush(connection_);
+    }
+    return false;
 }
 
 void X11PanelWindowSystem::raise(PanelWindowId id) {

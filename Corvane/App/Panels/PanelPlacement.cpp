@@ -37,6 +37,20 @@ Rect frameOfMain(const std::optional<PanelScreen>& main, const std::vector<Panel
     return {{0, 0}, fallback};
 }
 
+std::optional<Rect> screenMostCovered(const std::vector<PanelScreen>& screens, const Rect& rect) {
+    std::optional<Rect> best;
+    double bestArea = 0;
+    for (const PanelScreen& screen : screens) {
+        const double width = std::min(rect.maxX(), screen.frame.maxX()) - std::max(rect.minX(), screen.frame.minX());
+        const double height = std::min(rect.maxY(), screen.frame.maxY()) - std::max(rect.minY(), screen.frame.minY());
+        if (width > 0 && height > 0 && width * height > bestArea) {
+            bestArea = width * height;
+            best = screen.frame;
+        }
+    }
+    return best;
+}
+
 Rect noticeFrame(const Rect& screenFrame, Size size) {
     const double midX = screenFrame.minX() + screenFrame.width() * 0.5;
     return {{midX - size.width * 0.5, screenFrame.maxY() - size.height - kNoticeTopMargin}, size};

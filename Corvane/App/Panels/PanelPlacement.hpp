@@ -32,6 +32,9 @@ Rect frameByPoint(const std::vector<PanelScreen>& screens, Point point,
 // The full frame of the main screen, else of the first screen, else the fallback rectangle at the origin.
 Rect frameOfMain(const std::optional<PanelScreen>& main, const std::vector<PanelScreen>& screens, Size fallback);
 
+// The frame of the screen that shares the most area with the rectangle; nothing when it meets none.
+std::optional<Rect> screenMostCovered(const std::vector<PanelScreen>& screens, const Rect& rect);
+
 // The notice centred at the top of its screen, its top edge 4 below the screen's.
 Rect noticeFrame(const Rect& screenFrame, Size size);
 

@@ -36,7 +36,8 @@ public:
 
     // Before every mapping: a window manager reads the hints then, and drops some when a window is withdrawn.
     virtual void prepare(PanelWindowId window, const PanelWindowHints& hints) = 0;
-    // Clicks land only on these rectangles (window coordinates) and pass through elsewhere; nothing: everywhere.
+    // Clicks land only on these rectangles (window coordinates; none: nowhere) and pass through elsewhere; nothing:
+    // everywhere.
     virtual void setInputShape(PanelWindowId window, const std::optional<std::vector<Rect>>& area) = 0;
     // Above every other window of its layer.
     virtual void raise(PanelWindowId window) = 0;

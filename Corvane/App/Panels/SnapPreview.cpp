@@ -18,12 +18,8 @@ void SnapPreview::showPreview(const Rect& rect, const std::string& title) {
     ++builds_;
 
     Rect target = rect;
-    const Point centre{rect.minX() + rect.width() * 0.5, rect.minY() + rect.height() * 0.5};
-    for (const PanelScreen& screen : screens_.screens())
-        if (PanelPlacement::contains(screen.frame, centre)) {
-            target = PanelPlacement::keepInside(rect, screen.frame);
-            break;
-        }
+    if (std::optional<Rect> screen = PanelPlacement::screenMostCovered(screens_.screens(), rect))
+        target = PanelPlacement::keepInside(rect, *screen);
     const Rect frame = screens_.toDesktop(target);
 
     if (panel_.exists() && panel_.isVisible()) {

@@ -5,7 +5,8 @@
 // fades in over 0.12 s; a hide fades out over 0.12 s and then removes it. A show during that fade-out keeps it: it
 // raises the token, so the fade's end no longer removes it, and fades it back in.
 //
-// The rectangles are window-system space, the frame is the target's, cut to its screen where it is larger.
+// The rectangles are window-system space. The frame is the target's, cut to the screen it covers most where it is
+// larger.
 //
 // Threads: the main executor.
 #include <chrono>

@@ -44,6 +44,9 @@ TEST_F(PanelWidgets, NoticeComesOutAtTheTopCentreOfThePointersScreenWithoutTakin
     EXPECT_EQ(windowSystem.prepared[0].window, view.winId());
     EXPECT_EQ(windowSystem.prepared[0].hints,
               (PanelWindowHints{.type = PanelWindowType::notification, .aboveOthers = true, .allDesktops = true}));
+    ASSERT_FALSE(windowSystem.inputShapes.empty());
+    EXPECT_EQ(windowSystem.inputShapes.back().first, view.winId());
+    EXPECT_EQ(windowSystem.inputShapes.back().second, std::vector<Rect>{}) << "clicks land nowhere on it";
 
     const Qt::WindowFlags flags = view.windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::Tool));
