@@ -568,7 +568,8 @@ void Encoder::writeString(std::string_view value) {
 }
 
 void Encoder::writeUuid(const Uuid& value) {
-    writeString(value.string());
+    const auto text = value.characters();
+    writeString(std::string_view(text.data(), text.size()));
 }
 void Encoder::writeDate(Date value) {
     writeString(formatISO8601(value));

@@ -1,8 +1,50 @@
 #include "CVNKit/Foundation/JsonTextSink.hpp"
 
+#include <array>
 #include <optional>
 
 namespace cvn::detail {
+
+namespace {
+// Past this, the room a write took is given back rather than kept for the next one.
+constexpr std::size_t kKeptRoom = 8 * 1024 * 1024;
+}  // namespace
+
+JsonTextSink::JsonTextSink(bool check, JsonTextStyle style, Buffers* buffers)
+    : check_(check),
+      pretty_(style == JsonTextStyle::pretty),
+      own_(buffers->inUse ? nullptr : buffers),
+      buffers_(*buffers),
+      out_(buffers->out),
+      keys_(buffers->keys),
+      frames_(buffers->frames),
+      members_(buffers->members),
+      records_(buffers->records),
+      ordered_(buffers->ordered),
+      unplaced_(buffers->unplaced) {}
+
+JsonTextSink::Buffers* JsonTextSink::acquire() {
+    thread_local Buffers shared;
+    if (shared.inUse) return new Buffers();
+    shared.inUse = true;
+    return &shared;
+}
+
+JsonTextSink::~JsonTextSink() {
+    if (own_) return;
+    if (out_.capacity() > kKeptRoom) {
+        buffers_ = Buffers();
+        return;
+    }
+    out_.clear();
+    keys_.clear();
+    frames_.clear();
+    members_.clear();
+    records_.clear();
+    ordered_.clear();
+    unplaced_.clear();
+    buffers_.inUse = false;
+}
 
 void JsonTextSink::closeTop() {
     Frame frame = frames_.back();
@@ -57,7 +99,7 @@ void JsonTextSink::assemble(std::string& text, std::size_t from, std::size_t to,
         const Record& r = records_[child];
         if (r.bodyStart >= to) break;  // children come in the order of the text
         if (r.bodyStart < from) continue;
-        text.append(out_, at, r.bodyStart - at);
+        text.append(out_.data() + at, r.bodyStart - at);
         for (std::size_t i = 0; i < r.memberCount; ++i) {
             const Range& m = ordered_[r.firstMember + i];
             if (i > 0) text.push_back(',');
@@ -68,14 +110,15 @@ void JsonTextSink::assemble(std::string& text, std::size_t from, std::size_t to,
             assemble(text, m.start, m.end, r.firstChild);
         }
         at = r.tailStart;
-        text.append(out_, at, r.bodyEnd - at);
+        text.append(out_.data() + at, r.bodyEnd - at);
         at = r.bodyEnd;
     }
-    text.append(out_, at, to - at);
+    text.append(out_.data() + at, to - at);
 }
 
 std::string JsonTextSink::assembled() {
-    if (records_.empty()) return std::move(out_);
+    // The buffer keeps its room for the next write: the text goes out as a copy of its own size.
+    if (records_.empty()) return std::string(out_.data(), out_.size());
     for (std::size_t i = 0; i + 1 < unplaced_.size(); ++i) records_[unplaced_[i]].nextSibling = unplaced_[i + 1];
     const std::size_t rootChild = unplaced_.empty() ? kNone : unplaced_.front();
     std::string text;
@@ -109,6 +152,14 @@ bool validSequence(const unsigned char* p, int length) {
 }
 }  // namespace
 
+// Bytes that a string cannot hold as they are: control characters, the quote and the backslash, and the
+// beginnings of multi-byte sequences, which are checked.
+constexpr std::array<bool, 256> kNeedsCare = [] {
+    std::array<bool, 256> care{};
+    for (int c = 0; c < 256; ++c) care[static_cast<std::size_t>(c)] = c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+    return care;
+}();
+
 bool JsonTextSink::writeString(std::string_view text, std::size_t* badIndex) {
     static constexpr char hex[] = "0123456789abcdef";
     const std::size_t mark = out_.size();
@@ -118,6 +169,9 @@ bool JsonTextSink::writeString(std::string_view text, std::size_t* badIndex) {
     std::size_t plainFrom = 0;
     auto flush = [&](std::size_t upTo) { out_.append(text.data() + plainFrom, upTo - plainFrom); };
     for (std::size_t i = 0; i < n;) {
+        // Runs of plain ASCII, the common case, pass without a test per kind of byte.
+        while (i < n && !kNeedsCare[bytes[i]]) ++i;
+        if (i == n) break;
         unsigned char c = bytes[i];
         if (c >= 0x80) {
             int length = sequenceLength(c);
@@ -127,10 +181,6 @@ bool JsonTextSink::writeString(std::string_view text, std::size_t* badIndex) {
                 return false;
             }
             i += static_cast<std::size_t>(length);
-            continue;
-        }
-        if (c >= 0x20 && c != '"' && c != '\\') {
-            ++i;
             continue;
         }
         flush(i);

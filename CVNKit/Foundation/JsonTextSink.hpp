@@ -7,7 +7,10 @@
 // its key order noted, and the text is put together in that order at the end (keys compare
 // bytewise, the last of equal keys wins, as in a tree of sorted keys).
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,10 +20,51 @@
 namespace cvn::detail {
 
 class JsonTextSink {
+    struct Buffers;
+
+    // The text as it is written: appends without the checks and fills of a std::string, which add up over the
+    // many short pieces of a document.
+    class TextBuffer {
+    public:
+        std::size_t size() const { return size_; }
+        std::size_t capacity() const { return capacity_; }
+        const char* data() const { return data_.get(); }
+        void clear() { size_ = 0; }
+        void resize(std::size_t smaller) { size_ = smaller; }  // only ever shortens
+        void push_back(char c) {
+            if (size_ == capacity_) grow(1);
+            data_[size_++] = c;
+        }
+        void append(const char* text, std::size_t n) {
+            if (capacity_ - size_ < n) grow(n);
+            if (n > 0) std::memcpy(data_.get() + size_, text, n);
+            size_ += n;
+        }
+        void append(std::string_view text) { append(text.data(), text.size()); }
+        void append(std::size_t n, char c) {
+            if (capacity_ - size_ < n) grow(n);
+            std::memset(data_.get() + size_, c, n);
+            size_ += n;
+        }
+
+    private:
+        void grow(std::size_t more) {
+            const std::size_t wanted = std::max({capacity_ * 2, size_ + more, std::size_t(64 * 1024)});
+            std::unique_ptr<char[]> bigger(new char[wanted]);
+            if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
+            data_ = std::move(bigger);
+            capacity_ = wanted;
+        }
+        std::unique_ptr<char[]> data_;
+        std::size_t size_ = 0;
+        std::size_t capacity_ = 0;
+    };
+
 public:
-    JsonTextSink(bool check, JsonTextStyle style) : check_(check), pretty_(style == JsonTextStyle::pretty) {
-        if (!check) out_.reserve(64 * 1024);
-    }
+    JsonTextSink(bool check, JsonTextStyle style) : JsonTextSink(check, style, acquire()) {}
+    ~JsonTextSink();
+    JsonTextSink(const JsonTextSink&) = delete;
+    JsonTextSink& operator=(const JsonTextSink&) = delete;
 
     bool checking() const { return check_; }
 
@@ -39,7 +83,6 @@ public:
     }
     void raw(std::string_view text) { out_.append(text); }
     void raw(char c) { out_.push_back(c); }
-    std::string& out() { return out_; }
 
     void beginContainer(int depth, bool isObject) {
         out_.push_back(isObject ? '{' : '[');
@@ -76,6 +119,11 @@ public:
     }
 
 private:
+    JsonTextSink(bool check, JsonTextStyle style, Buffers* buffers);
+    // The thread's buffers, emptied but with the room they had, so a save does not grow and fault in its text
+    // afresh each time; a write begun while another is under way on the thread gets buffers of its own.
+    static Buffers* acquire();
+
     struct Frame {
         int depth;
         bool isObject;
@@ -136,16 +184,29 @@ private:
 
     std::string assembled();
 
+    struct Buffers {
+        TextBuffer out;
+        std::string keys;
+        std::vector<Frame> frames;
+        std::vector<Member> members;
+        std::vector<Record> records;
+        std::vector<Range> ordered;
+        std::vector<std::size_t> unplaced;
+        bool inUse = false;
+    };
+
     bool check_;
     bool pretty_;
     bool rootWritten_ = false;
-    std::string out_;
-    std::string keys_;
-    std::vector<Frame> frames_;
-    std::vector<Member> members_;
-    std::vector<Record> records_;
-    std::vector<Range> ordered_;
-    std::vector<std::size_t> unplaced_;  // records not yet inside a reordered object, in text order
+    std::unique_ptr<Buffers> own_;  // none: the thread's
+    Buffers& buffers_;
+    TextBuffer& out_;
+    std::string& keys_;
+    std::vector<Frame>& frames_;
+    std::vector<Member>& members_;
+    std::vector<Record>& records_;
+    std::vector<Range>& ordered_;
+    std::vector<std::size_t>& unplaced_;  // records not yet inside a reordered object, in text order
 };
 
 }  // namespace cvn::detail

@@ -25,6 +25,7 @@
 #include "CVNKit/Input/MacroRecorder.hpp"
 #include "CVNKit/Input/MultitouchBridge.hpp"
 #include "CVNKit/Services/Clipboard/ClipboardDatabase.hpp"
+#include "CVNKit/Services/Clipboard/ClipboardSearcher.hpp"
 #include "CVNKit/Services/Clipboard/ClipboardMonitor.hpp"
 #include "CVNKit/Services/Companion/CompanionDeckServer.hpp"
 #include "CVNKit/Services/Companion/CompanionQRGenerator.hpp"
@@ -117,9 +118,11 @@ void AppState::construct(PanelFactory& panels, const AppStateOptions& options) {
     if (auto database = ClipboardDatabase::open(folders.dataFolder()); database.ok())
         clipboardDatabase_ = std::shared_ptr<ClipboardDatabase>(std::move(*database));
     keySequenceDetector_ = std::make_shared<KeySequenceDetector>();
-    if (clipboardDatabase_)
+    if (clipboardDatabase_) {
         clipboardMonitor_ = ClipboardMonitor::create(clipboardDatabase_, ports_.pasteboard, ports_.workspace,
                                                      ports_.inputTap, mainExecutor_);
+        clipboardListSearch_ = makeClipboardSearcher();
+    }
 
     eventTapManager_ = CGEventTapManager::create(CGEventTapManager::Services{ports_.inputTap, mainExecutor_, clock_},
                                                  CGEventTapManager::Callbacks([](const TriggerRule&) {}));

@@ -50,6 +50,7 @@ class AutomationMonitor;
 class CGEventTapManager;
 class ClipboardDatabase;
 class ClipboardMonitor;
+class ClipboardSearcher;
 class CompanionDeckServer;
 class DrawingRecognizer;
 class Executor;
@@ -146,6 +147,8 @@ public:
     DrawingOverlayController& drawingOverlayController() const { return *drawingOverlayController_; }
     ClipboardDatabase* clipboardDatabase() const { return clipboardDatabase_.get(); }
     ClipboardMonitor* clipboardMonitor() const { return clipboardMonitor_.get(); }
+    // A view's own searches of the history, a page at a time off the main executor; none without a history.
+    std::unique_ptr<ClipboardSearcher> makeClipboardSearcher() const;
     KeySequenceDetector& keySequenceDetector() const { return *keySequenceDetector_; }
     QuickPaletteController* quickPaletteController() const { return quickPaletteController_.get(); }
     RadialMenuController* radialMenuController() const { return radialMenuController_.get(); }
@@ -328,6 +331,8 @@ private:
     std::unique_ptr<DrawingOverlayController> drawingOverlayController_;
     std::shared_ptr<ClipboardDatabase> clipboardDatabase_;
     std::shared_ptr<ClipboardMonitor> clipboardMonitor_;
+    // Fills clipboardEntries: one read per change, the newest change's read cancelling an older one.
+    std::unique_ptr<ClipboardSearcher> clipboardListSearch_;
     std::shared_ptr<KeySequenceDetector> keySequenceDetector_;
     std::shared_ptr<CGEventTapManager> eventTapManager_;
     std::unique_ptr<QuickPaletteController> quickPaletteController_;

@@ -216,7 +216,8 @@ void AppState::handleTypedMatch(const KeySequenceMatch& match) {
     if (auto snippet = match.as<KeySequenceMatch::Snippet>()) {
         recordUsage(AnalyticsEventCategory::clipboardOrSnippet);
         SnippetExpander::performExpansion(snippet->snippet, *keySequenceDetector_, ports_.inputTap, ports_.pasteboard,
-                                          mainExecutor_, SnippetExpander::DateFormatting::current(environment_));
+                                          ports_.workspace, mainExecutor_,
+                                          SnippetExpander::DateFormatting::current(environment_));
         return;
     }
     const TriggerRule& rule = match.as<KeySequenceMatch::Rule>()->rule;

@@ -17,6 +17,7 @@
 #include "CVNKit/Input/KeySequenceDetector.hpp"
 #include "CVNKit/Input/MultitouchBridge.hpp"
 #include "CVNKit/Services/Clipboard/ClipboardDatabase.hpp"
+#include "CVNKit/Services/Clipboard/ClipboardSearcher.hpp"
 #include "CVNKit/Services/Clipboard/ClipboardMonitor.hpp"
 #include "Corvane/App/AppState.hpp"
 
@@ -78,12 +79,22 @@ void AppState::startServices() {
 }
 
 void AppState::reloadClipboardEntries() {
-    std::vector<ClipboardEntry> entries;
-    if (clipboardDatabase_) {
-        auto found = clipboardDatabase_->search("", std::nullopt, false, kClipboardEntriesLimit);
-        if (found.ok()) entries = std::move(*found);
-    }
-    setClipboardEntries(std::move(entries));
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    if (!clipboardListSearch_) return setClipboardEntries({});
+    std::weak_ptr<AppState> weak = weak_from_this();
+    clipboardListSearch_->search({"", std::nullopt, false, kClipboardEntriesLimit, 0},
+                                 [weak](Result<ClipboardPage> page) {
+                                     auto state = weak.lock();
+                                     if (!state) return;
+                                     // A failed read leaves the list empty, as a history that cannot be read.
+                                     state->setClipboardEntries(page ? std::move(page->entries)
+                                                                     : std::vector<ClipboardEntry>{});
+                                 });
+}
+
+std::unique_ptr<ClipboardSearcher> AppState::makeClipboardSearcher() const {
+    if (!clipboardDatabase_) return nullptr;
+    return std::make_unique<ClipboardSearcher>(clipboardDatabase_, mainExecutor_);
 }
 
 void AppState::handleDisplayCount(int count) {

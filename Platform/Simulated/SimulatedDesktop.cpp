@@ -292,7 +292,8 @@ AccessibilityElement SimulatedDesktop::windowAtLocked(State& s, Point point) con
 }
 
 RunningApplication SimulatedDesktop::describeLocked(const State& s, const App& app) {
-    return {app.pid, app.spec.identity, app.spec.activationPolicy, app.hidden, app.terminated, s.frontmost == app.pid};
+    return {app.pid,          app.spec.identity,       app.spec.activationPolicy, app.hidden,
+            app.terminated,   s.frontmost == app.pid, app.spec.categories};
 }
 
 // --- Reading the model ----------------------------------------------------------------------------------------

@@ -89,6 +89,29 @@ Status SimulatedDesktop::AccessibilityPort::performAction(const AccessibilityEle
     });
 }
 
+Status SimulatedDesktop::AccessibilityPort::setFrame(const AccessibilityElement& element, const Rect& frame) {
+    bool trusted = d_.accessibilityTrusted();
+    bool whole = wholeFrames.load();
+    return d_.update([&](State& s, Outbox& out) -> Status {
+        DesktopCall call{.operation = "setFrame",
+                         .element = element,
+                         .argument = describe(AccessibilityValue::ofPoint(frame.origin)) + " " +
+                                     describe(AccessibilityValue::ofSize(frame.size))};
+        if (!whole)
+            return d_.logged(s, call,
+                             Status(fail(axError(AccessibilityErrorCode::actionUnsupported,
+                                                 "This desktop writes a window's size and position apart."))));
+        auto checked = d_.check(s, element, trusted);
+        if (!checked) return d_.logged(s, call, Status(fail(checked.error())));
+        if (checked->isApplication)
+            return d_.logged(s, call, Status(fail(axError(AccessibilityErrorCode::illegalArgument, "Not a window."))));
+        // Where it can be placed and where it can be sized, at once; the size keeps the window's minimum.
+        Status placed = d_.write(s, out, *checked, AXNames::position, AccessibilityValue::ofPoint(frame.origin));
+        Status sized = d_.write(s, out, *checked, AXNames::size, AccessibilityValue::ofSize(frame.size));
+        return d_.logged(s, call, placed.ok() || sized.ok() ? Status{} : placed);
+    });
+}
+
 ObserverToken SimulatedDesktop::AccessibilityPort::addFocusedElementObserver(FocusHandler handler) {
     if (!handler) return {};
     return focusObservers->add(std::move(handler));

@@ -4,6 +4,7 @@
 // SimulatedDesktopWorkspace.cpp (one port face each) and SimulatedDesktopStory.cpp (what the story changes). Private
 // to the simulated desktop.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -163,7 +164,7 @@ class SimulatedDesktop::AccessibilityPort final : public Accessibility {
 public:
     explicit AccessibilityPort(SimulatedDesktop& desktop) : d_(desktop) {}
 
-    AccessibilityCapabilities capabilities() const override { return {}; }
+    AccessibilityCapabilities capabilities() const override { return {.frameWrites = wholeFrames.load()}; }
 
     AccessibilityElement applicationElement(ProcessId pid) override { return d_.appElement(pid); }
     AccessibilityElement systemWideElement() override { return d_.nodeElement(desktop_detail::kSystemWideNode); }
@@ -175,6 +176,7 @@ public:
                         const AccessibilityValue& value) override;
     Result<bool> isAttributeSettable(const AccessibilityElement& element, std::string_view name) override;
     Status performAction(const AccessibilityElement& element, std::string_view action) override;
+    Status setFrame(const AccessibilityElement& window, const Rect& frame) override;
 
     ObserverToken addFocusedElementObserver(FocusHandler handler) override;
     bool removeFocusedElementObserver(ObserverToken token) override { return focusObservers->remove(token); }
@@ -184,6 +186,7 @@ public:
     std::shared_ptr<ObserverList<FocusedElementChange>> focusObservers =
         std::make_shared<ObserverList<FocusedElementChange>>();
     std::shared_ptr<ObserverList<WindowHash>> destroyedObservers = std::make_shared<ObserverList<WindowHash>>();
+    std::atomic<bool> wholeFrames{false};
 
 private:
     SimulatedDesktop& d_;

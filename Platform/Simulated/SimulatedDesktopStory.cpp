@@ -117,6 +117,10 @@ AccessibilityElement SimulatedDesktop::openWindow(ProcessId pid, SimulatedWindow
     });
 }
 
+void SimulatedDesktop::setWritesWholeFrames(bool wholeFrames) {
+    accessibility_->wholeFrames = wholeFrames;
+}
+
 bool SimulatedDesktop::moveWindow(const AccessibilityElement& window, Rect frame) {
     return update([&](State& s, Outbox&) {
         Target target = resolve(s, window);

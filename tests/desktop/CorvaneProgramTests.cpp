@@ -503,7 +503,7 @@ protected:
         return linux_backend::X11Geometry::outerFrame(linux_backend::readClientArea(*x, w).value_or(Rect{}), extents);
     }
     linux_backend::XWindow testWindow(const Rect& client) {
-        linux_backend::XWindow w = test::makePlainWindow(*x, test::PlainWindowSpec{client, "snap me", {}, {}});
+        linux_backend::XWindow w = test::makePlainWindow(*x, test::PlainWindowSpec{client, "snap me", {}, {}, std::nullopt, false});
         EXPECT_TRUE(test::waitManaged(*x, w));
         test::runProgram({"xdotool", "windowactivate", "--sync", std::to_string(w)});
         EXPECT_TRUE(test::eventually([&] { return x->activeWindow() == w; }, 5s));

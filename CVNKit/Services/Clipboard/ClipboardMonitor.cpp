@@ -270,7 +270,7 @@ void ClipboardMonitor::pasteEntry(const ClipboardEntry& entry, bool plainTextOnl
     if (!written) return;
     pasteboard_.ledger().record(*written);
     state_.withLock([&](State& s) { s.lastChangeCount = *written; });
-    AppActions::postPaste(input_);
+    AppActions::postPaste(input_, workspace_);
 }
 
 }  // namespace cvn

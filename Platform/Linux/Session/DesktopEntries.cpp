@@ -119,6 +119,11 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, std::string
             entry.exec = value;
         } else if (key == "StartupWMClass") {
             entry.startupWMClass = value;
+        } else if (key == "Categories") {
+            // A list closed by a semicolon; an empty part names nothing.
+            std::istringstream parts(value);
+            for (std::string part; std::getline(parts, part, ';');)
+                if (!trim(part).empty()) entry.categories.push_back(trim(part));
         } else if (key == "NoDisplay") {
             entry.noDisplay = value == "true";
         } else if (key == "Hidden") {
@@ -178,7 +183,8 @@ const DesktopEntry* DesktopEntryIndex::find(std::string_view id) const {
 std::optional<ApplicationIdentity> DesktopEntryIndex::resolve(const WindowHints& hints,
                                                               std::string_view language) const {
     auto identity = [&](const DesktopEntry& e) {
-        return ApplicationIdentity{e.id, e.displayName(language).empty() ? e.id : e.displayName(language)};
+        return ApplicationIdentity{e.id, e.displayName(language).empty() ? e.id : e.displayName(language),
+                                   e.categories};
     };
     // 1. GTK applications name their desktop entry.
     if (hints.gtkApplicationId)

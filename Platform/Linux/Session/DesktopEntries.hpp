@@ -21,6 +21,7 @@ struct DesktopEntry {
     std::map<std::string, std::string> localizedNames;  // "tr" → "Dosyalar"
     std::string exec;
     std::optional<std::string> startupWMClass;
+    std::vector<std::string> categories;  // "System", "TerminalEmulator", …
     bool noDisplay = false;
     std::filesystem::path file;  // where it was read from; empty for an entry made in memory
 
@@ -37,6 +38,7 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, std::string
 struct ApplicationIdentity {
     std::string bundleIdentifier;
     std::string displayName;
+    std::vector<std::string> categories{};  // its desktop entry's; none without one
     bool operator==(const ApplicationIdentity&) const = default;
 };
 

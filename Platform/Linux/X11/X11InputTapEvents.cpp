@@ -1,4 +1,5 @@
 #include <linux/input-event-codes.h>
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 // xkb.h names a member `explicit`.
@@ -11,6 +12,7 @@
 #include "CVNKit/Models/ModifierFlags.hpp"
 #include "Platform/Linux/Keys/KeyCodeTable.hpp"
 #include "Platform/Linux/Keys/ModifierMap.hpp"
+#include "Platform/Linux/X11/X11Displays.hpp"
 #include "Platform/Linux/X11/X11InputTapImpl.hpp"
 
 namespace cvn::linux_backend {
@@ -75,7 +77,7 @@ void X11InputTap::Impl::lose() {
     if (callback) {
         InputEvent notice;
         notice.type = InputEventType::tapDisabledByUserInput;
-        notice.location = pointer;
+        notice.location = eventSpace(pointer);
         (void)(*callback)(notice);
     }
 }
@@ -129,8 +131,14 @@ void X11InputTap::Impl::handle(Incoming& incoming) {
         case XCB_MAPPING_NOTIFY:
             if (incoming.masks) useMasks(*incoming.masks);
             return;
+        case XCB_CONFIGURE_NOTIFY:
+            if (reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window == root) readPrimaryOrigin();
+            return;
         default:
             if (xkbFirstEvent && type == xkbFirstEvent) handleXkb(incoming);
+            if (randrFirstEvent && (type == randrFirstEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                                    type == randrFirstEvent + XCB_RANDR_NOTIFY))
+                readPrimaryOrigin();
             return;
     }
 }
@@ -224,6 +232,10 @@ InputEvent X11InputTap::Impl::keyEvent(std::uint8_t keycode, bool press, bool is
     event.canSwallow = false;
     event.canChange = false;
     return event;
+}
+
+void X11InputTap::Impl::readPrimaryOrigin() {
+    primaryOrigin = primaryMonitorOrigin(readRandrMonitors(tapConnection, root));
 }
 
 Point X11InputTap::Impl::queryPointer() {

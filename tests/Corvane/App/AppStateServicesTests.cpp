@@ -4,7 +4,9 @@
 #include "CVNKit/Configuration/ICloudSyncManager.hpp"
 #include "CVNKit/Foundation/Files.hpp"
 #include "CVNKit/Input/CGEventTapManager.hpp"
+#include "CVNKit/Services/Clipboard/ClipboardSearcher.hpp"
 #include "support/TestSupport.hpp"
+#include "support/ThreadProbe.hpp"
 
 namespace cvn {
 namespace {
@@ -157,8 +159,18 @@ TEST_F(ServicesTest, TheClipboardListFollowsTheHistory) {
     executor.runUntilIdle();
     desktop.copy(editor, {PasteboardItem::text("hello")});
     executor.advance(1s);
-    ASSERT_EQ(state->clipboardEntries().size(), 1u);
+    // The list is read on the history's queue and comes back on the main executor.
+    ASSERT_TRUE(executor.runUntil([&] { return state->clipboardEntries().size() == 1; }, test::kRealTimeout));
     EXPECT_EQ(state->clipboardEntries()[0].textContent, "hello");
+    // A view's own search of the same history.
+    auto searcher = state->makeClipboardSearcher();
+    ASSERT_TRUE(searcher);
+    std::optional<Result<ClipboardPage>> found;
+    searcher->search({"hel"}, [&](Result<ClipboardPage> page) { found = std::move(page); });
+    ASSERT_TRUE(executor.runUntil([&] { return found.has_value(); }, test::kRealTimeout));
+    ASSERT_TRUE(*found);
+    ASSERT_EQ((*found)->entries.size(), 1u);
+    EXPECT_EQ((*found)->entries[0].id, state->clipboardEntries()[0].id);
 }
 
 }  // namespace

@@ -116,7 +116,13 @@ TEST(DesktopEntries, ParsingIgnoresOtherGroupsAndUnescapes) {
     EXPECT_EQ(entry->name, "My App");
     EXPECT_EQ(entry->exec, "app");
     EXPECT_EQ(entry->displayName("tr"), "Uygulamam");
+    EXPECT_TRUE(entry->categories.empty());
     EXPECT_FALSE(parseDesktopEntry("[Other]\nType=Application\n", "x"));
+
+    auto terminal = parseDesktopEntry("[Desktop Entry]\nType=Application\nName=XTerm\nCategories=System; TerminalEmulator;;\n",
+                                      "debian-xterm");
+    ASSERT_TRUE(terminal);
+    EXPECT_EQ(terminal->categories, (std::vector<std::string>{"System", "TerminalEmulator"}));
 }
 
 }  // namespace
