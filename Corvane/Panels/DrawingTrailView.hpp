@@ -2,7 +2,6 @@
 // The drawing trail: the stroke so far as a band 6 wide shaded from indigo at its first point to cyan at its last,
 // with a white core, over the whole screen it began on. It draws the twin's thinned copy of the points, once per
 // frame.
-#include <QPainterPath>
 #include <QPointF>
 #include <vector>
 
@@ -29,7 +28,6 @@ protected:
 private:
     DrawingTrail& trail_;
     std::vector<QPointF> points_;
-    QPainterPath path_;
     QRect bounds_;
 };
 
