@@ -64,36 +64,39 @@ void BM_NoticeShow(benchmark::State& state) {
 }
 BENCHMARK(BM_NoticeShow)->Unit(benchmark::kMillisecond);
 
-void BM_TrailAppend(benchmark::State& state) {
-    Panels panels;
-    cvn::DrawingTrail trail(panels.executor, panels.screens);
-    cvn::DrawingTrailView view(trail, panels.windowSystem, panels.stack);
-    const auto length = static_cast<int>(state.range(0));
-    trail.beginStroke(spiral(0));
-    for (int i = 1; i < length; ++i) trail.appendPoint(spiral(i));
-    panels.executor.advance(cvn::FloatingPanelModel::kFrameInterval);
-    QCoreApplication::processEvents();
-    int i = length;
-    for (auto _ : state) {
-        trail.appendPoint(spiral(i++));
+// A trail of `length` points along the spiral, drawn once.
+struct Trail {
+    Trail(Panels& panels, int length)
+        : trail(panels.executor, panels.screens), view(trail, panels.windowSystem, panels.stack) {
+        trail.beginStroke(spiral(0));
+        for (int i = 1; i < length; ++i) trail.appendPoint(spiral(i));
         panels.executor.advance(cvn::FloatingPanelModel::kFrameInterval);
         QCoreApplication::processEvents();
     }
-    state.counters["points"] = static_cast<double>(trail.points().size());
-    state.counters["drawn"] = static_cast<double>(view.drawnPoints().size());
+    cvn::DrawingTrail trail;
+    cvn::DrawingTrailView view;
+};
+
+void BM_TrailAppend(benchmark::State& state) {
+    Panels panels;
+    const auto length = static_cast<int>(state.range(0));
+    Trail drawn(panels, length);
+    int i = length;
+    for (auto _ : state) {
+        drawn.trail.appendPoint(spiral(i++));
+        panels.executor.advance(cvn::FloatingPanelModel::kFrameInterval);
+        QCoreApplication::processEvents();
+    }
+    state.counters["points"] = static_cast<double>(drawn.trail.points().size());
+    state.counters["drawn"] = static_cast<double>(drawn.view.drawnPoints().size());
 }
 BENCHMARK(BM_TrailAppend)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The trail's drawing alone, once, at those lengths: what most of a point's cost is.
 void BM_TrailDrawing(benchmark::State& state) {
     Panels panels;
-    cvn::DrawingTrail trail(panels.executor, panels.screens);
-    cvn::DrawingTrailView view(trail, panels.windowSystem, panels.stack);
-    const auto length = static_cast<int>(state.range(0));
-    trail.beginStroke(spiral(0));
-    for (int i = 1; i < length; ++i) trail.appendPoint(spiral(i));
-    panels.executor.advance(cvn::FloatingPanelModel::kFrameInterval);
-    for (auto _ : state) benchmark::DoNotOptimize(view.render(view.look()));
+    Trail drawn(panels, static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(drawn.view.render(drawn.view.look()));
 }
 BENCHMARK(BM_TrailDrawing)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

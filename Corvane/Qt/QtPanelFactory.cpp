@@ -22,47 +22,50 @@ struct QtPanelFactory::Shared {
 
 namespace {
 
+// A twin with the widget that draws it.
+template <class Twin, class View>
+struct Made {
+    explicit Made(Executor& executor, QtPanelFactory& factory)
+        : twin(executor, factory.screens()), view(twin, factory.windowSystem(), factory.stack()) {}
+    Twin twin;
+    View view;
+};
+
 class Notice final : public HUDController {
 public:
-    Notice(Executor& executor, const ScreenProvider& screens, PanelWindowSystem& windowSystem, PanelStack& stack)
-        : notice_(executor, screens), view_(notice_, windowSystem, stack) {}
+    Notice(Executor& executor, QtPanelFactory& factory) : made_(executor, factory) {}
     void show(const std::string& title, const std::optional<std::string>& subtitle,
               const std::optional<std::string>& symbol, bool centered) override {
-        notice_.show(title, subtitle, symbol, centered);
+        made_.twin.show(title, subtitle, symbol, centered);
     }
-    void dismissNow() override { notice_.dismissNow(); }
+    void dismissNow() override { made_.twin.dismissNow(); }
 
 private:
-    HudNotice notice_;
-    HudPillView view_;
+    Made<HudNotice, HudPillView> made_;
 };
 
 class Preview final : public SnapOverlayPresenting {
 public:
-    Preview(Executor& executor, const ScreenProvider& screens, PanelWindowSystem& windowSystem, PanelStack& stack)
-        : preview_(executor, screens), view_(preview_, windowSystem, stack) {}
+    Preview(Executor& executor, QtPanelFactory& factory) : made_(executor, factory) {}
     void showPreview(const Rect& appKitRect, const std::string& title) override {
-        preview_.showPreview(appKitRect, title);
+        made_.twin.showPreview(appKitRect, title);
     }
-    void hidePreview() override { preview_.hidePreview(); }
+    void hidePreview() override { made_.twin.hidePreview(); }
 
 private:
-    SnapPreview preview_;
-    SnapPreviewOverlayView view_;
+    Made<SnapPreview, SnapPreviewOverlayView> made_;
 };
 
 class Trail final : public DrawingOverlayController {
 public:
-    Trail(Executor& executor, const ScreenProvider& screens, PanelWindowSystem& windowSystem, PanelStack& stack)
-        : trail_(executor, screens), view_(trail_, windowSystem, stack) {}
-    void beginStroke(Point point) override { trail_.beginStroke(point); }
-    void appendPoint(Point point) override { trail_.appendPoint(point); }
-    const std::vector<Point>& points() const override { return trail_.points(); }
-    std::vector<Point> endStroke() override { return trail_.endStroke(); }
+    Trail(Executor& executor, QtPanelFactory& factory) : made_(executor, factory) {}
+    void beginStroke(Point point) override { made_.twin.beginStroke(point); }
+    void appendPoint(Point point) override { made_.twin.appendPoint(point); }
+    const std::vector<Point>& points() const override { return made_.twin.points(); }
+    std::vector<Point> endStroke() override { return made_.twin.endStroke(); }
 
 private:
-    DrawingTrail trail_;
-    DrawingTrailView view_;
+    Made<DrawingTrail, DrawingTrailView> made_;
 };
 
 }  // namespace
@@ -80,15 +83,15 @@ QtPanelFactory::QtPanelFactory(Executor& mainExecutor, Displays& displays, const
 QtPanelFactory::~QtPanelFactory() = default;
 
 std::unique_ptr<HUDController> QtPanelFactory::makeHUD() {
-    return std::make_unique<Notice>(mainExecutor_, *shared_->screens, *shared_->windowSystem, shared_->stack);
+    return std::make_unique<Notice>(mainExecutor_, *this);
 }
 
 std::unique_ptr<SnapOverlayPresenting> QtPanelFactory::makeSnapOverlay() {
-    return std::make_unique<Preview>(mainExecutor_, *shared_->screens, *shared_->windowSystem, shared_->stack);
+    return std::make_unique<Preview>(mainExecutor_, *this);
 }
 
 std::unique_ptr<DrawingOverlayController> QtPanelFactory::makeDrawingOverlay() {
-    return std::make_unique<Trail>(mainExecutor_, *shared_->screens, *shared_->windowSystem, shared_->stack);
+    return std::make_unique<Trail>(mainExecutor_, *this);
 }
 
 ScreenProvider& QtPanelFactory::screens() const {

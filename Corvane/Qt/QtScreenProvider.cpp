@@ -1,5 +1,6 @@
 #include "Corvane/Qt/QtScreenProvider.hpp"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -16,7 +17,20 @@ Point QtScreenProvider::Arrangement::toWindowSystem(Point desktop) const {
     return PanelPlacement::flip(Point{desktop.x - origin.x, desktop.y - origin.y}, primaryHeight);
 }
 
-QtScreenProvider::Arrangement QtScreenProvider::arrange() const {
+const QtScreenProvider::Arrangement& QtScreenProvider::arrange() const {
+    if (!current_) {
+        current_ = read();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, alive = std::weak_ptr<int>(alive_)] {
+                if (alive.lock()) current_.reset();
+            },
+            Qt::QueuedConnection);
+    }
+    return *current_;
+}
+
+QtScreenProvider::Arrangement QtScreenProvider::read() const {
     Arrangement arranged;
     const QList<QScreen*> qtScreens = QGuiApplication::screens();
     if (qtScreens.isEmpty()) return arranged;
@@ -62,7 +76,7 @@ Point QtScreenProvider::pointerLocation() const {
 }
 
 std::optional<PanelScreen> QtScreenProvider::mainScreen() const {
-    const Arrangement arranged = arrange();
+    const Arrangement& arranged = arrange();
     if (arranged.screens.empty()) return std::nullopt;
     if (activeWindowCentre_)
         if (std::optional<Point> centre = activeWindowCentre_()) {

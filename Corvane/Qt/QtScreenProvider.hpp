@@ -3,8 +3,10 @@
 // monitors Qt's available geometry leaves docks in), the pointer from QCursor, and the main screen as the one
 // holding the active window's centre, else the primary. Qt's global coordinates are the desktop's (the root
 // window's on X11): the primary screen is the one the Displays port says begins where its own coordinates do, and
-// every conversion goes through that offset here.
+// every conversion goes through that offset here. The arrangement is read once per turn of the event loop, so a
+// panel's placement, which asks several times, costs one reading of the port.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -36,10 +38,14 @@ private:
         // Desktop space to window-system space.
         Point toWindowSystem(Point desktop) const;
     };
-    Arrangement arrange() const;
+    const Arrangement& arrange() const;
+    Arrangement read() const;
 
     Displays& displays_;
     ActiveWindowCentre activeWindowCentre_;
+    mutable std::optional<Arrangement> current_;
+    // Held by the job that forgets the reading, which does nothing once the provider has gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace cvn

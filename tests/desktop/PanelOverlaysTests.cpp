@@ -236,7 +236,10 @@ TEST_F(PanelOverlays, TheNoticeNeitherActivatesNorTakesClicksAndCarriesItsHints)
 
     // With the pointer on B, the primary away from the root's origin, on B.
     pointerTo(2000, 500);
+    const auto again = std::chrono::steady_clock::now();
     session->hud->show("Right Half", std::string("Ctrl+Alt+L"), std::nullopt, false);
+    std::printf("notice shown again in %.2f ms\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - again).count());
     settle(std::chrono::milliseconds(100));
     const QRect onB = panel("corvane-notice").geometry();
     EXPECT_EQ(onB.top(), 4);

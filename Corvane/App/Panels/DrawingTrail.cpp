@@ -8,7 +8,7 @@
 namespace cvn {
 
 DrawingTrail::DrawingTrail(Executor& executor, const ScreenProvider& screens)
-    : executor_(executor), screens_(screens), panel_(executor, PanelLevel::screenSaver) {}
+    : PanelTwin(executor, screens, PanelLevel::screenSaver) {}
 
 DrawingTrail::~DrawingTrail() = default;
 

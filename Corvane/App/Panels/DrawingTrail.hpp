@@ -15,12 +15,11 @@
 #include "CVNKit/Foundation/Executor.hpp"
 #include "CVNKit/Foundation/Geometry.hpp"
 #include "Corvane/App/PanelControllers.hpp"
-#include "Corvane/App/Panels/FloatingPanelModel.hpp"
-#include "Corvane/App/Panels/ScreenProvider.hpp"
+#include "Corvane/App/Panels/PanelTwin.hpp"
 
 namespace cvn {
 
-class DrawingTrail final : public DrawingOverlayController {
+class DrawingTrail final : public DrawingOverlayController, public PanelTwin {
 public:
     static constexpr double kMinimumStep = 3;
     static constexpr std::size_t kMaximumDrawnPoints = 4096;
@@ -39,13 +38,8 @@ public:
     std::vector<Point> drawnPoints() const;
     // The full frame of the stroke's screen, window-system space.
     const Rect& activeScreenFrame() const { return activeScreenFrame_; }
-    FloatingPanelModel& panel() { return panel_; }
-    const FloatingPanelModel& panel() const { return panel_; }
 
 private:
-    Executor& executor_;
-    const ScreenProvider& screens_;
-    FloatingPanelModel panel_;
     std::vector<Point> points_;
     Rect activeScreenFrame_;
     double primaryHeight_ = 0;

@@ -5,7 +5,7 @@
 namespace cvn {
 
 HudNotice::HudNotice(Executor& executor, const ScreenProvider& screens)
-    : executor_(executor), screens_(screens), panel_(executor, PanelLevel::notice) {}
+    : PanelTwin(executor, screens, PanelLevel::notice) {}
 
 HudNotice::~HudNotice() = default;
 

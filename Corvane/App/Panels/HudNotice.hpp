@@ -17,8 +17,7 @@
 #include "CVNKit/Foundation/Executor.hpp"
 #include "CVNKit/Foundation/Geometry.hpp"
 #include "Corvane/App/PanelControllers.hpp"
-#include "Corvane/App/Panels/FloatingPanelModel.hpp"
-#include "Corvane/App/Panels/ScreenProvider.hpp"
+#include "Corvane/App/Panels/PanelTwin.hpp"
 
 namespace cvn {
 
@@ -31,7 +30,7 @@ struct HudContent {
     bool operator==(const HudContent&) const = default;
 };
 
-class HudNotice final : public HUDController {
+class HudNotice final : public HUDController, public PanelTwin {
 public:
     static constexpr std::string_view kDefaultSymbol = "bolt.fill";
     static constexpr Duration kFadeIn = std::chrono::milliseconds(140);
@@ -56,16 +55,11 @@ public:
 
     const HudContent& content() const { return content_; }
     std::int64_t showToken() const { return showToken_; }
-    FloatingPanelModel& panel() { return panel_; }
-    const FloatingPanelModel& panel() const { return panel_; }
 
 private:
     void fadeOut(std::int64_t token);
 
-    Executor& executor_;
-    const ScreenProvider& screens_;
     Measure measure_;
-    FloatingPanelModel panel_;
     HudContent content_;
     std::int64_t showToken_ = 0;
     ScopedCancellable dismissTask_;

@@ -5,7 +5,7 @@
 namespace cvn {
 
 SnapPreview::SnapPreview(Executor& executor, const ScreenProvider& screens)
-    : executor_(executor), screens_(screens), panel_(executor, PanelLevel::floating) {}
+    : PanelTwin(executor, screens, PanelLevel::floating) {}
 
 SnapPreview::~SnapPreview() = default;
 

@@ -16,12 +16,11 @@
 
 #include "CVNKit/Foundation/Executor.hpp"
 #include "CVNKit/Foundation/Geometry.hpp"
-#include "Corvane/App/Panels/FloatingPanelModel.hpp"
-#include "Corvane/App/Panels/ScreenProvider.hpp"
+#include "Corvane/App/Panels/PanelTwin.hpp"
 
 namespace cvn {
 
-class SnapPreview {
+class SnapPreview final : public PanelTwin {
 public:
     static constexpr Duration kFade = std::chrono::milliseconds(120);
     static constexpr Duration kMove = std::chrono::milliseconds(140);
@@ -38,13 +37,8 @@ public:
     // How often the content was built: once per change of target.
     std::uint64_t builds() const { return builds_; }
     bool isFadingOut() const { return fadingOut_; }
-    FloatingPanelModel& panel() { return panel_; }
-    const FloatingPanelModel& panel() const { return panel_; }
 
 private:
-    Executor& executor_;
-    const ScreenProvider& screens_;
-    FloatingPanelModel panel_;
     Rect lastRect_;
     std::string lastTitle_;
     std::string title_;

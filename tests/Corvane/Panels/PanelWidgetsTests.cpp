@@ -128,17 +128,31 @@ TEST_F(PanelWidgets, PreviewAndTrailLandOnTheDesktopWhereTheirTwinsSay) {
     EXPECT_FALSE(trailView.isVisible());
 }
 
-TEST_F(PanelWidgets, PanelsAreRaisedInLevelOrder) {
-    QCursor::setPos(2000, 500);
-    HudNotice notice(time.executor, screens);
-    HudPillView noticeView(notice, windowSystem, stack);
-    SnapPreview preview(time.executor, screens);
-    SnapPreviewOverlayView previewView(preview, windowSystem, stack);
-    DrawingTrail trail(time.executor, screens);
-    DrawingTrailView trailView(trail, windowSystem, stack);
+// The three panels with their widgets, the notice and the preview out on B.
+struct ThreePanels {
+    ThreePanels(test::PanelWidgetTest& t)
+        : notice(t.time.executor, t.screens),
+          noticeView(notice, t.windowSystem, t.stack),
+          preview(t.time.executor, t.screens),
+          previewView(preview, t.windowSystem, t.stack),
+          trail(t.time.executor, t.screens),
+          trailView(trail, t.windowSystem, t.stack) {
+        QCursor::setPos(2000, 500);
+        notice.show("Left Half", kChord, std::nullopt, false);
+        preview.showPreview({{2400, -180}, {960, 1080}}, "Right Half");
+    }
+    HudNotice notice;
+    HudPillView noticeView;
+    SnapPreview preview;
+    SnapPreviewOverlayView previewView;
+    DrawingTrail trail;
+    DrawingTrailView trailView;
+};
 
-    notice.show("Left Half", kChord, std::nullopt, false);
-    preview.showPreview({{2400, -180}, {960, 1080}}, "Right Half");
+TEST_F(PanelWidgets, PanelsAreRaisedInLevelOrder) {
+    ThreePanels panels(*this);
+    auto& [notice, noticeView, preview, previewView, trail, trailView] = panels;
+
     const PanelWindowId n = noticeView.winId(), p = previewView.winId(), t = trailView.winId();
     EXPECT_EQ(windowSystem.raised, (std::vector<PanelWindowId>{n, p, n})) << "the notice stays over the preview";
     windowSystem.raised.clear();
@@ -147,15 +161,8 @@ TEST_F(PanelWidgets, PanelsAreRaisedInLevelOrder) {
 }
 
 TEST_F(PanelWidgets, WithoutACompositorPanelsAreShapedToWhatTheyDrawInOpaqueColours) {
-    QCursor::setPos(2000, 500);
-    HudNotice notice(time.executor, screens);
-    HudPillView noticeView(notice, windowSystem, stack);
-    SnapPreview preview(time.executor, screens);
-    SnapPreviewOverlayView previewView(preview, windowSystem, stack);
-    DrawingTrail trail(time.executor, screens);
-    DrawingTrailView trailView(trail, windowSystem, stack);
-    notice.show("Left Half", kChord, std::nullopt, false);
-    preview.showPreview({{2400, -180}, {960, 1080}}, "Right Half");
+    ThreePanels panels(*this);
+    auto& [notice, noticeView, preview, previewView, trail, trailView] = panels;
     trail.beginStroke({1500, 100});
     for (int i = 1; i <= 40; ++i) trail.appendPoint({1500 + 5.0 * i, 100 + 3.0 * i});
     time.executor.advance(FloatingPanelModel::kFrameInterval);

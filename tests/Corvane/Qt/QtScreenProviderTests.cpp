@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -66,8 +67,11 @@ TEST_F(QtScreenProviderTest, APrimaryOffTheDesktopsOrigin) {
     EXPECT_EQ(provider.pointerLocation(), (Point{-1340, 980}));
     // A's top-left quarter in window-system space is at A's corner on the desktop.
     EXPECT_EQ(provider.toDesktop({{-1440, 630}, {720, 450}}), (Rect{{0, 0}, {720, 450}}));
-    // Without an answer from the port, Qt's primary stands.
+    // Read once per turn of the event loop: a change shows after it. Without an answer from the port, Qt's
+    // primary stands.
     displays.desktopOrigin.reset();
+    EXPECT_EQ(provider.primaryDesktopOrigin(), (Point{1440, 0}));
+    QCoreApplication::processEvents();
     EXPECT_EQ(provider.primaryDesktopOrigin(), (Point{0, 0}));
 }
 
