@@ -47,8 +47,8 @@ private:
 class Preview final : public SnapOverlayPresenting {
 public:
     Preview(Executor& executor, QtPanelFactory& factory) : made_(executor, factory) {}
-    void showPreview(const Rect& appKitRect, const std::string& title) override {
-        made_.twin.showPreview(appKitRect, title);
+    void showPreview(const Rect& windowSystemRect, const std::string& title) override {
+        made_.twin.showPreview(windowSystemRect, title);
     }
     void hidePreview() override { made_.twin.hidePreview(); }
 

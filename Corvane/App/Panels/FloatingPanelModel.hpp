@@ -3,7 +3,7 @@
 // its frame in desktop space, its opacity and its level, each possibly moving over time. Fades and glides run on
 // the executor's continuous clock: the value at any instant comes from the clock, the widget is told once per
 // frame while one runs and once more at its end, and the completion of a fade runs at its end even when a later
-// one took over (AppKit's way), so a panel's controller keeps a token and checks it there.
+// one took over, so a panel's controller keeps a token and checks it there.
 //
 // A content change can be drawn at once or in the next frame, so a stream of changes (a trail's points) costs one
 // repaint per frame.
