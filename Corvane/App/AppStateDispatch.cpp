@@ -320,8 +320,7 @@ void AppState::handleRightMouseDrawing(InputEventType type, Point point) {
     }
     if (!isDrawingStrokeActive_) return;
     assign(isDrawingStrokeActive_, false, AppStateField::isDrawingStrokeActive);
-    std::vector<Point> points = drawingOverlayController_->points();
-    drawingOverlayController_->endStroke();
+    std::vector<Point> points = drawingOverlayController_->endStroke();
     std::optional<DrawingMatchResult> match = drawingRecognizer_->recognize(points, kMinimumDrawingScore);
     if (!match) return;
     setLastRecognizedGestureLabel("Draw: " + match->templateName);

@@ -114,8 +114,8 @@ public:
     // Skips a point closer than 3 to the last one.
     virtual void appendPoint(Point point) = 0;
     virtual const std::vector<Point>& points() const = 0;
-    // Empties the trail and hides it.
-    virtual void endStroke() = 0;
+    // Empties the trail and hides it; answers every point it held, in the order received.
+    virtual std::vector<Point> endStroke() = 0;
 };
 
 class SnapOverlayPresenting;

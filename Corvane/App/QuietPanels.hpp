@@ -1,6 +1,8 @@
 #pragma once
 // Panel controllers that keep their state and show nothing: what the program runs with while it has no floating
 // panels, and the base the tests' recording panels build on.
+#include <utility>
+
 #include "Corvane/App/PanelControllers.hpp"
 
 namespace cvn {
@@ -102,7 +104,7 @@ public:
     void beginStroke(Point point) override { points_.assign(1, point); }
     void appendPoint(Point point) override;
     const std::vector<Point>& points() const override { return points_; }
-    void endStroke() override { points_.clear(); }
+    std::vector<Point> endStroke() override { return std::exchange(points_, {}); }
 
 private:
     std::vector<Point> points_;

@@ -19,12 +19,12 @@
 #include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
 #include "Corvane/App/AppDelegate.hpp"
 #include "Corvane/App/AppState.hpp"
-#include "Corvane/App/QuietPanels.hpp"
 #include "Corvane/App/Windows/MainWindowModel.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
 #include "Corvane/Qt/ProgramLog.hpp"
 #include "Corvane/Qt/OwnWindowInput.hpp"
 #include "Corvane/Qt/QtMainExecutor.hpp"
+#include "Corvane/Qt/QtPanelFactory.hpp"
 #include "Corvane/Qt/QtPasteboard.hpp"
 #include "Corvane/Qt/QtScreenCapture.hpp"
 #include "Corvane/Qt/TrayIcon.hpp"
@@ -331,7 +331,8 @@ int main(int argc, char** argv) {
     PresetStore store(executor, ports->credentialStore, environment, PresetStoreOptions{std::nullopt, true, &language});
     ProgramLog::info(kStart, "configuration: " + store.configFile().string());
 
-    QuietPanelFactory panels;
+    // Before the state, which holds the panels it makes.
+    QtPanelFactory panels(executor, ports->displays, environment);
     AppStateOptions options;
     // The loop's end writes the pending save, then the channel closes as main returns, which lets the new
     // instance take it over.

@@ -58,6 +58,13 @@ TEST(SimulatedDesktopDisplays, Stories) {
              EXPECT_EQ(displays.screens()[1].number, 8u);  // the next free number
              EXPECT_EQ(s.desktop.addScreen({7, "TWIN", {{1512, 0}, {800, 600}}, {{1512, 0}, {800, 600}}}), 9u);
          }},
+        {"the model's own coordinates are event space: the primary's corner is the desktop's origin",
+         [](Story& s) {
+             Displays& displays = s.desktop.displays();
+             EXPECT_EQ(displays.primaryScreenDesktopOrigin(), (Point{0, 0}));
+             s.desktop.removeAllScreens();
+             EXPECT_EQ(displays.primaryScreenDesktopOrigin(), std::nullopt);
+         }},
     });
 }
 
