@@ -258,6 +258,15 @@ public:
     void restoreFromICloudNow();
     // Starts the new instance first and ends this one only once it started.
     Status relaunchApp();
+
+    // --- the program's end ---
+    // Cancels what runs on the state's behalf: rule pipelines, the actions of URL commands and voice intents, the
+    // edge-slider steps (a process or request they wait on ends at once), and the timed services. A cancelled
+    // pipeline would go on with its next step, so the program then closes the main executor, which drops their
+    // work while the state and the ports still live.
+    void cancelRunningWork();
+    // Whether one of those tasks has not ended yet (a cancelled wait that is still being undone counts).
+    bool hasRunningWork() const;
     // The 0.28 s wait before an activation tiles, and the 2 s waits of the permission poll and the iCloud push.
     static constexpr Duration kAutoTileDelay = std::chrono::milliseconds(280);
     static constexpr Duration kPermissionPollInterval = std::chrono::seconds(2);
@@ -274,7 +283,8 @@ private:
     void announce(AppStateField field);
     void recordUsage(AnalyticsEventCategory category);
     void showHUD(const std::string& title, std::optional<std::string> subtitle, std::optional<std::string> symbol);
-    void runInTask(std::function<Task<>(std::shared_ptr<AppState>)> body);
+    // Keeps the handle of a task that holds the state, for cancelRunningWork.
+    void track(TaskHandle task);
     void observeFrontmostApp();
     // Every change of the store, whoever makes it and whether or not a window is open, ends in one sync: the
     // notifications of one turn share one job on the main executor, and the job syncs only when the document
@@ -367,6 +377,8 @@ private:
     TaskHandle permissionPollTask_;
     TaskHandle autoTileDebounceTask_;
     TaskHandle iCloudPushDebounceTask_;
+    // Rule runs, single actions and slider steps that have not ended (pruned as more start).
+    std::vector<TaskHandle> runningTasks_;
     std::optional<std::string> lastFrontmostBundleID_;
     // Shared with the tap thread's right-button callback, which holds it without the state.
     std::shared_ptr<std::atomic<bool>> hasDrawingRules_ = std::make_shared<std::atomic<bool>>(false);

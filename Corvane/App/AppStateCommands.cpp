@@ -143,9 +143,9 @@ void AppState::handleIncomingURL(std::string_view url) {
             }
         }
     } else if (auto restore = command->as<CVNExternalCommand::RestoreWorkspace>()) {
-        spawn(mainExecutor_, runAction, shared_from_this(), ActionKind::restoreWorkspace(restore->name));
+        track(spawn(mainExecutor_, runAction, shared_from_this(), ActionKind::restoreWorkspace(restore->name)));
     } else if (auto system = command->as<CVNExternalCommand::SystemCommand>()) {
-        spawn(mainExecutor_, runAction, shared_from_this(), ActionKind::systemCommand(system->command));
+        track(spawn(mainExecutor_, runAction, shared_from_this(), ActionKind::systemCommand(system->command)));
     }
 }
 
@@ -185,12 +185,12 @@ void AppState::executeVoiceIntent(const VoiceCommandRouter::RoutedVoiceIntent& i
     const auto* action = intent.as<VoiceCommandRouter::RoutedVoiceIntent::ExecuteAction>();
     recordUsage(AnalyticsEventCategory::shortcut);
     showHUD("\xF0\x9F\x8E\x99 " + action->label, std::nullopt, std::string(action->action.sfSymbol()));
-    spawn(mainExecutor_, runAction, shared_from_this(), action->action);
+    track(spawn(mainExecutor_, runAction, shared_from_this(), action->action));
 }
 
 void AppState::handleEdgeSliderStep(EdgeSide side, bool increase) {
     CVN_ASSERT_CURRENT(mainExecutor_);
-    spawn(mainExecutor_, stepEdgeSlider, shared_from_this(), side, increase);
+    track(spawn(mainExecutor_, stepEdgeSlider, shared_from_this(), side, increase));
 }
 
 void AppState::showEdgeSliderHUD(EdgeSide side, bool increase) {

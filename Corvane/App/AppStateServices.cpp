@@ -230,4 +230,23 @@ Status AppState::relaunchApp() {
     return started;
 }
 
+// --- the program's end ---
+
+void AppState::track(TaskHandle task) {
+    std::erase_if(runningTasks_, [](const TaskHandle& running) { return running.isFinished(); });
+    runningTasks_.push_back(std::move(task));
+}
+
+void AppState::cancelRunningWork() {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    for (const TaskHandle& task : runningTasks_) task.cancel();
+    for (const TaskHandle* timed : {&permissionPollTask_, &autoTileDebounceTask_, &iCloudPushDebounceTask_})
+        timed->cancel();
+}
+
+bool AppState::hasRunningWork() const {
+    return std::any_of(runningTasks_.begin(), runningTasks_.end(),
+                       [](const TaskHandle& task) { return !task.isFinished(); });
+}
+
 }  // namespace cvn

@@ -8,10 +8,12 @@
 #include <QIcon>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
@@ -201,6 +203,20 @@ ChannelStart openChannel(const Environment& environment, Executor& executor, con
     return {};
 }
 
+// Nothing of the state may run once it is going: a task that holds it (a rule in its delay) would otherwise be
+// destroyed with the executor, the last of main's locals, and take the state with it after the ports are gone.
+// So the tasks are cancelled (their processes and requests end) and the executor drops their work now, while
+// the state, the ports and the store still live.
+void endRunningWork(AppState& state, QtMainExecutor& executor) {
+    state.cancelRunningWork();
+    executor.close();
+    // A cancelled process or request is given up on its own thread, which then drops the task's last piece.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (state.hasRunningWork() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (state.hasRunningWork()) ProgramLog::warning("quit", "a cancelled task did not end within 2 s");
+}
+
 }  // namespace
 
 Result<ProgramArguments> parseArguments(const std::vector<std::string>& arguments) {
@@ -376,6 +392,9 @@ int main(int argc, char** argv) {
     } else {
         ProgramLog::info("quit", "configuration saved");
     }
+    endRunningWork(*state, executor);
+    // Then the locals go in reverse order: the windows and the tray, the state (nothing else holds it now), the
+    // store, the ports, and the executor last.
     return code;
 }
 

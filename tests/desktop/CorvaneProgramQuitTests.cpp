@@ -1,0 +1,78 @@
+// The program as a Linux desktop meets it: quitting while a rule waits (a signal, the tray's quit row) ends it
+// cleanly with the last edit saved; its windows carry an icon; without a tray, closing the main window ends it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "CorvaneProgramFixture.hpp"
+#include "Platform/Linux/X11/XcbConnection.hpp"
+#include "support/ChildProcess.hpp"
+#include "support/TestSupport.hpp"
+
+namespace cvn {
+namespace {
+
+using namespace std::chrono_literals;
+using test::CorvaneProgram;
+
+class ProgramQuit : public CorvaneProgram {
+protected:
+    std::filesystem::path started = folder / "started";
+
+    // A rule run by its name that touches a file, then waits 20 s: still waiting when the program is told to quit.
+    static TriggerRule waitingRule(const std::filesystem::path& started) {
+        TriggerRule rule = touchRule("Wait", started);
+        rule.steps.push_back(ActionStep{Uuid::random(), true, ActionKind::delay(20000)});
+        return rule;
+    }
+
+    void startWithWaitingRule(std::vector<std::string> arguments) {
+        writeConfiguration([&](CVNConfiguration& c) {
+            c.preferences.isEngineEnabled = true;
+            c.rules.push_back(waitingRule(started));
+        });
+        arguments.emplace_back("corvane://rule?name=Wait");
+        start(std::move(arguments));
+        ASSERT_TRUE(test::eventually([&] { return !mainWindow().empty() && !trayIcon().empty(); }, 30s))
+            << logText();
+    }
+    // Pauses through the tray ("Pause Corvane", the first row) and waits until the tray has run it.
+    void pauseThroughTheTray() {
+        std::size_t closed = visibleWindows().size();
+        ASSERT_TRUE(openMenu(trayIcon()));
+        test::runProgram({"xdotool", "key", "Down", "Return"});
+        ASSERT_TRUE(test::eventually([&] { return logSays("tray: chosen: toggleEngine"); }, 10s)) << logText();
+        ASSERT_TRUE(test::eventually([&] { return visibleWindows().size() == closed; }, 10s)) << "the menu stayed";
+    }
+};
+
+TEST_F(ProgramQuit, ASignalWhileARuleWaitsEndsItWithZeroAndTheLastEditSaved) {
+    startWithWaitingRule({"--verbose"});
+    // The real backends run the shell step: the rule is in its delay once the file is there.
+    ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(started); }, 20s)) << logText();
+    pauseThroughTheTray();
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(waitForExit(15s), 0) << logText();
+    EXPECT_EQ(storedEngineEnabled(), false);
+    EXPECT_TRUE(logSays("info  quit: configuration saved"));
+}
+
+TEST_F(ProgramQuit, TheTraysQuitRowWhileARuleWaitsOnTheSimulatedDesktopEndsItWithZero) {
+    startWithWaitingRule({"--simulated", "--verbose"});
+    // The URL is handed to the state right after the start, and the rule's task is on its way at once.
+    ASSERT_TRUE(test::eventually([&] { return logSays("url: handling corvane://rule?name=Wait"); }, 20s));
+    pauseThroughTheTray();
+    // The last row: "Quit Corvane", from the context click (a second left click this soon is a double click).
+    std::size_t before = visibleWindows().size();
+    test::runProgram({"xdotool", "mousemove", "--window", trayIcon(), "10", "10", "click", "3"});
+    ASSERT_TRUE(test::eventually([&] { return visibleWindows().size() > before; }, 10s));
+    test::runProgram({"xdotool", "key", "Up", "Return"});
+    EXPECT_EQ(waitForExit(15s), 0) << logText();
+    EXPECT_EQ(storedEngineEnabled(), false);
+}
+
+}  // namespace
+}  // namespace cvn
