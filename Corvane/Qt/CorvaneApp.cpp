@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
     QApplication application(qtArgc, qtArgv);
     QApplication::setApplicationName("Corvane");
     QApplication::setDesktopFileName("com.corvane.app");
-    // The program lives in the tray: closing the window does not end it.
+    // The program lives in the tray: closing the window does not end it (without a tray the window's model quits).
     QApplication::setQuitOnLastWindowClosed(false);
     SymbolIcons::useFallbackTheme();
     QtMainExecutor executor;
@@ -369,13 +369,17 @@ int main(int argc, char** argv) {
             if (Status relaunched = alive->relaunchApp(); !relaunched)
                 ProgramLog::error("quit", "relaunch failed: " + relaunched.error().description);
     };
-    MainWindowModel windowModel(*state);
+    // Without a tray closing the window is the way out; "Quit Corvane" is in the window either way.
+    MainWindowModel windowModel(*state, MainWindowActions{[] { QCoreApplication::quit(); },
+                                                          [] { return QSystemTrayIcon::isSystemTrayAvailable(); }});
     MainWindowView window(windowModel);
     AppDelegate delegate(state);
     delegate.applicationDidFinishLaunching(openMainWindow, [] { QCoreApplication::quit(); });
     TrayIcon tray(*delegate.menuBarController());
     if (!QSystemTrayIcon::isSystemTrayAvailable())
-        ProgramLog::warning(kStart, "no system tray in this session: the menu is not shown until one starts");
+        ProgramLog::warning(kStart,
+                            "no system tray in this session: the menu is not shown until one starts, and closing the "
+                            "main window quits");
     tray.show();
     window.show();
     ProgramLog::info(kStart, "running");

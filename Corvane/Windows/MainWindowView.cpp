@@ -1,7 +1,11 @@
 #include "Corvane/Windows/MainWindowView.hpp"
 
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "Corvane/App/Windows/MainWindowModel.hpp"
@@ -44,6 +48,18 @@ MainWindowView::MainWindowView(MainWindowModel& model, QWidget* parent) : QWidge
         label->setAlignment(Qt::AlignCenter);
         layout->addWidget(label);
     }
+    // The chord works wherever the focus is in the window, the button shows it is there.
+    auto* quitAction = new QAction(this);
+    quitAction->setObjectName("quitAction");
+    quitAction->setShortcut(QKeySequence(text(MainWindowModel::kQuitShortcut)));
+    quitAction->setShortcutContext(Qt::WindowShortcut);
+    connect(quitAction, &QAction::triggered, this, [this] { model_.quit(); });
+    addAction(quitAction);
+    quit_ = new QPushButton(this);
+    quit_->setObjectName("quit");
+    connect(quit_, &QPushButton::clicked, quitAction, &QAction::trigger);
+    layout->addSpacing(10);
+    layout->addWidget(quit_, 0, Qt::AlignCenter);
 
     changes_ = model_.observeChanges([this] { refresh(); });
     refresh();
@@ -53,6 +69,12 @@ void MainWindowView::refresh() {
     engine_->setText(text(model_.engineLine()));
     tap_->setText(text(model_.tapLine()));
     permissions_->setText(text(model_.permissionLine()));
+    quit_->setText(text(model_.quitTitle()) + "  (" + text(MainWindowModel::kQuitShortcut) + ")");
+}
+
+void MainWindowView::closeEvent(QCloseEvent* event) {
+    model_.windowClosing();
+    event->accept();
 }
 
 QWidget* MainWindowView::findMainWindow() {

@@ -1,5 +1,5 @@
 // The program as a Linux desktop meets it: quitting while a rule waits (a signal, the tray's quit row) ends it
-// cleanly with the last edit saved; its windows carry an icon; without a tray, closing the main window ends it.
+// cleanly with the last edit saved; without a tray, closing the main window or Ctrl+Q in it ends it.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -8,6 +8,8 @@
 #include <string>
 
 #include "CorvaneProgramFixture.hpp"
+#include "CVNKit/Foundation/Environment.hpp"
+#include "Platform/Linux/X11/X11ClientMessage.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/TestSupport.hpp"
@@ -72,6 +74,38 @@ TEST_F(ProgramQuit, TheTraysQuitRowWhileARuleWaitsOnTheSimulatedDesktopEndsItWit
     test::runProgram({"xdotool", "key", "Up", "Return"});
     EXPECT_EQ(waitForExit(15s), 0) << logText();
     EXPECT_EQ(storedEngineEnabled(), false);
+}
+
+// ---- A desktop without a tray (x-session --no-tray, as stock GNOME has none) ------------------------------
+
+class ProgramWithoutTray : public CorvaneProgram {
+protected:
+    void startWithoutTray() {
+        writeConfiguration([](CVNConfiguration& c) { c.preferences.isEngineEnabled = true; });
+        start({});
+        ASSERT_TRUE(test::eventually([&] { return logSays("start: running") && !mainWindow().empty(); }, 30s))
+            << logText();
+        EXPECT_TRUE(trayIcon().empty());
+        EXPECT_TRUE(logSays("warn  start: no system tray in this session"));
+    }
+};
+
+TEST_F(ProgramWithoutTray, ClosingTheMainWindowAsAWindowManagerDoesEndsTheProgramWithZero) {
+    startWithoutTray();
+    auto opened = linux_backend::XcbConnection::open(Environment::process());
+    ASSERT_TRUE(opened.ok()) << opened.error().description;
+    linux_backend::XcbConnection& x = **opened;
+    // What a title bar's close button sends: the window manager's request, not a destroyed window.
+    auto window = static_cast<linux_backend::XWindow>(std::stoul(mainWindow()));
+    ASSERT_TRUE(linux_backend::sendClientMessage(x, window, x.atom("_NET_CLOSE_WINDOW"), {0, 2, 0, 0, 0}));
+    EXPECT_EQ(waitForExit(15s), 0) << logText();
+}
+
+TEST_F(ProgramWithoutTray, CtrlQInTheMainWindowEndsTheProgramWithZero) {
+    startWithoutTray();
+    test::runProgram({"xdotool", "windowactivate", "--sync", mainWindow()});
+    test::runProgram({"xdotool", "key", "--window", mainWindow(), "ctrl+q"});
+    EXPECT_EQ(waitForExit(15s), 0) << logText();
 }
 
 }  // namespace

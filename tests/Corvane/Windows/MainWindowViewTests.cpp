@@ -2,6 +2,8 @@
 #include "Corvane/Windows/MainWindowView.hpp"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "Corvane/App/Windows/MainWindowModel.hpp"
@@ -48,6 +50,32 @@ TEST_F(ShellTest, TheStateLinesFollowTheEngineTheTapAndThePermissions) {
     EXPECT_EQ(shown("engine"), "Duraklatıldı");
     EXPECT_EQ(shown("tap"), "Girdi dinleyicisi çalışıyor");
     test::saveArtefact(window, "main-window", "paused-turkish");
+}
+
+TEST_F(ShellTest, CtrlQAndTheQuitButtonQuitAndClosingQuitsOnlyWithoutATray) {
+    makeState();
+    int quits = 0;
+    bool trayAvailable = true;
+    MainWindowModel model(*state, MainWindowActions{[&] { ++quits; }, [&] { return trayAvailable; }});
+    MainWindowView window(model);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* quit = window.findChild<QPushButton*>("quit");
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->text(), "Quit Corvane  (Ctrl+Q)");
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+    quit->click();
+    EXPECT_EQ(quits, 2);
+
+    // With a tray the window only goes away; without one closing it is the way out.
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(quits, 2);
+    window.show();
+    trayAvailable = false;
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(quits, 3);
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(ShellTest, TheOpenActionBringsTheMainWindowForwardAndMakesNone) {

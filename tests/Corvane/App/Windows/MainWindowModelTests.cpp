@@ -42,5 +42,42 @@ TEST_F(AppStateTest, TheMainWindowsLinesFollowTheEngineTheTapThePermissionsAndTh
     EXPECT_EQ(model.tapLine(), "Girdi dinleyicisi durdu");
 }
 
+TEST_F(AppStateTest, TheQuitActionAndClosingTheWindowQuitOnlyWithoutATray) {
+    makeState();
+    int quits = 0;
+    bool trayAvailable = true;
+    MainWindowModel model(*state, MainWindowActions{[&] { ++quits; }, [&] { return trayAvailable; }});
+    EXPECT_EQ(model.quitTitle(), "Quit Corvane");
+    EXPECT_EQ(MainWindowModel::kQuitShortcut, "Ctrl+Q");
+    model.quit();
+    EXPECT_EQ(quits, 1);
+
+    struct Case {
+        const char* name;
+        bool trayAvailable;
+        bool quits;
+    };
+    for (const Case& c : {Case{"a tray still reaches the program", true, false},
+                          Case{"nothing else would reach it", false, true}}) {
+        SCOPED_TRACE(c.name);
+        trayAvailable = c.trayAvailable;
+        int before = quits;
+        EXPECT_EQ(model.windowClosing(), c.quits);
+        EXPECT_EQ(quits - before, c.quits ? 1 : 0);
+    }
+
+    edit([](CVNConfiguration& c) { c.preferences.language = AppLanguage::tr; });
+    // The tray's row in Turkish.
+    EXPECT_EQ(model.quitTitle(), L10n::string("menu.quit", AppLanguage::tr));
+    EXPECT_NE(model.quitTitle(), "Quit Corvane");
+}
+
+TEST_F(AppStateTest, AWindowModelToldNothingOfTheTrayTakesItAsThereAndHasNothingToQuit) {
+    makeState();
+    MainWindowModel model(*state);
+    EXPECT_FALSE(model.windowClosing());
+    model.quit();  // nothing to call: no crash
+}
+
 }  // namespace
 }  // namespace cvn
