@@ -24,6 +24,7 @@
 #include "Corvane/App/QuietPanels.hpp"
 #include "Corvane/App/Windows/MainWindowModel.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
+#include "Corvane/Qt/ProgramIcon.hpp"
 #include "Corvane/Qt/ProgramLog.hpp"
 #include "Corvane/Qt/QtMainExecutor.hpp"
 #include "Corvane/Qt/QtPasteboard.hpp"
@@ -296,6 +297,7 @@ int main(int argc, char** argv) {
     QApplication application(qtArgc, qtArgv);
     QApplication::setApplicationName("Corvane");
     QApplication::setDesktopFileName("com.corvane.app");
+    QApplication::setWindowIcon(ProgramIcon::icon());
     // The program lives in the tray: closing the window does not end it (without a tray the window's model quits).
     QApplication::setQuitOnLastWindowClosed(false);
     SymbolIcons::useFallbackTheme();

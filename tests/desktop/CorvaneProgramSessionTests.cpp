@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::CorvaneProgram;
 
-class ProgramQuit : public CorvaneProgram {
+class ProgramSession : public CorvaneProgram {
 protected:
     std::filesystem::path started = folder / "started";
 
@@ -51,7 +51,7 @@ protected:
     }
 };
 
-TEST_F(ProgramQuit, ASignalWhileARuleWaitsEndsItWithZeroAndTheLastEditSaved) {
+TEST_F(ProgramSession, ASignalWhileARuleWaitsEndsItWithZeroAndTheLastEditSaved) {
     startWithWaitingRule({"--verbose"});
     // The real backends run the shell step: the rule is in its delay once the file is there.
     ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(started); }, 20s)) << logText();
@@ -62,7 +62,7 @@ TEST_F(ProgramQuit, ASignalWhileARuleWaitsEndsItWithZeroAndTheLastEditSaved) {
     EXPECT_TRUE(logSays("info  quit: configuration saved"));
 }
 
-TEST_F(ProgramQuit, TheTraysQuitRowWhileARuleWaitsOnTheSimulatedDesktopEndsItWithZero) {
+TEST_F(ProgramSession, TheTraysQuitRowWhileARuleWaitsOnTheSimulatedDesktopEndsItWithZero) {
     startWithWaitingRule({"--simulated", "--verbose"});
     // The URL is handed to the state right after the start, and the rule's task is on its way at once.
     ASSERT_TRUE(test::eventually([&] { return logSays("url: handling corvane://rule?name=Wait"); }, 20s));
@@ -74,6 +74,40 @@ TEST_F(ProgramQuit, TheTraysQuitRowWhileARuleWaitsOnTheSimulatedDesktopEndsItWit
     test::runProgram({"xdotool", "key", "Up", "Return"});
     EXPECT_EQ(waitForExit(15s), 0) << logText();
     EXPECT_EQ(storedEngineEnabled(), false);
+}
+
+TEST_F(ProgramSession, TheMainWindowCarriesTheProgramsIconAndTheClassItsDesktopEntryNames) {
+    writeConfiguration([](CVNConfiguration&) {});
+    start({"--simulated"});
+    ASSERT_TRUE(test::eventually([&] { return !mainWindow().empty(); }, 30s)) << logText();
+    auto opened = linux_backend::XcbConnection::open(Environment::process());
+    ASSERT_TRUE(opened.ok()) << opened.error().description;
+    linux_backend::XcbConnection& x = **opened;
+    auto window = static_cast<linux_backend::XWindow>(std::stoul(mainWindow()));
+    // Width, height, then that many ARGB pixels, for each size. The program's icon is a blue tile; a generic
+    // stand-in from the icon theme is grey.
+    auto icon = x.property32(window, "_NET_WM_ICON", "CARDINAL");
+    ASSERT_TRUE(icon) << "no _NET_WM_ICON";
+    ASSERT_GE(icon->size(), 2u);
+    std::size_t pixels = std::size_t((*icon)[0]) * (*icon)[1];
+    ASSERT_GT(pixels, 0u);
+    ASSERT_GE(icon->size(), 2 + pixels);
+    int bluish = 0;
+    for (std::size_t i = 2; i < 2 + pixels; ++i) {
+        std::uint32_t argb = (*icon)[i];
+        int alpha = int(argb >> 24), red = int(argb >> 16 & 0xff), blue = int(argb & 0xff);
+        if (alpha > 200 && blue > red + 80) ++bluish;
+    }
+    EXPECT_GT(bluish, int(pixels / 4)) << "not the program's own icon";
+    // WM_CLASS is "instance\0class\0": the desktop entry's StartupWMClass names the class.
+    auto wmClass = x.property8(window, "WM_CLASS", "STRING");
+    ASSERT_TRUE(wmClass);
+    EXPECT_EQ(wmClass->substr(wmClass->find('\0') + 1), std::string("Corvane") + '\0');
+    std::ifstream entry(CVN_DESKTOP_ENTRY);
+    std::string line, named;
+    while (std::getline(entry, line))
+        if (line.rfind("StartupWMClass=", 0) == 0) named = line.substr(15);
+    EXPECT_EQ(named, "Corvane");
 }
 
 // ---- A desktop without a tray (x-session --no-tray, as stock GNOME has none) ------------------------------
