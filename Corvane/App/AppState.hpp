@@ -40,6 +40,7 @@
 #include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
 #include "Corvane/App/PanelControllers.hpp"
 #include "Corvane/App/SidebarSection.hpp"
+#include "Corvane/App/StartupNotices.hpp"
 
 namespace cvn {
 
@@ -92,6 +93,7 @@ enum class AppStateField {
     autoTileDebounceTask,
     iCloudPushDebounceTask,
     isDrawingStrokeActive,
+    startupNotices,
 };
 
 // Where the state keeps its files; the defaults are the program's folders.
@@ -105,6 +107,10 @@ struct AppStateOptions {
     std::function<void()> terminate;
     // Whether the program shows itself among the desktop's windows (true) or only in the tray.
     std::function<void(bool showInTaskbar)> applyActivationPolicy;
+    // The desktop session is Wayland's: the program reaches only its X11 (XWayland) applications.
+    bool isWaylandSession = false;
+    // Where the state's log lines go (a component such as "url", and the line); none: nowhere.
+    std::function<void(std::string_view component, std::string_view line)> log;
 };
 
 class AppState : public std::enable_shared_from_this<AppState> {
@@ -192,6 +198,9 @@ public:
     // The last front application that is not this program and has an id; what the app bar and Watch Me's scope
     // mean by "the application the user works in" while one of the program's own windows is in front.
     const ContextSnapshot& lastExternalContext() const { return lastExternalContext_; }
+    // What the user is told at start (shown once as notices when the services start), in the current language:
+    // an unreadable configuration until the first save has kept it aside, a Wayland session for the whole run.
+    std::vector<StartupNotice> startupNotices() const;
     const std::optional<std::string>& lastICloudSyncMessage() const { return lastICloudSyncMessage_; }
     void setLastICloudSyncMessage(std::optional<std::string> message);
     const std::function<void()>& onOpenMainWindow() const { return onOpenMainWindow_; }
@@ -281,6 +290,10 @@ private:
     void installCallbacks();
     void updateEdgeSliderScreenBounds();
     void announce(AppStateField field);
+    void log(std::string_view component, std::string_view line) const;
+    // The start-up notices in one language (the log's is English).
+    std::vector<StartupNotice> startupNotices(AppLanguage language) const;
+    void showStartupNotices();
     void recordUsage(AnalyticsEventCategory category);
     void showHUD(const std::string& title, std::optional<std::string> subtitle, std::optional<std::string> symbol);
     // Keeps the handle of a task that holds the state, for cancelRunningWork.
@@ -371,6 +384,9 @@ private:
     ScopedObserver workspaceObserver_;
     ScopedObserver focusObserver_;
     ScopedObserver storeObserver_;
+    ScopedObserver storeStatusObserver_;
+    // The name an unreadable configuration waits to be kept under, as last announced.
+    std::optional<std::filesystem::path> announcedKeptAs_;
     bool isSyncPending_ = false;
     // What the last sync handed to the engines, taken at its start; none before the first.
     std::shared_ptr<const CVNConfiguration> lastSyncedConfiguration_;

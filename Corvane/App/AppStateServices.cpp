@@ -75,6 +75,7 @@ void AppState::startServices() {
     if (permissionStatus_.accessibilityGranted || permissionStatus_.inputMonitoringGranted) eventTapManager_->start();
     multitouchBridge_->start();
     if (options_.applyActivationPolicy) options_.applyActivationPolicy(store_.configuration().preferences.showDockIcon);
+    showStartupNotices();
 }
 
 void AppState::reloadClipboardEntries() {

@@ -24,6 +24,7 @@
 #include "Corvane/App/QuietPanels.hpp"
 #include "Corvane/App/Windows/MainWindowModel.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
+#include "Corvane/Qt/DisplaySession.hpp"
 #include "Corvane/Qt/ProgramIcon.hpp"
 #include "Corvane/Qt/ProgramLog.hpp"
 #include "Corvane/Qt/QtMainExecutor.hpp"
@@ -291,9 +292,13 @@ int main(int argc, char** argv) {
         if (std::optional<int> code = handToRunningInstance(environment, parsed->urls)) return *code;
 
     // Qt takes its own options (-platform …) from what it is given; ours were checked above, so it gets only the
-    // program's name.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
+    // program's name, and the platform the session needs. Passed as an option, not set in the environment, so the
+    // programs that rules start choose their own.
+    DisplaySessionStart session = DisplaySession::decide(environment);
+    std::string platformOption = "-platform", platform = session.platform.value_or("");
+    int qtArgc = session.platform ? 3 : 1;
+    char* qtArgv[] = {argv[0], platformOption.data(), platform.data(), nullptr};
+    if (!session.platform) qtArgv[1] = nullptr;
     QApplication application(qtArgc, qtArgv);
     QApplication::setApplicationName("Corvane");
     QApplication::setDesktopFileName("com.corvane.app");
@@ -303,6 +308,7 @@ int main(int argc, char** argv) {
     SymbolIcons::useFallbackTheme();
     QtMainExecutor executor;
     std::unique_ptr<QSocketNotifier> signalWatch = watchSignals();
+    ProgramLog::info(kStart, "session: " + session.logLine);
     ProgramLog::info(kStart, std::string("Qt platform ") + QApplication::platformName().toStdString() + ", icon theme " +
                                  QIcon::themeName().toStdString() + " (fallback " +
                                  QIcon::fallbackThemeName().toStdString() + ")");
@@ -359,6 +365,8 @@ int main(int argc, char** argv) {
     options.startNewInstance = [kept = keptArguments(*parsed)]() -> Status {
         return linux_backend::startNewInstance(std::nullopt, kept);
     };
+    options.isWaylandSession = session.isWayland;
+    options.log = [](std::string_view component, std::string_view line) { ProgramLog::info(component, line); };
     options.applyActivationPolicy = [](bool showInTaskbar) {
         ProgramLog::debug(kStart, showInTaskbar ? "shown in the taskbar while its window is open"
                                                 : "tray only: the taskbar lists the window only while it is open");
@@ -392,11 +400,13 @@ int main(int argc, char** argv) {
     inbox->detach();
     relaunchOnSignal = nullptr;
 
+    // Only a pending (or failed) save is written here.
+    const bool toWrite = store.isSavePending() || store.lastSaveError();
     if (Status saved = store.flushPendingSave(); !saved) {
         ProgramLog::error("quit", "configuration not saved: " + saved.error().description);
         code = code == 0 ? 1 : code;
     } else {
-        ProgramLog::info("quit", "configuration saved");
+        ProgramLog::info("quit", toWrite ? "configuration saved" : "configuration unchanged since its last save");
     }
     endRunningWork(*state, executor);
     // Then the locals go in reverse order: the windows and the tray, the state (nothing else holds it now), the

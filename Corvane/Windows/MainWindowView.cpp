@@ -44,9 +44,13 @@ MainWindowView::MainWindowView(MainWindowModel& model, QWidget* parent) : QWidge
     tap_->setObjectName("tap");
     permissions_ = new QLabel(this);
     permissions_->setObjectName("permissions");
-    for (QLabel* label : {name_, engine_, tap_, permissions_}) {
+    notices_ = new QLabel(this);
+    notices_->setObjectName("notices");
+    notices_->setWordWrap(true);
+    notices_->setMaximumWidth(MainWindowModel::kMinimumWidth - 80);
+    for (QLabel* label : {name_, engine_, tap_, permissions_, notices_}) {
         label->setAlignment(Qt::AlignCenter);
-        layout->addWidget(label);
+        layout->addWidget(label, 0, Qt::AlignHCenter);
     }
     // The chord works wherever the focus is in the window, the button shows it is there.
     auto* quitAction = new QAction(this);
@@ -69,6 +73,10 @@ void MainWindowView::refresh() {
     engine_->setText(text(model_.engineLine()));
     tap_->setText(text(model_.tapLine()));
     permissions_->setText(text(model_.permissionLine()));
+    QStringList notices;
+    for (const std::string& line : model_.noticeLines()) notices << text(line);
+    notices_->setText(notices.join("\n\n"));
+    notices_->setVisible(!notices.isEmpty());
     quit_->setText(text(model_.quitTitle()) + "  (" + text(MainWindowModel::kQuitShortcut) + ")");
 }
 

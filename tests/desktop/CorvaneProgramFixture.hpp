@@ -102,7 +102,11 @@ protected:
             // Qt and fontconfig keep caches to the end of the process; libxkbcommon-x11 copies atom names
             // with strndup from unterminated buffers.
             {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1:strict_string_checks=0"}};
-        all.insert(all.end(), extraEnvironment.begin(), extraEnvironment.end());
+        // An added variable replaces the fixture's of the same name (an empty value: set, but empty).
+        for (const auto& [name, value] : extraEnvironment) {
+            std::erase_if(all, [&](const auto& entry) { return entry.first == name; });
+            all.emplace_back(name, value);
+        }
         return all;
     }
     std::filesystem::path configFile() const { return folder / "data" / "Corvane" / "config.json"; }

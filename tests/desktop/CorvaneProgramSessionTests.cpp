@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "CorvaneProgramFixture.hpp"
@@ -59,7 +60,6 @@ TEST_F(ProgramSession, ASignalWhileARuleWaitsEndsItWithZeroAndTheLastEditSaved) 
     ::kill(pid, SIGTERM);
     EXPECT_EQ(waitForExit(15s), 0) << logText();
     EXPECT_EQ(storedEngineEnabled(), false);
-    EXPECT_TRUE(logSays("info  quit: configuration saved"));
 }
 
 TEST_F(ProgramSession, TheTraysQuitRowWhileARuleWaitsOnTheSimulatedDesktopEndsItWithZero) {
@@ -74,6 +74,80 @@ TEST_F(ProgramSession, TheTraysQuitRowWhileARuleWaitsOnTheSimulatedDesktopEndsIt
     test::runProgram({"xdotool", "key", "Up", "Return"});
     EXPECT_EQ(waitForExit(15s), 0) << logText();
     EXPECT_EQ(storedEngineEnabled(), false);
+}
+
+TEST_F(ProgramSession, AQuitThatWritesNothingDoesNotSayTheConfigurationWasSaved) {
+    writeConfiguration([](CVNConfiguration&) {});
+    auto before = std::filesystem::last_write_time(configFile());
+    start({"--simulated"});
+    ASSERT_TRUE(test::eventually([&] { return logSays("start: running"); }, 30s)) << logText();
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(waitForExit(15s), 0) << logText();
+    EXPECT_EQ(std::filesystem::last_write_time(configFile()), before) << "config.json was written";
+    EXPECT_FALSE(logSays("configuration saved")) << logText();
+    EXPECT_TRUE(logSays("info  quit: configuration unchanged since its last save"));
+}
+
+// As a start from the desktop entry or autostart in a Wayland session finds it: WAYLAND_DISPLAY and XWayland's
+// DISPLAY, no platform chosen.
+TEST_F(ProgramSession, InAWaylandSessionWithXWaylandItRunsOnX11AndSaysOnceWhatIsOutOfReach) {
+    extraEnvironment = {{"WAYLAND_DISPLAY", "wayland-cvn-test"}, {"XDG_SESSION_TYPE", "wayland"},
+                        {"QT_QPA_PLATFORM", ""}};
+    writeConfiguration([](CVNConfiguration&) {});
+    start({});
+    ASSERT_TRUE(test::eventually([&] { return logSays("start: running") && !mainWindow().empty(); }, 30s))
+        << logText();
+    EXPECT_TRUE(logSays("info  start: session: Wayland (WAYLAND_DISPLAY wayland-cvn-test) with XWayland")) << logText();
+    EXPECT_TRUE(logSays("info  start: Qt platform xcb"));
+    // Asked for xcb itself: Qt never tried its Wayland plugin (which this machine lacks, so Qt fell back to xcb).
+    EXPECT_FALSE(logSays("platform plugin \"wayland\"")) << logText();
+    EXPECT_EQ(logCount("notice: Wayland session: Input and windows of Wayland-native applications"), 1u) << logText();
+    EXPECT_TRUE(logSays("CORVANE_INPUT=evdev"));
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(waitForExit(15s), 0);
+}
+
+TEST_F(ProgramSession, AnUnreadableConfigurationIsToldWithItsPathReasonAndNameAndKeptAsideAtTheFirstSave) {
+    std::filesystem::create_directories(configFile().parent_path());
+    const std::string unreadable = R"({"preferences": {"showHUD": "yes"}})";
+    std::ofstream(configFile()) << unreadable;
+    start({"--simulated", "--verbose"});
+    ASSERT_TRUE(test::eventually([&] { return !mainWindow().empty() && !trayIcon().empty(); }, 30s)) << logText();
+    const std::string told = "notice: Configuration could not be read: Corvane started with the default "
+                             "configuration, as this file could not be read: " +
+                             configFile().string() + " (preferences.showHUD: ";
+    ASSERT_EQ(logCount(told), 1u) << logText();
+    // The name it is kept under, as the line gives it.
+    std::string log = logText();
+    const std::string keptAs = "The first save keeps it as ";
+    std::size_t at = log.find(keptAs, log.find(told));
+    ASSERT_NE(at, std::string::npos);
+    std::string name = log.substr(at + keptAs.size(), log.find(".json", at) + 5 - at - keptAs.size());
+    EXPECT_TRUE(name.starts_with("config.unreadable-")) << name;
+    EXPECT_FALSE(std::filesystem::exists(configFile().parent_path() / name));
+
+    pauseThroughTheTray();  // the first edit, saved a quarter second later
+    ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(configFile().parent_path() / name); }, 10s));
+    EXPECT_TRUE(test::eventually([&] { return storedEngineEnabled() == false; }, 10s));
+    std::ifstream kept(configFile().parent_path() / name);
+    std::stringstream text;
+    text << kept.rdbuf();
+    EXPECT_EQ(text.str(), unreadable);
+}
+
+TEST_F(ProgramSession, ALinkNamingNothingLogsWhatItNamed) {
+    writeConfiguration([](CVNConfiguration&) {});
+    start({"--simulated"});
+    ASSERT_TRUE(test::eventually([&] { return logSays("instance: listening on"); }, 30s)) << logText();
+    for (const char* url : {"corvane://rule?name=Nobody", "corvane://bogus"})
+        EXPECT_EQ(test::runProgram({CVN_CORVANE_PROGRAM, url}, environment()), 0);
+    EXPECT_TRUE(test::eventually(
+        [&] {
+            return logSays("url: corvane://rule?name=Nobody: no rule is named \"Nobody\"") &&
+                   logSays("url: corvane://bogus: no command \"bogus\"");
+        },
+        10s))
+        << logText();
 }
 
 TEST_F(ProgramSession, TheMainWindowCarriesTheProgramsIconAndTheClassItsDesktopEntryNames) {

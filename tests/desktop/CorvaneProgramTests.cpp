@@ -222,7 +222,8 @@ TEST_F(ProgramInstance, ARelaunchLeavesExactlyOneInstanceThatOwnsTheChannel) {
         20s))
         << logText();
     others = now;
-    EXPECT_TRUE(logSays("info  quit: configuration saved"));
+    // The old instance left through the quit path; nothing was edited, so nothing was written.
+    EXPECT_TRUE(logSays("info  quit: configuration unchanged since its last save"));
     EXPECT_TRUE(std::filesystem::exists(socketFile()));
 
     // The new instance is the one later starts reach.

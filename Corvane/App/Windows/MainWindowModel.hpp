@@ -1,8 +1,8 @@
 #pragma once
 // The main window as plain data: its title, identifier and sizes, the lines it shows (the program's name and its
-// state: engine, event tap, permissions) in the current language, and its quit action. Observers are told whenever a
-// line may have changed: the engine switch or the interface language (the configuration), the tap, the
-// permissions. The window (Corvane/Windows/MainWindowView) draws the lines and keeps nothing of its own.
+// state: engine, event tap, permissions, the start's notices) in the current language, and its quit action.
+// Observers are told whenever a line may have changed: the engine switch or the interface language (the
+// configuration), the tap, the permissions, the notices. The window (Corvane/Windows/MainWindowView) draws the lines and keeps nothing of its own.
 //
 // The program lives in the tray, so closing the window only hides it, except on a desktop without a tray: there
 // nothing else would reach the program, so closing the window quits it. The window offers "Quit Corvane" (Ctrl+Q)
@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CVNKit/Foundation/Observers.hpp"
 
@@ -52,6 +53,9 @@ public:
     std::string tapLine() const;
     // Both permissions, granted or required.
     std::string permissionLine() const;
+    // What the start told the user, one line each ("title: detail"): an unreadable configuration until the first
+    // save keeps it aside, a Wayland session. Empty when there is nothing to say.
+    std::vector<std::string> noticeLines() const;
 
     // "Quit Corvane".
     std::string quitTitle() const;
