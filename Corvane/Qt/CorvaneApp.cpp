@@ -17,6 +17,7 @@
 
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
+#include "CVNKit/Foundation/Clock.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
 #include "Corvane/App/AppDelegate.hpp"
@@ -213,8 +214,9 @@ void endRunningWork(AppState& state, QtMainExecutor& executor) {
     state.cancelRunningWork();
     executor.close();
     // A cancelled process or request is given up on its own thread, which then drops the task's last piece.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (state.hasRunningWork() && std::chrono::steady_clock::now() < deadline)
+    const Clock& clock = SystemClock::shared();
+    const Duration deadline = clock.now(ClockKind::monotonic) + std::chrono::seconds(2);
+    while (state.hasRunningWork() && clock.now(ClockKind::monotonic) < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (state.hasRunningWork()) ProgramLog::warning("quit", "a cancelled task did not end within 2 s");
 }
