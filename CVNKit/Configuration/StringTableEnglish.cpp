@@ -350,6 +350,12 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
 
     {"window.tapRunning", "Input tap running"},
     {"window.tapStopped", "Input tap stopped"},
+
+    {"notice.configUnreadableTitle", "Configuration could not be read"},
+    {"notice.configUnreadable", "Corvane started with the default configuration, as this file could not be read:"},
+    {"notice.configKeptAs", "The first save keeps it as"},
+    {"notice.waylandTitle", "Wayland session"},
+    {"notice.wayland", "Input and windows of Wayland-native applications are out of Corvane's reach: its chords and window control work with X11 (XWayland) applications only. The evdev input backend (CORVANE_INPUT=evdev, for a member of the input group) takes input from the devices themselves."},
 });
 static_assert(kEnglishTable.size() == L10n::entryCount);
 

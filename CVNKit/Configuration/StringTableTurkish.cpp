@@ -350,6 +350,12 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
 
     {"window.tapRunning", "Girdi dinleyicisi çalışıyor"},
     {"window.tapStopped", "Girdi dinleyicisi durdu"},
+
+    {"notice.configUnreadableTitle", "Yapılandırma okunamadı"},
+    {"notice.configUnreadable", "Bu dosya okunamadığı için Corvane varsayılan yapılandırmayla başladı:"},
+    {"notice.configKeptAs", "İlk kayıtta dosya şu adla saklanır:"},
+    {"notice.waylandTitle", "Wayland oturumu"},
+    {"notice.wayland", "Wayland'e özgü uygulamaların girdisi ve pencereleri Corvane'in erişimi dışındadır: kısayollar ve pencere denetimi yalnızca X11 (XWayland) uygulamalarında çalışır. evdev girdi arka ucu (CORVANE_INPUT=evdev, input grubunun bir üyesi için) girdiyi doğrudan aygıtlardan alır."},
 });
 static_assert(kTurkishTable.size() == L10n::entryCount);
 

@@ -150,6 +150,15 @@ void AppState::construct(PanelFactory& panels, const AppStateOptions& options) {
 
     installCallbacks();
 
+    // The unreadable configuration's notice lasts until the first save has kept the file aside.
+    announcedKeptAs_ = store_.unreadableKeptAs();
+    storeStatusObserver_ = store_.addScopedStatusObserver([weak] {
+        auto state = weak.lock();
+        if (!state) return;
+        std::optional<std::filesystem::path> keptAs = state->store_.unreadableKeptAs();
+        state->assign(state->announcedKeptAs_, std::move(keptAs), AppStateField::startupNotices);
+    });
+
     const auto& preferences = store_.configuration().preferences;
     if (!preferences.hasCompletedOnboarding &&
         !(permissionStatus_.accessibilityGranted && permissionStatus_.inputMonitoringGranted))
@@ -164,6 +173,30 @@ ScopedObserver AppState::observe(std::function<void(AppStateField)> observer) {
 
 void AppState::announce(AppStateField field) {
     observers_.notify(field);
+}
+
+void AppState::log(std::string_view component, std::string_view line) const {
+    if (options_.log) options_.log(component, line);
+}
+
+// --- start-up notices ---
+
+std::vector<StartupNotice> AppState::startupNotices() const {
+    return startupNotices(language_.language());
+}
+
+std::vector<StartupNotice> AppState::startupNotices(AppLanguage language) const {
+    std::vector<StartupNotice> notices;
+    if (store_.loadError() && announcedKeptAs_)
+        notices.push_back(StartupNotices::unreadableConfiguration(language_.tables(), language, store_.configFile(),
+                                                                  *store_.loadError(), *announcedKeptAs_));
+    if (options_.isWaylandSession) notices.push_back(StartupNotices::waylandSession(language_.tables(), language));
+    return notices;
+}
+
+void AppState::showStartupNotices() {
+    for (const StartupNotice& notice : startupNotices()) showHUD(notice.title, notice.detail, notice.symbol);
+    for (const StartupNotice& notice : startupNotices(AppLanguage::en)) log("notice", StartupNotices::line(notice));
 }
 
 void AppState::setSelectedSection(SidebarSection section) {

@@ -41,6 +41,7 @@
 #include "Corvane/App/PanelControllers.hpp"
 #include "Corvane/App/ShortcutCapture.hpp"
 #include "Corvane/App/SidebarSection.hpp"
+#include "Corvane/App/StartupNotices.hpp"
 
 namespace cvn {
 
@@ -94,6 +95,7 @@ enum class AppStateField {
     autoTileDebounceTask,
     iCloudPushDebounceTask,
     isDrawingStrokeActive,
+    startupNotices,
 };
 
 // Where the state keeps its files; the defaults are the program's folders.
@@ -107,6 +109,10 @@ struct AppStateOptions {
     std::function<void()> terminate;
     // Whether the program shows itself among the desktop's windows (true) or only in the tray.
     std::function<void(bool showInTaskbar)> applyActivationPolicy;
+    // The desktop session is Wayland's: the program reaches only its X11 (XWayland) applications.
+    bool isWaylandSession = false;
+    // Where the state's log lines go (a component such as "url", and the line); none: nowhere.
+    std::function<void(std::string_view component, std::string_view line)> log;
 };
 
 class AppState : public std::enable_shared_from_this<AppState> {
@@ -196,6 +202,9 @@ public:
     // The last front application that is not this program and has an id; what the app bar and Watch Me's scope
     // mean by "the application the user works in" while one of the program's own windows is in front.
     const ContextSnapshot& lastExternalContext() const { return lastExternalContext_; }
+    // What the user is told at start (shown once as notices when the services start), in the current language:
+    // an unreadable configuration until the first save has kept it aside, a Wayland session for the whole run.
+    std::vector<StartupNotice> startupNotices() const;
     const std::optional<std::string>& lastICloudSyncMessage() const { return lastICloudSyncMessage_; }
     void setLastICloudSyncMessage(std::optional<std::string> message);
     const std::function<void()>& onOpenMainWindow() const { return onOpenMainWindow_; }
@@ -272,6 +281,15 @@ public:
     void restoreFromICloudNow();
     // Starts the new instance first and ends this one only once it started.
     Status relaunchApp();
+
+    // --- the program's end ---
+    // Cancels what runs on the state's behalf: rule pipelines, the actions of URL commands and voice intents, the
+    // edge-slider steps (a process or request they wait on ends at once), and the timed services. A cancelled
+    // pipeline would go on with its next step, so the program then closes the main executor, which drops their
+    // work while the state and the ports still live.
+    void cancelRunningWork();
+    // Whether one of those tasks has not ended yet (a cancelled wait that is still being undone counts).
+    bool hasRunningWork() const;
     // The 0.28 s wait before an activation tiles, and the 2 s waits of the permission poll and the iCloud push.
     static constexpr Duration kAutoTileDelay = std::chrono::milliseconds(280);
     static constexpr Duration kPermissionPollInterval = std::chrono::seconds(2);
@@ -286,9 +304,14 @@ private:
     void installCallbacks();
     void updateEdgeSliderScreenBounds();
     void announce(AppStateField field);
+    void log(std::string_view component, std::string_view line) const;
+    // The start-up notices in one language (the log's is English).
+    std::vector<StartupNotice> startupNotices(AppLanguage language) const;
+    void showStartupNotices();
     void recordUsage(AnalyticsEventCategory category);
     void showHUD(const std::string& title, std::optional<std::string> subtitle, std::optional<std::string> symbol);
-    void runInTask(std::function<Task<>(std::shared_ptr<AppState>)> body);
+    // Keeps the handle of a task that holds the state, for cancelRunningWork.
+    void track(TaskHandle task);
     void observeFrontmostApp();
     // Every change of the store, whoever makes it and whether or not a window is open, ends in one sync: the
     // notifications of one turn share one job on the main executor, and the job syncs only when the document
@@ -378,12 +401,17 @@ private:
     ScopedObserver workspaceObserver_;
     ScopedObserver focusObserver_;
     ScopedObserver storeObserver_;
+    ScopedObserver storeStatusObserver_;
+    // The name an unreadable configuration waits to be kept under, as last announced.
+    std::optional<std::filesystem::path> announcedKeptAs_;
     bool isSyncPending_ = false;
     // What the last sync handed to the engines, taken at its start; none before the first.
     std::shared_ptr<const CVNConfiguration> lastSyncedConfiguration_;
     TaskHandle permissionPollTask_;
     TaskHandle autoTileDebounceTask_;
     TaskHandle iCloudPushDebounceTask_;
+    // Rule runs, single actions and slider steps that have not ended (pruned as more start).
+    std::vector<TaskHandle> runningTasks_;
     std::optional<std::string> lastFrontmostBundleID_;
     // Shared with the tap thread's right-button callback, which holds it without the state.
     std::shared_ptr<std::atomic<bool>> hasDrawingRules_ = std::make_shared<std::atomic<bool>>(false);

@@ -208,7 +208,7 @@ void AppState::followFocusedElement(const FocusedElementChange& change) {
 void AppState::triggerRuleNow(TriggerRule rule) {
     CVN_ASSERT_CURRENT(mainExecutor_);
     recordUsage(usageCategory(rule.trigger));
-    spawn(mainExecutor_, runRule, shared_from_this(), std::move(rule));
+    track(spawn(mainExecutor_, runRule, shared_from_this(), std::move(rule)));
 }
 
 void AppState::handleTypedMatch(const KeySequenceMatch& match) {

@@ -76,6 +76,7 @@ void AppState::startServices() {
     if (permissionStatus_.accessibilityGranted || permissionStatus_.inputMonitoringGranted) eventTapManager_->start();
     multitouchBridge_->start();
     if (options_.applyActivationPolicy) options_.applyActivationPolicy(store_.configuration().preferences.showDockIcon);
+    showStartupNotices();
 }
 
 void AppState::reloadClipboardEntries() {
@@ -239,6 +240,25 @@ Status AppState::relaunchApp() {
     if (!started) return started;
     mainExecutor_.post([terminate = options_.terminate] { terminate(); });
     return started;
+}
+
+// --- the program's end ---
+
+void AppState::track(TaskHandle task) {
+    std::erase_if(runningTasks_, [](const TaskHandle& running) { return running.isFinished(); });
+    runningTasks_.push_back(std::move(task));
+}
+
+void AppState::cancelRunningWork() {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    for (const TaskHandle& task : runningTasks_) task.cancel();
+    for (const TaskHandle* timed : {&permissionPollTask_, &autoTileDebounceTask_, &iCloudPushDebounceTask_})
+        timed->cancel();
+}
+
+bool AppState::hasRunningWork() const {
+    return std::any_of(runningTasks_.begin(), runningTasks_.end(),
+                       [](const TaskHandle& task) { return !task.isFinished(); });
 }
 
 }  // namespace cvn

@@ -1,7 +1,11 @@
 #include "Corvane/Windows/MainWindowView.hpp"
 
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "Corvane/App/Windows/MainWindowModel.hpp"
@@ -40,10 +44,26 @@ MainWindowView::MainWindowView(MainWindowModel& model, QWidget* parent) : QWidge
     tap_->setObjectName("tap");
     permissions_ = new QLabel(this);
     permissions_->setObjectName("permissions");
-    for (QLabel* label : {name_, engine_, tap_, permissions_}) {
+    notices_ = new QLabel(this);
+    notices_->setObjectName("notices");
+    notices_->setWordWrap(true);
+    notices_->setMaximumWidth(MainWindowModel::kMinimumWidth - 80);
+    for (QLabel* label : {name_, engine_, tap_, permissions_, notices_}) {
         label->setAlignment(Qt::AlignCenter);
-        layout->addWidget(label);
+        layout->addWidget(label, 0, Qt::AlignHCenter);
     }
+    // The chord works wherever the focus is in the window, the button shows it is there.
+    auto* quitAction = new QAction(this);
+    quitAction->setObjectName("quitAction");
+    quitAction->setShortcut(QKeySequence(text(MainWindowModel::kQuitShortcut)));
+    quitAction->setShortcutContext(Qt::WindowShortcut);
+    connect(quitAction, &QAction::triggered, this, [this] { model_.quit(); });
+    addAction(quitAction);
+    quit_ = new QPushButton(this);
+    quit_->setObjectName("quit");
+    connect(quit_, &QPushButton::clicked, quitAction, &QAction::trigger);
+    layout->addSpacing(10);
+    layout->addWidget(quit_, 0, Qt::AlignCenter);
 
     changes_ = model_.observeChanges([this] { refresh(); });
     refresh();
@@ -53,6 +73,16 @@ void MainWindowView::refresh() {
     engine_->setText(text(model_.engineLine()));
     tap_->setText(text(model_.tapLine()));
     permissions_->setText(text(model_.permissionLine()));
+    QStringList notices;
+    for (const std::string& line : model_.noticeLines()) notices << text(line);
+    notices_->setText(notices.join("\n\n"));
+    notices_->setVisible(!notices.isEmpty());
+    quit_->setText(text(model_.quitTitle()) + "  (" + text(MainWindowModel::kQuitShortcut) + ")");
+}
+
+void MainWindowView::closeEvent(QCloseEvent* event) {
+    model_.windowClosing();
+    event->accept();
 }
 
 QWidget* MainWindowView::findMainWindow() {

@@ -1,12 +1,16 @@
 #pragma once
 // The main window: "Corvane", identifier "main", 1080 × 700 by default and at least 940 × 620. Until the pages come
-// it shows the lines of its model (the program's name and its state: engine, event tap, permissions), drawn anew at
-// each of the model's notices. Closing it hides it; the program goes on in the tray.
+// it shows the lines of its model (the program's name and its state: engine, event tap, permissions, the start's
+// notices), drawn anew at
+// each of the model's notices, and its "Quit Corvane" button (Ctrl+Q). Closing it hides it and the program goes on
+// in the tray; without a tray closing it quits (the model decides).
 #include <QWidget>
 
 #include "CVNKit/Foundation/Observers.hpp"
 
+class QCloseEvent;
 class QLabel;
+class QPushButton;
 
 namespace cvn {
 
@@ -25,6 +29,9 @@ public:
     // Brings that window forward; false when there is none.
     static bool openMainWindow();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void refresh();
 
@@ -33,6 +40,8 @@ private:
     QLabel* engine_ = nullptr;
     QLabel* tap_ = nullptr;
     QLabel* permissions_ = nullptr;
+    QLabel* notices_ = nullptr;
+    QPushButton* quit_ = nullptr;
     ScopedObserver changes_;
 };
 

@@ -143,6 +143,40 @@ TEST_F(DispatchTest, UrlRulesMatchIgnoringCaseEvenWhenDisabled) {
     EXPECT_EQ(uses(AnalyticsEventCategory::shortcut), 1);
 }
 
+// Such links still end without a notice or a count; one log line says what each named.
+TEST_F(DispatchTest, ALinkNamingNothingLogsOneLineSayingWhatItNamed) {
+    withRules({rule("Morning", TriggerKind::keySequence(";m"), {snapLeft()})});
+    std::vector<std::string> logged;
+    AppStateOptions options;
+    options.log = [&](std::string_view component, std::string_view line) {
+        logged.push_back(std::string(component) + ": " + std::string(line));
+    };
+    makeState(std::move(options));
+    start();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"corvane://rule?name=Nobody", "url: corvane://rule?name=Nobody: no rule is named \"Nobody\""},
+        {"corvane://workspace?name=Desk", "url: corvane://workspace?name=Desk: no workspace is named \"Desk\""},
+        {"corvane://snap?layout=middle", "url: corvane://snap?layout=middle: no layout \"middle\""},
+        {"corvane://bogus", "url: corvane://bogus: no command \"bogus\""},
+    };
+    for (const auto& [url, line] : cases) {
+        logged.clear();
+        state->handleIncomingURL(url);
+        executor.runUntilIdle();
+        EXPECT_EQ(logged, std::vector<std::string>{line}) << url;
+    }
+    EXPECT_TRUE(panels.hud->shows.empty());
+    EXPECT_EQ(uses(AnalyticsEventCategory::shortcut), 0);
+    EXPECT_EQ(uses(AnalyticsEventCategory::windowSnap), 0);
+
+    // A link that does name something logs nothing.
+    logged.clear();
+    state->handleIncomingURL("corvane://rule?name=morning");
+    executor.runUntilIdle();
+    EXPECT_TRUE(logged.empty());
+    EXPECT_TRUE(snappedLeft());
+}
+
 TEST_F(DispatchTest, TheDimmerTogglesBackAndForthWithItsNotice) {
     start();
     state->toggleFocusDimmerNow(std::nullopt);

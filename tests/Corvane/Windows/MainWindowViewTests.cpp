@@ -2,8 +2,12 @@
 #include "Corvane/Windows/MainWindowView.hpp"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
+#include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
+#include "CVNKit/Foundation/Files.hpp"
 #include "Corvane/App/Windows/MainWindowModel.hpp"
 #include "Corvane/Qt/ShellTestSupport.hpp"
 
@@ -48,6 +52,74 @@ TEST_F(ShellTest, TheStateLinesFollowTheEngineTheTapAndThePermissions) {
     EXPECT_EQ(shown("engine"), "Duraklatıldı");
     EXPECT_EQ(shown("tap"), "Girdi dinleyicisi çalışıyor");
     test::saveArtefact(window, "main-window", "paused-turkish");
+}
+
+// What a person sees on a Wayland desktop after a start with an unreadable configuration: the state, the notices
+// and the way out, in English and in Turkish.
+TEST_F(ShellTest, TheStartsNoticesShowAsStateLinesBesideTheQuitButton) {
+    ASSERT_TRUE(createPrivateDirectories(folder / "config").ok());
+    ASSERT_TRUE(writeFileAtomically(folder / "config" / "config.json", R"({"preferences": {"showHUD": "yes"}})").ok());
+    AppStateOptions options;
+    options.isWaylandSession = true;
+    makeState(std::move(options));
+    MainWindowModel model(*state, MainWindowActions{[] {}, [] { return false; }});
+    MainWindowView window(model);
+    auto* notices = window.findChild<QLabel*>("notices");
+    ASSERT_NE(notices, nullptr);
+    QStringList lines = notices->text().split("\n\n");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("Configuration could not be read: Corvane started with the default")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("preferences.showHUD"));
+    EXPECT_TRUE(lines[1].startsWith("Wayland session: "));
+    window.show();
+    EXPECT_TRUE(notices->isVisible());
+    EXPECT_FALSE(test::saveArtefact(window, "main-window", "notices-english").empty());
+
+    edit([](CVNConfiguration& c) { c.preferences.language = AppLanguage::tr; });
+    EXPECT_TRUE(notices->text().startsWith("Yapılandırma okunamadı: "));
+    EXPECT_TRUE(window.findChild<QPushButton*>("quit")->text().startsWith(
+        QString::fromStdString(L10n::string("menu.quit", AppLanguage::tr))));
+    QCoreApplication::processEvents();  // the new lines' layout, as the event loop makes it
+    EXPECT_FALSE(test::saveArtefact(window, "main-window", "notices-turkish").empty());
+
+    // Once the first save has kept the file aside only the session's line stays; without notices the line goes.
+    executor.advance(std::chrono::seconds(1));
+    EXPECT_TRUE(notices->text().startsWith("Wayland oturumu: "));
+    EXPECT_FALSE(notices->text().contains("\n"));
+}
+
+TEST_F(ShellTest, WithoutNoticesThereIsNoNoticeLine) {
+    makeState();
+    MainWindowModel model(*state);
+    MainWindowView window(model);
+    window.show();
+    EXPECT_FALSE(window.findChild<QLabel*>("notices")->isVisible());
+}
+
+TEST_F(ShellTest, CtrlQAndTheQuitButtonQuitAndClosingQuitsOnlyWithoutATray) {
+    makeState();
+    int quits = 0;
+    bool trayAvailable = true;
+    MainWindowModel model(*state, MainWindowActions{[&] { ++quits; }, [&] { return trayAvailable; }});
+    MainWindowView window(model);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* quit = window.findChild<QPushButton*>("quit");
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->text(), "Quit Corvane  (Ctrl+Q)");
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+    quit->click();
+    EXPECT_EQ(quits, 2);
+
+    // With a tray the window only goes away; without one closing it is the way out.
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(quits, 2);
+    window.show();
+    trayAvailable = false;
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(quits, 3);
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(ShellTest, TheOpenActionBringsTheMainWindowForwardAndMakesNone) {
