@@ -290,6 +290,7 @@ private:
     void reloadClipboardEntries();
     void handleDisplayCount(int count);
     std::string shortTime(Date date) const;
+    std::string syncFolderLine(std::string_view arrow, Date date) const;
     // Stores the value and announces the field only when it changed. Defined here: every unit of the state uses it.
     template <class T>
     void assign(T& stored, T value, AppStateField field) {

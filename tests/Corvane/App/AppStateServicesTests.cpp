@@ -82,7 +82,7 @@ TEST_F(ServicesTest, ABurstOfChangesPushesOnceTwoSecondsAfterTheLast) {
     executor.advance(200ms);
     EXPECT_TRUE(std::filesystem::exists(syncFile()));
     ASSERT_TRUE(state->lastICloudSyncMessage().has_value());
-    EXPECT_EQ(state->lastICloudSyncMessage()->rfind("\xE2\x86\x91 iCloud (", 0), 0u);
+    EXPECT_EQ(state->lastICloudSyncMessage()->rfind("\xE2\x86\x91 Sync folder (", 0), 0u);
     EXPECT_EQ(state->lastICloudSyncMessage()->back(), ')');
 }
 
@@ -107,7 +107,8 @@ TEST_F(ServicesTest, RestoreWithoutASyncFileSaysSoAndChangesNothing) {
     makeState();
     CVNConfiguration before = store->configuration();
     state->restoreFromICloudNow();
-    EXPECT_EQ(state->lastICloudSyncMessage(), "iCloud Drive folder not found in your home folder.");
+    // The folder is there: what is missing is the file, not the folder.
+    EXPECT_EQ(state->lastICloudSyncMessage(), "The sync folder holds no configuration yet.");
     EXPECT_EQ(store->configuration(), before);
 }
 

@@ -105,9 +105,9 @@ TEST_F(FeatureDiagramsTest, SwitchingTheLanguageChangesOnlyTheLocalisedWords) {
         std::multiset<QString> english, turkish;
     };
     const Case cases[] = {
-        {0, {"Trackpad", "Natural ↕", "Mouse", "Classic ⇅ + Smooth"}, {"Trackpad", "Doğal ↕", "Mouse", "Klasik ⇅ + Akıcı"}},
+        {0, {"Touchpad", "Natural ↕", "Mouse", "Classic ⇅ + Smooth"}, {"Touchpad", "Doğal ↕", "Mouse", "Klasik ⇅ + Akıcı"}},
         {3, {"Ctrl+C", "SQLite FTS5", "Password Shield", "Alt+Space"}, {"Ctrl+C", "SQLite FTS5", "Şifre Kalkanı", "Alt+Space"}},
-        {4, {"Notch", "Hover top-center", "Alt+Shift+R"}, {"Notch", "Üst ortaya gel", "Alt+Shift+R"}},
+        {4, {"Top Edge", "Hover top-center", "Alt+Shift+R"}, {"Üst Kenar", "Üst ortaya gel", "Alt+Shift+R"}},
         {5,
          {"Trigger", "App / Wi-Fi / Pil", "Condition", "If / Else", "Action", "Script / HUD"},
          {"Olay", "App / Wi-Fi / Pil", "Koşul", "If / Else", "Aksiyon", "Script / HUD"}},
