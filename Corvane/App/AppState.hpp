@@ -128,6 +128,8 @@ public:
     AppState& operator=(const AppState&) = delete;
 
     [[nodiscard]] ScopedObserver observe(std::function<void(AppStateField)> observer);
+    // How many observe the state now: one that went took its registration with it.
+    std::size_t observerCount() const { return observers_.size(); }
 
     // --- owned parts ---
     PresetStore& store() const { return store_; }
