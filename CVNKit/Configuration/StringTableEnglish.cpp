@@ -214,7 +214,7 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"desc.presetsNote", "Enabling a pack adds its tagged rules cleanly without deleting your own rules."},
     {"desc.settingsEngine", "Master switch to pause or resume all Corvane listeners."},
     {"desc.settingsHud", "Shows a brief confirmation notice at the top of the screen when a rule executes."},
-    {"desc.settingsDock", "Hide the taskbar entry to run Corvane from its tray icon alone."},
+    {"desc.settingsDock", "Off, Corvane runs from its tray icon, and its window shows in the taskbar only while it is open."},
 
     {"menu.pause", "Pause Corvane"},
     {"menu.resume", "Resume Corvane"},

@@ -214,7 +214,7 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"desc.presetsNote", "Bir paketi etkinleştirmek, kendi kurallarınızı silmeden etiketli kurallarını temiz biçimde ekler."},
     {"desc.settingsEngine", "Tüm Corvane dinleyicilerini duraklatan veya sürdüren ana anahtar."},
     {"desc.settingsHud", "Bir kural çalıştığında ekranın üstünde kısa bir onay bildirimi gösterir."},
-    {"desc.settingsDock", "Corvane'u yalnızca tepsi simgesinden çalıştırmak için görev çubuğu girdisini gizleyin."},
+    {"desc.settingsDock", "Kapalıyken Corvane tepsi simgesinden çalışır; penceresi görev çubuğunda yalnızca açıkken görünür."},
 
     {"menu.pause", "Corvane'u Duraklat"},
     {"menu.resume", "Corvane'u Sürdür"},
