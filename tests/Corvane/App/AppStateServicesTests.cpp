@@ -32,6 +32,16 @@ struct ServicesTest : AppStateTest {
         return writes;
     }
     std::filesystem::path syncFile() const { return state->iCloudSyncManager().syncFileURL(); }
+    // Neither window control nor input watching allowed: the tap cannot start.
+    void startWithoutPermissions() {
+        auto permissions = desktop.permissions().state();
+        permissions.accessibilityTrusted = false;
+        desktop.permissions().set(permissions);
+        desktop.input().setTapPermitted(false);
+        makeState();
+        state->startServices();
+        executor.runUntilIdle();
+    }
 };
 
 TEST_F(ServicesTest, ThreeActivationsWithinTheDelayTileOnceForTheLast) {
@@ -139,13 +149,7 @@ TEST_F(ServicesTest, ARelaunchQuitsOnlyOnceTheNewInstanceStarted) {
 }
 
 TEST_F(ServicesTest, GrantingAPermissionStartsTheTapAtTheNextPoll) {
-    auto permissions = desktop.permissions().state();
-    permissions.accessibilityTrusted = false;
-    desktop.permissions().set(permissions);
-    desktop.input().setTapPermitted(false);
-    makeState();
-    state->startServices();
-    executor.runUntilIdle();
+    startWithoutPermissions();
     EXPECT_FALSE(state->eventTapManager().isRunning());
 
     desktop.input().setTapPermitted(true);
@@ -156,13 +160,7 @@ TEST_F(ServicesTest, GrantingAPermissionStartsTheTapAtTheNextPoll) {
 }
 
 TEST_F(ServicesTest, ThePermissionPollAsksAgainEveryTwoSecondsUntilOneIsGranted) {
-    auto permissions = desktop.permissions().state();
-    permissions.accessibilityTrusted = false;
-    desktop.permissions().set(permissions);
-    desktop.input().setTapPermitted(false);
-    makeState();
-    state->startServices();
-    executor.runUntilIdle();
+    startWithoutPermissions();
     // Three polls find nothing granted.
     executor.advance(3 * AppState::kPermissionPollInterval);
     EXPECT_FALSE(state->eventTapManager().isRunning());
