@@ -165,6 +165,8 @@ public:
     [[nodiscard]] ScopedObserver addScopedObserver(std::function<void()> observer) {
         return observers_.addScoped(std::move(observer));
     }
+    // How many are told of changes now.
+    std::size_t observerCount() const { return observers_.size(); }
     // Told when lastSaveError() or the secrets' state changes.
     [[nodiscard]] ObserverToken addStatusObserver(std::function<void()> observer) {
         return statusObservers_.add(std::move(observer));

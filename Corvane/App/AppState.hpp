@@ -136,6 +136,8 @@ public:
     AppState& operator=(const AppState&) = delete;
 
     [[nodiscard]] ScopedObserver observe(std::function<void(AppStateField)> observer);
+    // How many observe the state now: one that went took its registration with it.
+    std::size_t observerCount() const { return observers_.size(); }
 
     // --- owned parts ---
     PresetStore& store() const { return store_; }
@@ -327,6 +329,7 @@ private:
     void reloadClipboardEntries();
     void handleDisplayCount(int count);
     std::string shortTime(Date date) const;
+    std::string syncFolderLine(std::string_view arrow, Date date) const;
     // Stores the value and announces the field only when it changed. Defined here: every unit of the state uses it.
     template <class T>
     void assign(T& stored, T value, AppStateField field) {

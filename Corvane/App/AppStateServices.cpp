@@ -177,6 +177,11 @@ std::string AppState::shortTime(Date date) const {
     return LocalCalendar::system().shortTime(date, environment_.dateLocale().value_or(""));
 }
 
+// "↑ Sync folder (10:42)": which way the configuration went, and when.
+std::string AppState::syncFolderLine(std::string_view arrow, Date date) const {
+    return std::string(arrow) + " " + language_.t("v2.syncFolder") + " (" + shortTime(date) + ")";
+}
+
 void AppState::scheduleICloudPush() {
     if (!iCloudSyncManager_->isCloudAvailable()) return;
     iCloudPushDebounceTask_.cancel();
@@ -190,7 +195,7 @@ void AppState::pushToICloudNow() {
     CVN_ASSERT_CURRENT(mainExecutor_);
     auto pushed = iCloudSyncManager_->pushUnlessRemoteIsNewer(store_);
     if (pushed.ok() && pushed->outcome == ICloudAutoPushResult::Outcome::pushed && pushed->date)
-        setLastICloudSyncMessage("\xE2\x86\x91 iCloud (" + shortTime(*pushed->date) + ")");
+        setLastICloudSyncMessage(syncFolderLine("\xE2\x86\x91", *pushed->date));
 }
 
 void AppState::syncWithICloudNow() {
@@ -201,9 +206,9 @@ void AppState::syncWithICloudNow() {
         return;
     }
     if (auto pushed = std::get_if<ICloudSyncResult::Pushed>(&result->value)) {
-        setLastICloudSyncMessage("\xE2\x86\x91 iCloud (" + shortTime(pushed->at) + ")");
+        setLastICloudSyncMessage(syncFolderLine("\xE2\x86\x91", pushed->at));
     } else if (auto pulled = std::get_if<ICloudSyncResult::Pulled>(&result->value)) {
-        setLastICloudSyncMessage("\xE2\x86\x93 iCloud (" + shortTime(pulled->modifiedAt) + ")");
+        setLastICloudSyncMessage(syncFolderLine("\xE2\x86\x93", pulled->modifiedAt));
         syncEngineConfiguration();
     } else if (auto same = std::get_if<ICloudSyncResult::UpToDate>(&result->value)) {
         setLastICloudSyncMessage("\xE2\x9C\x93 " + shortTime(same->at));
@@ -220,7 +225,9 @@ void AppState::restoreFromICloudNow() {
         return;
     }
     if (!*pulled) {
-        setLastICloudSyncMessage(language_.t("v2.iCloudUnavailable"));
+        // A chosen folder without a sync file is no missing folder.
+        setLastICloudSyncMessage(
+            language_.t(iCloudSyncManager_->isCloudAvailable() ? "v2.syncFolderEmpty" : "v2.iCloudUnavailable"));
         return;
     }
     ICloudPull pull = std::move(**pulled);

@@ -106,7 +106,7 @@ LocalizedDiagram::LocalizedDiagram(LanguageManager& l10n, QWidget* parent) : QWi
 
 ScrollDirectionDiagram::ScrollDirectionDiagram(LanguageManager& l10n, QWidget* parent) : LocalizedDiagram(l10n, parent) {
     auto* layout = row(this, 10);
-    layout->addWidget(new DiagramPill("rectangle.and.hand.point.up.left.filled", KitText::fixed("Trackpad"),
+    layout->addWidget(new DiagramPill("rectangle.and.hand.point.up.left.filled", KitText::fixed("Touchpad"),
                                       KitText::key("diag.natural"), CVNTheme::cyan(), language()));
     auto* swap = new SymbolView("arrow.left.arrow.right", 11, FontWeight::bold, {});
     swap->setSecondary();
@@ -170,7 +170,7 @@ FloatingMenusDiagram::FloatingMenusDiagram(LanguageManager& l10n, QWidget* paren
         p.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
     });
     notch->setFixedSize(68, 18);
-    column(notch, 0)->addWidget(label(nullptr, KitText::fixed("Notch"), 9, FontWeight::bold), 0, Qt::AlignCenter);
+    column(notch, 0)->addWidget(label(&language(), KitText::key("diag.topEdge"), 9, FontWeight::bold), 0, Qt::AlignCenter);
     notchColumn->addWidget(notch, 0, Qt::AlignHCenter);
     notchColumn->addWidget(label(&language(), KitText::key("diag.topHover"), 9, FontWeight::regular, KitLabel::Tone::secondary),
                            0, Qt::AlignHCenter);

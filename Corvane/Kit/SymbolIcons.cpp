@@ -356,6 +356,7 @@ SymbolView::SymbolView(std::string name, double points, FontWeight weight, QColo
 
 void SymbolView::setColor(QColor color) {
     secondary_ = false;
+    colorSource_ = nullptr;
     if (color == color_) return;
     color_ = color;
     update();
@@ -368,13 +369,22 @@ void SymbolView::setGradient(bool brandGradient) {
 
 void SymbolView::setSecondary() {
     secondary_ = true;
+    colorSource_ = nullptr;
+    update();
+}
+
+void SymbolView::setColorSource(std::function<QColor()> source) {
+    secondary_ = false;
+    colorSource_ = std::move(source);
     update();
 }
 
 void SymbolView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRectF box = rect();
-    const QColor color = secondary_ ? CVNTheme::secondaryLabel(colorSchemeOf(*this)) : color_;
+    const QColor color = colorSource_ ? colorSource_()
+                         : secondary_ ? CVNTheme::secondaryLabel(colorSchemeOf(*this))
+                                      : color_;
     const QBrush brush = gradient_ ? QBrush(CVNTheme::brandGradient(box)) : QBrush(color);
     SymbolIcons::paint(painter, box, name_, brush, weight_,
                        secondary_ && !gradient_ ? SymbolTint::text : SymbolTint::given);

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,8 @@ public:
     void setGradient(bool brandGradient);
     // The platform's secondary label colour of the widget's scheme, taken at every paint.
     void setSecondary();
+    // The colour asked of `source` at every paint, so it follows a value the caller holds.
+    void setColorSource(std::function<QColor()> source);
     const std::string& name() const { return name_; }
     QColor color() const { return color_; }
 
@@ -92,6 +95,7 @@ private:
     QColor color_;
     bool gradient_ = false;
     bool secondary_ = false;
+    std::function<QColor()> colorSource_;
 };
 
 }  // namespace cvn

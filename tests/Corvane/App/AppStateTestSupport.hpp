@@ -37,10 +37,13 @@ public:
     void show(const std::string& title, const std::optional<std::string>& subtitle,
               const std::optional<std::string>& symbol, bool) override {
         shows.push_back({title, subtitle, symbol});
+        if (onShow) onShow(shows.back());
     }
     void dismissNow() override { ++dismissals; }
     std::vector<HUDShow> shows;
     int dismissals = 0;
+    // Told of each notice as it shows, for what a test checks at that moment.
+    std::function<void(const HUDShow&)> onShow;
 };
 
 class RecordingSnapOverlay final : public SnapOverlayPresenting {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <functional>
 #include <memory>
 #include <set>
@@ -105,9 +106,9 @@ TEST_F(FeatureDiagramsTest, SwitchingTheLanguageChangesOnlyTheLocalisedWords) {
         std::multiset<QString> english, turkish;
     };
     const Case cases[] = {
-        {0, {"Trackpad", "Natural ↕", "Mouse", "Classic ⇅ + Smooth"}, {"Trackpad", "Doğal ↕", "Mouse", "Klasik ⇅ + Akıcı"}},
+        {0, {"Touchpad", "Natural ↕", "Mouse", "Classic ⇅ + Smooth"}, {"Touchpad", "Doğal ↕", "Mouse", "Klasik ⇅ + Akıcı"}},
         {3, {"Ctrl+C", "SQLite FTS5", "Password Shield", "Alt+Space"}, {"Ctrl+C", "SQLite FTS5", "Şifre Kalkanı", "Alt+Space"}},
-        {4, {"Notch", "Hover top-center", "Alt+Shift+R"}, {"Notch", "Üst ortaya gel", "Alt+Shift+R"}},
+        {4, {"Top Edge", "Hover top-center", "Alt+Shift+R"}, {"Üst Kenar", "Üst ortaya gel", "Alt+Shift+R"}},
         {5,
          {"Trigger", "App / Wi-Fi / Pil", "Condition", "If / Else", "Action", "Script / HUD"},
          {"Olay", "App / Wi-Fi / Pil", "Koşul", "If / Else", "Aksiyon", "Script / HUD"}},
@@ -165,6 +166,41 @@ TEST_F(FeatureDiagramsTest, LinearLineLiesOverTheCurve) {
     // (16, 48) lies on the line from (10, 50) to (130, 10), where the curve starts too.
     const QColor onLine = image.pixelColor(16, 48);
     EXPECT_LE(test::colourDistance(onLine, CVNTheme::cyan()), 40);
+}
+
+// The golden comparison sees a changed digit and a tenth more fill, and not a picture drawn again the same way.
+TEST_F(FeatureDiagramsTest, TheGoldenComparisonSeesADigitAndATenthMoreFill) {
+    WindowSnapDiagram diagram;
+    const QImage drawn = test::picture(diagram);
+    EXPECT_EQ(test::compareImages(test::picture(diagram), drawn, "the same diagram"), "");
+
+    // "1/2" read as "1/3".
+    KitLabel* half = diagram.halfTile()->findChild<KitLabel*>();
+    ASSERT_NE(half, nullptr);
+    ASSERT_EQ(half->text(), "1/2");
+    half->setText("1/3");
+    const std::string digit = test::compareImages(test::picture(diagram), drawn, "the diagram with 1/2");
+    EXPECT_NE(digit, "");
+    EXPECT_NE(digit.find("more than 12 of 255"), std::string::npos) << digit;
+    half->setText("1/2");
+
+    // The half tile filled at 45 % instead of 35 %: 0.1 / 0.65 more of the accent over what is there.
+    QImage fuller = drawn.copy();
+    {
+        QPainter painter(&fuller);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF tile = QRectF(diagram.halfTile()->geometry()).adjusted(0.6, 0.6, -0.6, -0.6);
+        painter.fillPath(continuousRoundedRect(tile, 5), withOpacity(CVNTheme::indigo(), 0.1 / 0.65));
+    }
+    EXPECT_NE(test::compareImages(fuller, drawn, "the diagram at 35 %"), "");
+
+    // A few pixels a few levels off, as antialiasing may leave them, still agree.
+    QImage nudged = drawn.copy();
+    for (int x = 10; x < 20; ++x) {
+        const QColor c = nudged.pixelColor(x, 30);
+        nudged.setPixelColor(x, 30, QColor(std::min(255, c.red() + 5), c.green(), c.blue(), c.alpha()));
+    }
+    EXPECT_EQ(test::compareImages(nudged, drawn, "the diagram"), "");
 }
 
 // Every diagram in both languages and schemes, inside a guide card, as the pages show them.

@@ -36,14 +36,14 @@ TEST_F(ShellTest, TheStateLinesFollowTheEngineTheTapAndThePermissions) {
     EXPECT_EQ(shown("name"), "Corvane");
     EXPECT_EQ(shown("engine"), "Engine Active");
     EXPECT_EQ(shown("tap"), "Input tap stopped");
-    EXPECT_EQ(shown("permissions"), "Accessibility Access: Granted  ·  Input Monitoring: Granted");
+    EXPECT_EQ(shown("permissions"), "Window Control: Granted  ·  Input Watching: Granted");
 
     edit([](CVNConfiguration& c) { c.preferences.isEngineEnabled = false; });
     state->setEventTapRunning(true);
     state->setPermissionStatus({true, false});
     EXPECT_EQ(shown("engine"), "Paused");
     EXPECT_EQ(shown("tap"), "Input tap running");
-    EXPECT_EQ(shown("permissions"), "Accessibility Access: Granted  ·  Input Monitoring: Required");
+    EXPECT_EQ(shown("permissions"), "Window Control: Granted  ·  Input Watching: Required");
     window.show();
     std::string path = test::saveArtefact(window, "main-window", "paused-english");
     EXPECT_FALSE(path.empty());

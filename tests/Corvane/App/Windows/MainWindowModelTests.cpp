@@ -19,7 +19,7 @@ TEST_F(AppStateTest, TheMainWindowsLinesFollowTheEngineTheTapThePermissionsAndTh
     EXPECT_EQ(model.nameLine(), "Corvane");
     EXPECT_EQ(model.engineLine(), "Engine Active");
     EXPECT_EQ(model.tapLine(), "Input tap stopped");
-    EXPECT_EQ(model.permissionLine(), "Accessibility Access: Granted  ·  Input Monitoring: Granted");
+    EXPECT_EQ(model.permissionLine(), "Window Control: Granted  ·  Input Watching: Granted");
 
     edit([](CVNConfiguration& c) { c.preferences.isEngineEnabled = false; });
     EXPECT_EQ(notices, 1);
@@ -29,7 +29,7 @@ TEST_F(AppStateTest, TheMainWindowsLinesFollowTheEngineTheTapThePermissionsAndTh
     EXPECT_EQ(model.tapLine(), "Input tap running");
     state->setPermissionStatus({true, false});
     EXPECT_EQ(notices, 3);
-    EXPECT_EQ(model.permissionLine(), "Accessibility Access: Granted  ·  Input Monitoring: Required");
+    EXPECT_EQ(model.permissionLine(), "Window Control: Granted  ·  Input Watching: Required");
     // Fields the window does not show tell it nothing.
     state->setSelectedSection(SidebarSection::settings);
     EXPECT_EQ(notices, 3);
@@ -38,7 +38,7 @@ TEST_F(AppStateTest, TheMainWindowsLinesFollowTheEngineTheTapThePermissionsAndTh
     EXPECT_EQ(notices, 4);
     EXPECT_EQ(model.engineLine(), "Duraklatıldı");
     EXPECT_EQ(model.tapLine(), "Girdi dinleyicisi çalışıyor");
-    EXPECT_EQ(model.permissionLine(), "Erişilebilirlik İzni: Verildi  ·  Girdi İzleme (Input Monitoring): Gerekli");
+    EXPECT_EQ(model.permissionLine(), "Pencere Denetimi: Verildi  ·  Girdi İzleme: Gerekli");
     state->setEventTapRunning(false);
     EXPECT_EQ(model.tapLine(), "Girdi dinleyicisi durdu");
 }
