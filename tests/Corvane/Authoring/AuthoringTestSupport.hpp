@@ -60,9 +60,10 @@ struct AuthoringTest : ShellTest {
     Uuid ruleID = Uuid::random();
     std::unique_ptr<QObject> ownInput;
 
-    void withTrigger(TriggerKind trigger) {
+    void withTrigger(TriggerKind trigger) { withRules({editedRule(ruleID, std::move(trigger))}); }
+    void withRules(std::vector<TriggerRule> rules) {
         makeStore();
-        edit([&](CVNConfiguration& c) { c.rules = {editedRule(ruleID, std::move(trigger))}; });
+        edit([&](CVNConfiguration& c) { c.rules = std::move(rules); });
         makeState();
         ownInput = OwnWindowInput::install(app, state);
     }

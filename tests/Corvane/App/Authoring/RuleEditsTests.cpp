@@ -17,16 +17,9 @@ using namespace std::chrono_literals;
 // The suite bears the class's name; inside it the class is Edits.
 using Edits = cvn::RuleEdits;
 
-TriggerRule ruleWithSteps(std::string name, std::vector<ActionKind> actions) {
-    TriggerRule rule = test::editedRule(Uuid::random(), TriggerKind::keySequence(";" + name));
-    rule.name = std::move(name);
-    for (ActionKind& action : actions) rule.steps.push_back({Uuid::random(), true, std::move(action)});
-    return rule;
-}
-
 struct RuleEdits : test::AppStateTest {
-    TriggerRule a = ruleWithSteps("A", {ActionKind::delay(1)});
-    TriggerRule b = ruleWithSteps(
+    TriggerRule a = test::ruleWithSteps("A", {ActionKind::delay(1)});
+    TriggerRule b = test::ruleWithSteps(
         "B", {ActionKind::typeText("first"), ActionKind::typeText("second"), ActionKind::setVariable("env", "prod")});
     int notices = 0;
     ScopedObserver counting;
@@ -126,7 +119,7 @@ TEST_F(RuleEdits, SpecificThenGlobalThenSpecificKeepsTheList) {
 TEST_F(RuleEdits, AWriteFindsItsRuleAndStepByIdWhateverMovedAroundThem) {
     Edits edits = open({a, b});
     // Between two refreshes of the sheet: a rule arrives before B (a preset pack), A goes (a sync pull).
-    const TriggerRule arrived = ruleWithSteps("Arrived", {ActionKind::delay(5), ActionKind::delay(6)});
+    const TriggerRule arrived = test::ruleWithSteps("Arrived", {ActionKind::delay(5), ActionKind::delay(6)});
     edit([&](CVNConfiguration& c) { c.rules.insert(c.rules.begin(), arrived); });
     edit([&](CVNConfiguration& c) { c.rules.erase(c.rules.begin() + 1); });
     ASSERT_EQ(store->configuration().rules.size(), 2u);
