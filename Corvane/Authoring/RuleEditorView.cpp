@@ -77,6 +77,8 @@ RuleEditorView::RuleEditorView(std::shared_ptr<RuleEditorModel> model, QWidget* 
     notFoundPage_ = buildNotFound();
     pages_->addWidget(editor_);
     pages_->addWidget(notFoundPage_);
+    // No button of the sheet is its default: none draws as one, and Return presses none.
+    for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
     changes_ = model_->observeChanges([this] { refresh(); });
     refresh();
 }

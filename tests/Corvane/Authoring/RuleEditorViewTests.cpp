@@ -90,6 +90,10 @@ TEST_F(RuleEditorView, AWindowModalSheetOfFixedSizeOverItsWindow) {
     EXPECT_EQ(view.scopeControl()->currentIndex(), 0);
     EXPECT_FALSE(view.bundleField()->isVisibleTo(&view));
     EXPECT_EQ(view.pipeline()->rows().size(), 3u);
+    for (QPushButton* button : view.findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->autoDefault()) << button->text().toStdString();
+        EXPECT_FALSE(button->isDefault()) << button->text().toStdString();
+    }
 }
 
 TEST_F(RuleEditorView, TheApplicationsAreStoredAsTypedAndShownAsAListOnceTheTypingEnds) {
@@ -145,11 +149,12 @@ TEST_F(RuleEditorView, TypingKeepsTheCursorAndReturnClosesNothing) {
 }
 
 TEST_F(RuleEditorView, EditsReachTheirRuleAndStepByIdWhateverTheStoreDidMeanwhile) {
-    Sheet& view = open({a, b}, b.id);
+    // B first: the place the sheet first drew it at is 0, which another rule takes below.
+    Sheet& view = open({b, a}, b.id);
     // Through the store, with the sheet open: a rule comes before B (a preset pack), A goes (a sync pull).
     const TriggerRule arrived = test::ruleWithSteps("Arrived", {ActionKind::delay(5), ActionKind::delay(6)});
-    edit([&](CVNConfiguration& c) { c.rules.insert(c.rules.begin() + 1, arrived); });
-    edit([&](CVNConfiguration& c) { c.rules.erase(c.rules.begin()); });
+    edit([&](CVNConfiguration& c) { c.rules.insert(c.rules.begin(), arrived); });
+    edit([&](CVNConfiguration& c) { std::erase_if(c.rules, [&](const TriggerRule& r) { return r.id == a.id; }); });
     ASSERT_EQ(store->configuration().rules[0].id, arrived.id);
     ASSERT_EQ(store->configuration().rules[1].id, b.id);
 
@@ -169,7 +174,7 @@ TEST_F(RuleEditorView, EditsReachTheirRuleAndStepByIdWhateverTheStoreDidMeanwhil
     EXPECT_EQ(stored(arrived.id), arrived);
 
     // B goes: the sheet says so, and Done closes it.
-    edit([&](CVNConfiguration& c) { c.rules.pop_back(); });
+    edit([&](CVNConfiguration& c) { std::erase_if(c.rules, [&](const TriggerRule& r) { return r.id == b.id; }); });
     EXPECT_FALSE(view.showsEditor());
     EXPECT_EQ(view.notFoundLabel()->text(), "Rule not found");
     ASSERT_TRUE(view.notFoundDoneButton()->isVisible());

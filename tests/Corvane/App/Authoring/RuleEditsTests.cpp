@@ -117,12 +117,14 @@ TEST_F(RuleEdits, SpecificThenGlobalThenSpecificKeepsTheList) {
 }
 
 TEST_F(RuleEdits, AWriteFindsItsRuleAndStepByIdWhateverMovedAroundThem) {
-    Edits edits = open({a, b});
+    // B first: the place it had when the sheet last drew it is 0, which another rule takes below.
+    Edits edits = open({b, a});
     // Between two refreshes of the sheet: a rule arrives before B (a preset pack), A goes (a sync pull).
     const TriggerRule arrived = test::ruleWithSteps("Arrived", {ActionKind::delay(5), ActionKind::delay(6)});
     edit([&](CVNConfiguration& c) { c.rules.insert(c.rules.begin(), arrived); });
-    edit([&](CVNConfiguration& c) { c.rules.erase(c.rules.begin() + 1); });
+    edit([&](CVNConfiguration& c) { std::erase_if(c.rules, [&](const TriggerRule& r) { return r.id == a.id; }); });
     ASSERT_EQ(store->configuration().rules.size(), 2u);
+    ASSERT_EQ(store->configuration().rules[0].id, arrived.id);
     ASSERT_EQ(store->configuration().rules[1].id, b.id);
 
     EXPECT_TRUE(edits.setName("BX"));
