@@ -55,10 +55,22 @@ void place(QLineEdit* field, const std::string& placeholder) {
     field->setAccessibleName(text);
 }
 
-QWidget* card(QWidget* content) {
+// A card whose content is a column spaced 12; the column is handed back for filling.
+QVBoxLayout* cardColumn(QWidget*& card) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
     auto* made = new GlassCard(16, 14, false);
     made->setContent(content);
-    return made;
+    card = made;
+    return column;
+}
+
+QStringList scopeSegments(const RuleEditorModel& model) {
+    QStringList segments;
+    for (const std::string& segment : model.scopeSegments()) segments << qtString(segment);
+    return segments;
 }
 
 }  // namespace
@@ -137,10 +149,8 @@ QWidget* RuleEditorView::buildEditor() {
 }
 
 QWidget* RuleEditorView::buildDetailsCard() {
-    auto* content = new QWidget;
-    auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(12);
+    QWidget* card = nullptr;
+    QVBoxLayout* stack = cardColumn(card);
     detailsTitle_ = new KitLabel(QString(), 14, FontWeight::semibold);
     stack->addWidget(detailsTitle_);
     name_ = textField("ruleName");
@@ -153,20 +163,16 @@ QWidget* RuleEditorView::buildDetailsCard() {
     stack->addWidget(showHUD_);
     picker_ = new TriggerPickerSection(model_->triggerPicker());
     stack->addWidget(picker_);
-    return card(content);
+    return card;
 }
 
 QWidget* RuleEditorView::buildContextCard() {
-    auto* content = new QWidget;
-    auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(12);
+    QWidget* card = nullptr;
+    QVBoxLayout* stack = cardColumn(card);
     contextTitle_ = new KitLabel(QString(), 14, FontWeight::semibold);
     stack->addWidget(contextTitle_);
 
-    QStringList segments;
-    for (const std::string& segment : model_->scopeSegments()) segments << qtString(segment);
-    scope_ = new SegmentedControl(segments);
+    scope_ = new SegmentedControl(scopeSegments(*model_));
     scope_->setObjectName("scope");
     scope_->setAccessibleName(qtString(RuleEditorModel::kScopeLabel));
     scope_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -185,7 +191,7 @@ QWidget* RuleEditorView::buildContextCard() {
     connect(titlePattern_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_->editTitlePatternText(text.toStdString()); });
     stack->addWidget(titlePattern_);
-    return card(content);
+    return card;
 }
 
 QWidget* RuleEditorView::buildNotFound() {
@@ -234,8 +240,7 @@ void RuleEditorView::refresh() {
     showHUD_->setChecked(model_->showHUDFeedback());
 
     contextTitle_->setText(qtString(model_->contextTitle()));
-    QStringList segments;
-    for (const std::string& segment : model_->scopeSegments()) segments << qtString(segment);
+    const QStringList segments = scopeSegments(*model_);
     if (scope_->segment(0)->text() != segments.value(0) || scope_->segment(1)->text() != segments.value(1))
         scope_->setSegmentTexts(segments);
     scope_->setCurrentIndex(model_->scope() == AppContext::Scope::global ? 0 : 1);
