@@ -110,6 +110,7 @@ PipelineStepRow::PipelineStepRow(PipelineEditorModel& model, const PipelineEdito
       delete_(symbolButton(PipelineEditorModel::kDeleteSymbol, CVNTheme::coral())),
       inline_(new StepInlineEditor(model, row)) {
     setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(10, 10, 10, 10);
     stack->setSpacing(8);

@@ -65,15 +65,15 @@ void TriggerPickerSection::buildMenu() {
     menu_->setAccessibleName(qtString(TriggerMenuCatalog::kMenuTitle));
     for (const TriggerMenuCatalog::Entry& entry : TriggerMenuCatalog::entries()) {
         if (!entry.isSubmenu()) {
-            QAction* action = menu_->addAction(QString::fromStdString(entry.title));
+            QAction* action = menu_->addAction(qtLabel(entry.title));
             connect(action, &QAction::triggered, this, [this, value = *entry.value] { model_.choose(value); });
             continue;
         }
-        QMenu* submenu = menu_->addMenu(QString::fromStdString(entry.title));
+        QMenu* submenu = menu_->addMenu(qtLabel(entry.title));
         submenu->setFont(kitFont(13));
         submenu->setAccessibleName(QString::fromStdString(entry.title));
         for (const TriggerMenuCatalog::Item& item : entry.items) {
-            QAction* action = submenu->addAction(QString::fromStdString(item.label));
+            QAction* action = submenu->addAction(qtLabel(item.label));
             connect(action, &QAction::triggered, this, [this, value = item.value] { model_.choose(value); });
         }
     }

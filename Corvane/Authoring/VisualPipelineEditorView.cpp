@@ -26,6 +26,8 @@ VisualPipelineEditorView::VisualPipelineEditorView(PipelineEditorModel& model, Q
       empty_(
           new KitLabel(qtString(PipelineEditorModel::kEmptyText), 12, FontWeight::regular, KitLabel::Tone::secondary)),
       rowsLayout_(new QVBoxLayout) {
+    // As tall as its rows; room beyond that is the page's.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -71,15 +73,15 @@ void VisualPipelineEditorView::buildMenu() {
     menu_->setFont(kitFont(13));
     for (const PipelineOps::TemplateEntry& entry : model_.templates()) {
         if (!entry.isSubmenu()) {
-            QAction* action = menu_->addAction(qtString(entry.title));
+            QAction* action = menu_->addAction(qtLabel(entry.title));
             connect(action, &QAction::triggered, this, [this, value = *entry.action] { model_.addStep(value); });
             continue;
         }
-        QMenu* submenu = menu_->addMenu(qtString(entry.title));
+        QMenu* submenu = menu_->addMenu(qtLabel(entry.title));
         submenu->setFont(kitFont(13));
         submenu->setAccessibleName(qtString(entry.title));
         for (const PipelineOps::TemplateItem& item : entry.items) {
-            QAction* action = submenu->addAction(qtString(item.label));
+            QAction* action = submenu->addAction(qtLabel(item.label));
             action->setIcon(QIcon(SymbolIcons::pixmap(item.action.sfSymbol(), 16, QBrush(CVNTheme::cyan()))));
             connect(action, &QAction::triggered, this, [this, value = item.action] { model_.addStep(value); });
         }

@@ -19,6 +19,10 @@ class KitLabel;
 inline QString qtString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+// The same text as a menu item or button shows it: an ampersand stays one ("Capture & Copy"), not a shortcut mark.
+inline QString qtLabel(std::string_view text) {
+    return qtString(text).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
 
 // A text that is a key of the string tables, or one shown as written.
 struct KitText {

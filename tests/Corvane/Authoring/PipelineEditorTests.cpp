@@ -33,9 +33,13 @@ struct PipelineEditor : test::AuthoringTest {
         rule.id = ruleID;
         withRules({rule});
         model = RuleEditorModel::create(*state, ruleID);
+        showCard(scheme);
+    }
+    void showCard(ColorScheme scheme) {
+        host.reset();
         card = new VisualPipelineEditorView(model->pipeline());
         host = std::make_unique<test::PageHost>(card, scheme);
-        host->resize(680, 200);
+        host->setFixedWidth(680);
         host->show();
     }
     void TearDown() override {
@@ -214,6 +218,10 @@ TEST_F(PipelineEditor, TheMenuHoldsTheTemplatesAndTheTwoSubmenus) {
     ASSERT_TRUE(commands && layouts);
     EXPECT_EQ(commands->actions().size(), 23);
     EXPECT_EQ(layouts->actions().size(), 19);
+    // An ampersand of a name reads as one, not as the mark of a menu key.
+    QAction* ocr = find(commands, "Capture && Copy Text (OCR)");
+    ASSERT_NE(ocr, nullptr);
+    EXPECT_EQ(ocr->iconText(), "Capture & Copy Text (OCR)");
     find(commands, "Toggle Dark Mode")->trigger();
     find(layouts, "Left Half")->trigger();
     add("Send Shortcut (Ctrl+C)");
@@ -221,6 +229,26 @@ TEST_F(PipelineEditor, TheMenuHoldsTheTemplatesAndTheTwoSubmenus) {
     EXPECT_EQ(steps()[1].action, ActionKind::snapWindow(SnapLayout::leftHalf));
     EXPECT_EQ(row(2).summary(), "Shortcut: Ctrl+C");
     EXPECT_EQ(card->addStepButton()->text(), "+ Add Step");
+}
+
+TEST_F(PipelineEditor, PicturesOfTheOpenMenuWithItsCommandsInBothLanguagesAndSchemes) {
+    open({ActionKind::delay(250)});
+    for (AppLanguage language : {AppLanguage::en, AppLanguage::tr}) {
+        setLanguage(language);
+        for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            showCard(scheme);
+            host->setFixedSize(680, 560);
+            const std::string suffix = std::string(test::languageName(language)) + "-" + test::schemeName(scheme);
+            for (const char* entry : {"System Command", "Snap Window"}) {
+                const QImage picture =
+                    test::openMenuPicture(*card->addStepButton(), *host, find(card->addStepMenu(), entry));
+                const std::string name = entry == std::string_view("Snap Window") ? "snap" : "commands";
+                const std::string path =
+                    std::string(CVN_ARTEFACT_DIR) + "/authoring/pipeline-menu-" + name + "-" + suffix + ".png";
+                EXPECT_TRUE(picture.save(QString::fromStdString(path)));
+            }
+        }
+    }
 }
 
 TEST_F(PipelineEditor, TheLanguageChangesTheTitleTheTestButtonAndTheMenuButNotTheLiterals) {
