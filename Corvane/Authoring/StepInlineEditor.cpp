@@ -15,13 +15,13 @@ StepInlineEditor::StepInlineEditor(PipelineEditorModel& model, const PipelineEdi
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    for (const PipelineEditorModel::TextField& spec : row.textFields) {
+    for (const PipelineEditorModel::TextField& shown : row.textFields) {
         auto* field = new QLineEdit;
-        field->setPlaceholderText(qtString(spec.placeholder));
-        field->setAccessibleName(qtString(spec.placeholder));
-        field->setFont(spec.monospaced ? kitFont(11, FontWeight::regular, true) : kitFont(13));
-        field->setText(qtString(spec.text));
-        const PipelineOps::Field kind = spec.field;
+        field->setPlaceholderText(qtString(shown.placeholder));
+        field->setAccessibleName(qtString(shown.placeholder));
+        field->setFont(shown.monospaced ? kitFont(11, FontWeight::regular, true) : kitFont(13));
+        field->setText(qtString(shown.text));
+        const PipelineOps::Field kind = shown.field;
         connect(field, &QLineEdit::textEdited, this,
                 [this, kind](const QString& text) { model_.editText(stepID_, kind, text.toStdString()); });
         layout->addWidget(field, 1);
