@@ -1,7 +1,7 @@
 // A small Qt window for the drawer's desktop test, in a process of its own as another application would be. As a
-// source, a press and a move on it start a drag of one file URL (link or copy); as a target, it takes URL drops and
+// source, a press and a move on it start a drag of its file URLs (link or copy); as a target, it takes URL drops and
 // writes what it got. Each line it writes goes to the log file at once.
-//   drag-drop-window source X Y LOG URL
+//   drag-drop-window source X Y LOG URL...
 //   drag-drop-window target X Y LOG
 #include <QApplication>
 #include <QDrag>
@@ -18,7 +18,7 @@ namespace {
 
 class Window final : public QWidget {
 public:
-    Window(bool source, QString log, QUrl url) : source_(source), log_(std::move(log)), url_(std::move(url)) {
+    Window(bool source, QString log, QList<QUrl> urls) : source_(source), log_(std::move(log)), urls_(std::move(urls)) {
         setWindowTitle(source ? "drawer-test-source" : "drawer-test-target");
         setAcceptDrops(!source);
     }
@@ -41,7 +41,7 @@ protected:
         if ((event->position().toPoint() - pressedAt_).manhattanLength() < QApplication::startDragDistance()) return;
         dragging_ = true;
         auto* data = new QMimeData;
-        data->setUrls({url_});
+        data->setUrls(urls_);
         auto* drag = new QDrag(this);
         drag->setMimeData(data);
         note("drag started");
@@ -62,7 +62,7 @@ protected:
 private:
     bool source_;
     QString log_;
-    QUrl url_;
+    QList<QUrl> urls_;
     QPoint pressedAt_;
     bool dragging_ = false;
 };
@@ -73,11 +73,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
     const bool source = arguments.value(1) == "source";
-    if ((source && arguments.size() != 6) || (!source && arguments.size() != 5)) {
-        std::fprintf(stderr, "usage: drag-drop-window source X Y LOG URL | target X Y LOG\n");
+    if ((source && arguments.size() < 6) || (!source && arguments.size() != 5)) {
+        std::fprintf(stderr, "usage: drag-drop-window source X Y LOG URL... | target X Y LOG\n");
         return 2;
     }
-    Window window(source, arguments[4], source ? QUrl(arguments[5]) : QUrl());
+    QList<QUrl> urls;
+    for (qsizetype i = 5; i < arguments.size(); ++i) urls << QUrl(arguments[i]);
+    Window window(source, arguments[4], urls);
     window.setGeometry(arguments[2].toInt(), arguments[3].toInt(), 200, 120);
     window.show();
     window.note("ready");

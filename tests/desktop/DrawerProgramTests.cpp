@@ -2,7 +2,7 @@
 // without: XTest motion to the top centre of the right monitor opens it there without taking the focus; a file
 // dragged over XDND from a small Qt window of another process, carried to the top edge and onto the shelf, shows
 // its chip; the chip dragged onto another Qt window hands it the file:// URL; a plain move away then closes the
-// drawer. Root grabs go to artefacts/panels.
+// drawer. In Turkish, three files dropped at once show three chips. Root grabs go to artefacts/panels.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "CVNKit/Foundation/Environment.hpp"
+#include "CVNKit/Models/AppLanguage.hpp"
 #include "CorvaneProgramFixture.hpp"
 #include "Platform/Linux/X11/X11ScreenImage.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
@@ -39,6 +40,8 @@ const QRect kDrawer(2640, 6, 480, 186);
 const QPoint kShelfCentre(2880, 6 + 137);
 // The first chip's document symbol: the shelf's padding 14 + 10, then the chip's 8.
 const QPoint kFirstChip(2640 + 14 + 10 + 8 + 6, 6 + 137);
+// Inside the shelf, above the chips and the hint.
+const QPoint kShelfBackground = kShelfCentre + QPoint(-120, -20);
 const QRect kSource(2100, 500, 200, 120);
 const QRect kTarget(3400, 650, 200, 120);
 
@@ -147,43 +150,82 @@ protected:
         root.copy(kDrawer.adjusted(-40, -6, 40, 40))
             .save(folder + "/drawer-desktop-" + QString::fromStdString(state + "-" + mode()) + ".png");
     }
+
+    // The program with its services running, in the configuration's language.
+    void startProgram(AppLanguage language) {
+        writeConfiguration([&](CVNConfiguration& c) { c.preferences.language = language; });
+        start({"--verbose"});
+        ASSERT_TRUE(test::eventually([&] { return logSays("start: running") && !mainWindow().empty(); }, 30s))
+            << logText();
+    }
+    // A parked file's URL, the file made in the test's folder.
+    std::string fileUrl(const std::string& name) {
+        const std::filesystem::path file = folder / name;
+        std::ofstream(file) << name << "\n";
+        return QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded).toStdString();
+    }
+    // A helper window of another process, once it is up; its frame on the root.
+    QRect helperWindow(std::unique_ptr<test::BackgroundProgram>& program, const std::string& role, QRect at,
+                       const std::filesystem::path& log, const std::vector<std::string>& urls = {}) {
+        std::vector<std::string> arguments{CVN_DRAG_DROP_WINDOW, role, std::to_string(at.x()), std::to_string(at.y()),
+                                           log.string()};
+        arguments.insert(arguments.end(), urls.begin(), urls.end());
+        program = std::make_unique<test::BackgroundProgram>(
+            arguments, std::vector<std::pair<std::string, std::string>>{
+                           {"QT_QPA_PLATFORM", "xcb"},
+                           {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1:strict_string_checks=0"}});
+        const std::string search = "xdotool search --onlyvisible --name '^drawer-test-" + role + "$'";
+        EXPECT_TRUE(test::eventually([&] { return !test::capture(search).empty(); }, 20s)) << role;
+        const std::vector<std::string> found = test::lines(test::capture(search));
+        if (found.empty()) return {};
+        const test::Geometry g = test::geometry(found.front());
+        return QRect(g.x, g.y, g.width, g.height);
+    }
+    // From the source window to the top edge with the left button held, until the drawer is out, then onto the
+    // shelf, where the drop lands. Answers the root grab under the drag, before the release.
+    QImage carryOntoShelf(QPoint grip, const std::filesystem::path& sourceLog) {
+        warp(grip);
+        EXPECT_EQ(test::runProgram({"xdotool", "mousedown", "1"}), 0);
+        glide(grip, {kTopCentreX, 3});
+        EXPECT_TRUE(
+            test::eventually([&] { return readFile(sourceLog).find("drag started") != std::string::npos; }, 5s));
+        EXPECT_TRUE(test::eventually(
+            [&] {
+                rest(1);
+                return !drawerWindow().empty();
+            },
+            10s))
+            << "the drawer did not open during the drag\n"
+            << logText();
+        glide({kTopCentreX, 3}, kShelfCentre);
+        rest(3);
+        const QImage lit = steadyRoot();
+        EXPECT_EQ(test::runProgram({"xdotool", "mouseup", "1"}), 0);
+        EXPECT_TRUE(test::eventually([&] { return readFile(sourceLog).find("drag ended") != std::string::npos; }, 5s));
+        EXPECT_EQ(readFile(sourceLog).find("drag ended: 2"), std::string::npos) << "moved: " << readFile(sourceLog);
+        return lit;
+    }
+    // Whether the first chip shows: its cyan symbol stands out from the shelf lit and unlit, and the shelf is unlit
+    // again.
+    static bool showsFirstChip(const QImage& now, const QImage& unlit, const QImage& lit) {
+        int most = 0;
+        for (int y = kFirstChip.y() - 8; y <= kFirstChip.y() + 8; ++y)
+            for (int x = kFirstChip.x() - 8; x <= kFirstChip.x() + 8; ++x)
+                most = std::max(most, std::min(distance(now.pixelColor(x, y), unlit.pixelColor(x, y)),
+                                               distance(now.pixelColor(x, y), lit.pixelColor(x, y))));
+        return most > 60 && distance(now.pixelColor(kShelfBackground), unlit.pixelColor(kShelfBackground)) <= 8;
+    }
 };
 
 TEST_F(ProgramDrawer, OpensAtTheTopCentreOfTheRightMonitorAndPassesAFileThroughItsShelf) {
-    const std::filesystem::path file = folder / "Quarterly report.txt";
-    std::ofstream(file) << "figures\n";
-    const std::string url = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded)
-                                .toStdString();
+    const std::string url = fileUrl("Quarterly report.txt");
     const std::filesystem::path sourceLog = folder / "source.log", targetLog = folder / "target.log";
-
-    writeConfiguration([](CVNConfiguration&) {});
-    start({"--verbose"});
-    ASSERT_TRUE(test::eventually([&] { return logSays("start: running") && !mainWindow().empty(); }, 30s))
-        << logText();
-    const std::vector<std::pair<std::string, std::string>> helperEnvironment = {
-        {"QT_QPA_PLATFORM", "xcb"}, {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1:strict_string_checks=0"}};
-    test::BackgroundProgram source({CVN_DRAG_DROP_WINDOW, "source", std::to_string(kSource.x()),
-                                    std::to_string(kSource.y()), sourceLog.string(), url},
-                                   helperEnvironment);
-    test::BackgroundProgram target({CVN_DRAG_DROP_WINDOW, "target", std::to_string(kTarget.x()),
-                                    std::to_string(kTarget.y()), targetLog.string()},
-                                   helperEnvironment);
-    ASSERT_TRUE(test::eventually(
-        [&] { return readFile(sourceLog).find("ready") != std::string::npos &&
-                     readFile(targetLog).find("ready") != std::string::npos; },
-        20s));
-    ASSERT_TRUE(test::eventually([] {
-        return !test::capture("xdotool search --onlyvisible --name '^drawer-test-target$'").empty() &&
-               !test::capture("xdotool search --onlyvisible --name '^drawer-test-source$'").empty();
-    }, 10s));
-    const auto windowAt = [](const char* name) {
-        const test::Geometry g =
-            test::geometry(test::lines(test::capture(std::string("xdotool search --onlyvisible --name '^") + name +
-                                                     "$'"))
-                               .front());
-        return QRect(g.x, g.y, g.width, g.height);
-    };
-    const QRect sourceArea = windowAt("drawer-test-source"), targetArea = windowAt("drawer-test-target");
+    startProgram(AppLanguage::en);
+    std::unique_ptr<test::BackgroundProgram> source, target;
+    const QRect sourceArea = helperWindow(source, "source", kSource, sourceLog, {url});
+    const QRect targetArea = helperWindow(target, "target", kTarget, targetLog);
+    ASSERT_FALSE(sourceArea.isEmpty());
+    ASSERT_FALSE(targetArea.isEmpty());
 
     // 1. The pointer rests at the top centre of the right monitor. The tap starts once the services run: go up
     // until the drawer comes out.
@@ -203,7 +245,7 @@ TEST_F(ProgramDrawer, OpensAtTheTopCentreOfTheRightMonitorAndPassesAFileThroughI
     EXPECT_EQ(drawerGeometry(), kDrawer);
     EXPECT_EQ(active(), activeBefore) << "the drawer took the focus";
     const QImage opened = steadyRoot();
-    saveDrawerGrab(opened, "open");
+    saveDrawerGrab(opened, "open-en");
     EXPECT_GT(distance(opened.pixelColor(kDrawer.center()), empty.pixelColor(kDrawer.center())), 20) << "drawn";
     // Once the fade is over the card is at full opacity: its fill (0B0F1A at 0.95 where a compositor blends it,
     // opaque without one) in the header's empty middle.
@@ -226,47 +268,16 @@ TEST_F(ProgramDrawer, OpensAtTheTopCentreOfTheRightMonitorAndPassesAFileThroughI
 
     // 2. A file dragged from the source window, carried to the top edge: the drawer opens during the drag; on the
     // shelf it lights up; dropped, it shows the chip.
-    const QPoint grip = sourceArea.center();
-    warp(grip);
-    ASSERT_EQ(test::runProgram({"xdotool", "mousedown", "1"}), 0);
-    glide(grip, {kTopCentreX, 3});
-    ASSERT_TRUE(test::eventually([&] { return readFile(sourceLog).find("drag started") != std::string::npos; }, 5s));
-    ASSERT_TRUE(test::eventually(
-        [&] {
-            rest(1);
-            return !drawerWindow().empty();
-        },
-        10s))
-        << "the drawer did not open during the drag\n"
-        << logText();
-    glide({kTopCentreX, 3}, kShelfCentre);
-    rest(3);
-    QImage lit;
-    test::eventually([&] {
-        lit = rootImage();
-        return distance(lit.pixelColor(kShelfCentre + QPoint(-120, -20)), opened.pixelColor(kShelfCentre + QPoint(-120, -20))) > 12;
-    }, 3s);
-    saveDrawerGrab(lit, "drag");
-    EXPECT_GT(distance(lit.pixelColor(kShelfCentre + QPoint(-120, -20)), opened.pixelColor(kShelfCentre + QPoint(-120, -20))),
-              12)
+    const QImage lit = carryOntoShelf(sourceArea.center(), sourceLog);
+    saveDrawerGrab(lit, "drag-en");
+    EXPECT_GT(distance(lit.pixelColor(kShelfBackground), opened.pixelColor(kShelfBackground)), 12)
         << "the shelf did not light up under the file";
-    ASSERT_EQ(test::runProgram({"xdotool", "mouseup", "1"}), 0);
-    ASSERT_TRUE(test::eventually([&] { return readFile(sourceLog).find("drag ended") != std::string::npos; }, 5s));
-    EXPECT_EQ(readFile(sourceLog).find("drag ended: 2"), std::string::npos) << "moved: " << readFile(sourceLog);
     QImage parked;
     const bool chipShown = test::eventually([&] {
         parked = rootImage();
-        // The chip's cyan symbol stands out from the shelf lit and unlit, and the shelf is unlit again.
-        int most = 0;
-        for (int y = kFirstChip.y() - 8; y <= kFirstChip.y() + 8; ++y)
-            for (int x = kFirstChip.x() - 8; x <= kFirstChip.x() + 8; ++x)
-                most = std::max(most, std::min(distance(parked.pixelColor(x, y), opened.pixelColor(x, y)),
-                                               distance(parked.pixelColor(x, y), lit.pixelColor(x, y))));
-        return most > 60 &&
-               distance(parked.pixelColor(kShelfCentre + QPoint(-120, -20)),
-                        opened.pixelColor(kShelfCentre + QPoint(-120, -20))) <= 8;
+        return showsFirstChip(parked, opened, lit);
     }, 5s);
-    saveDrawerGrab(parked, "chip");
+    saveDrawerGrab(parked, "chip-en");
     ASSERT_TRUE(chipShown) << "no chip on the shelf; source: " << readFile(sourceLog);
     EXPECT_FALSE(drawerWindow().empty()) << "a release alone closes nothing";
 
@@ -280,11 +291,53 @@ TEST_F(ProgramDrawer, OpensAtTheTopCentreOfTheRightMonitorAndPassesAFileThroughI
     EXPECT_TRUE(test::eventually([&] { return readFile(targetLog).find("dropped: " + url) != std::string::npos; }, 10s))
         << "target: " << readFile(targetLog);
     EXPECT_FALSE(drawerWindow().empty()) << "the drag out kept the drawer open";
-    EXPECT_TRUE(std::filesystem::exists(file)) << "the file stays where it was";
+    EXPECT_TRUE(showsFirstChip(rootImage(), opened, lit)) << "the chip stays";
 
     // 4. A plain move after the release closes it.
     glide(targetArea.center(), targetArea.center() + QPoint(-60, 0));
     EXPECT_TRUE(test::eventually([&] { return drawerWindow().empty(); }, 5s));
+}
+
+TEST_F(ProgramDrawer, InTurkishThreeFilesDroppedAtOnceShowThreeChips) {
+    const std::vector<std::string> urls = {fileUrl("Rapor.pdf"), fileUrl("Fotoğraf.png"), fileUrl("Notlar.txt")};
+    const std::filesystem::path sourceLog = folder / "source.log";
+    startProgram(AppLanguage::tr);
+    std::unique_ptr<test::BackgroundProgram> source;
+    const QRect sourceArea = helperWindow(source, "source", kSource, sourceLog, urls);
+    ASSERT_FALSE(sourceArea.isEmpty());
+    warp({kTopCentreX, 400});
+    // The tap starts once the services run: open it once by resting there, then away again.
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            glide({kTopCentreX, 400}, {kTopCentreX, 3});
+            rest();
+            if (test::eventually([&] { return !drawerWindow().empty(); }, 2s)) return true;
+            glide({kTopCentreX, 3}, {kTopCentreX, 400});
+            return false;
+        },
+        40s))
+        << logText();
+    const QImage opened = steadyRoot();
+    saveDrawerGrab(opened, "open-tr");
+    glide({kTopCentreX, 3}, {kTopCentreX, 500});
+    ASSERT_TRUE(test::eventually([&] { return drawerWindow().empty(); }, 5s));
+
+    const QImage lit = carryOntoShelf(sourceArea.center(), sourceLog);
+    saveDrawerGrab(lit, "drag-tr");
+    QImage parked;
+    const bool shown = test::eventually([&] {
+        parked = steadyRoot();
+        return showsFirstChip(parked, opened, lit);
+    }, 5s);
+    saveDrawerGrab(parked, "three-chips-tr");
+    ASSERT_TRUE(shown) << readFile(sourceLog);
+    // Three chips side by side: the shelf is drawn on well past a single chip's width.
+    int drawnColumns = 0;
+    for (int x = kDrawer.left() + 24; x < kDrawer.right() - 24; ++x)
+        if (distance(parked.pixelColor(x, kShelfCentre.y()), opened.pixelColor(x, kShelfCentre.y())) > 30 &&
+            distance(parked.pixelColor(x, kShelfCentre.y()), lit.pixelColor(x, kShelfCentre.y())) > 30)
+            ++drawnColumns;
+    EXPECT_GT(drawnColumns, 60) << "the chips' symbols and names";
 }
 
 }  // namespace
