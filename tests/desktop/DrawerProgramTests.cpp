@@ -21,8 +21,8 @@
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Models/AppLanguage.hpp"
 #include "CorvaneProgramFixture.hpp"
-#include "Platform/Linux/X11/X11ScreenImage.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
+#include "RootImage.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/TestSupport.hpp"
 
@@ -124,15 +124,7 @@ protected:
         ASSERT_TRUE(test::eventually([&] { return pointer() == to; }, 5s));
     }
 
-    QImage rootImage() const {
-        auto captured = linux_backend::captureRootImage(*x);
-        if (!captured) return {};
-        QImage image(captured->width, captured->height, QImage::Format_RGB32);
-        for (int y = 0; y < captured->height; ++y)
-            std::copy_n(captured->pixels.data() + static_cast<std::size_t>(y) * captured->width, captured->width,
-                        reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
-        return image;
-    }
+    QImage rootImage() const { return test::rootImage(*x); }
     // The root once the drawer's fade has ended: two grabs in a row agree on the card.
     QImage steadyRoot() const {
         QImage last = rootImage(), now;
@@ -205,6 +197,19 @@ protected:
         EXPECT_EQ(readFile(sourceLog).find("drag ended: 2"), std::string::npos) << "moved: " << readFile(sourceLog);
         return lit;
     }
+    // From 400 below the top centre of the right monitor up to its top edge, resting there until the drawer comes
+    // out; the tap starts once the services run, so until then down and up again.
+    bool openByResting() {
+        return test::eventually(
+            [&] {
+                glide({kTopCentreX, 400}, {kTopCentreX, 3});
+                rest();
+                if (test::eventually([&] { return !drawerWindow().empty(); }, 2s)) return true;
+                glide({kTopCentreX, 3}, {kTopCentreX, 400});
+                return false;
+            },
+            40s);
+    }
     // Whether the first chip shows: its cyan symbol stands out from the shelf lit and unlit, and the shelf is unlit
     // again.
     static bool showsFirstChip(const QImage& now, const QImage& unlit, const QImage& lit) {
@@ -227,21 +232,11 @@ TEST_F(ProgramDrawer, OpensAtTheTopCentreOfTheRightMonitorAndPassesAFileThroughI
     ASSERT_FALSE(sourceArea.isEmpty());
     ASSERT_FALSE(targetArea.isEmpty());
 
-    // 1. The pointer rests at the top centre of the right monitor. The tap starts once the services run: go up
-    // until the drawer comes out.
+    // 1. The pointer rests at the top centre of the right monitor.
     warp({kTopCentreX, 400});
     const std::optional<XWindow> activeBefore = active();
     const QImage empty = rootImage();
-    ASSERT_TRUE(test::eventually(
-        [&] {
-            glide({kTopCentreX, 400}, {kTopCentreX, 3});
-            rest();
-            if (test::eventually([&] { return !drawerWindow().empty(); }, 2s)) return true;
-            glide({kTopCentreX, 3}, {kTopCentreX, 400});
-            return false;
-        },
-        40s))
-        << logText();
+    ASSERT_TRUE(openByResting()) << logText();
     EXPECT_EQ(drawerGeometry(), kDrawer);
     EXPECT_EQ(active(), activeBefore) << "the drawer took the focus";
     const QImage opened = steadyRoot();
@@ -306,17 +301,8 @@ TEST_F(ProgramDrawer, InTurkishThreeFilesDroppedAtOnceShowThreeChips) {
     const QRect sourceArea = helperWindow(source, "source", kSource, sourceLog, urls);
     ASSERT_FALSE(sourceArea.isEmpty());
     warp({kTopCentreX, 400});
-    // The tap starts once the services run: open it once by resting there, then away again.
-    ASSERT_TRUE(test::eventually(
-        [&] {
-            glide({kTopCentreX, 400}, {kTopCentreX, 3});
-            rest();
-            if (test::eventually([&] { return !drawerWindow().empty(); }, 2s)) return true;
-            glide({kTopCentreX, 3}, {kTopCentreX, 400});
-            return false;
-        },
-        40s))
-        << logText();
+    // Opened once by resting there, then away again.
+    ASSERT_TRUE(openByResting()) << logText();
     const QImage opened = steadyRoot();
     saveDrawerGrab(opened, "open-tr");
     glide({kTopCentreX, 3}, {kTopCentreX, 500});

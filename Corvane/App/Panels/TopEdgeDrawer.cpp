@@ -55,13 +55,7 @@ void TopEdgeDrawer::show(const Rect& screenFrame) {
     open_ = true;
     const Rect frame = TopEdgeHoverMachine::drawerFrame(screenFrame);
     hover_.opened(frame);
-    panel_.batch([&] {
-        panel_.contentChanged();
-        panel_.setFrame(screens_.toDesktop(frame));
-        panel_.setAlpha(0);
-        panel_.orderFront();
-    });
-    panel_.animateAlpha(1, kFadeIn, PanelCurve::linear);
+    panel_.fadeInAt(screens_.toDesktop(frame), kFadeIn);
 
     // The first sample at once, then one a second while the drawer is out.
     sample();
