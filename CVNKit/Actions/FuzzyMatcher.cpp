@@ -83,7 +83,8 @@ template <class Q, class T>
 std::optional<int> scoreCharacters(const Q& q, const T& t) {
     const std::size_t n = q.size();
     const std::size_t m = t.size();
-    const int length = static_cast<int>(m);
+    // A long target that holds the query whole still ranks as a match: its length counts up to a cap.
+    const int length = static_cast<int>(std::min<std::size_t>(m, kCountedLength));
     if (n == m && matchesAt(t, 0, q)) return 1000;
     if (m >= n && matchesAt(t, 0, q)) return 800 - length;
     for (std::size_t start = 1; start + n <= m; ++start)
