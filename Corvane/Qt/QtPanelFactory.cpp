@@ -4,9 +4,11 @@
 #include "Corvane/App/Panels/DrawingTrail.hpp"
 #include "Corvane/App/Panels/HudNotice.hpp"
 #include "Corvane/App/Panels/PanelStack.hpp"
+#include "Corvane/App/Panels/QuickPalette.hpp"
 #include "Corvane/App/Panels/SnapPreview.hpp"
 #include "Corvane/Panels/DrawingTrailView.hpp"
 #include "Corvane/Panels/HudPillView.hpp"
+#include "Corvane/Panels/QuickPaletteView.hpp"
 #include "Corvane/Panels/SnapPreviewOverlayView.hpp"
 #include "Corvane/Qt/PlainPanelWindowSystem.hpp"
 #include "Corvane/Qt/QtScreenProvider.hpp"
@@ -68,6 +70,21 @@ private:
     Made<DrawingTrail, DrawingTrailView> made_;
 };
 
+class Palette final : public QuickPaletteController {
+public:
+    Palette(Executor& executor, QtPanelFactory& factory, std::weak_ptr<AppState> state)
+        : twin_(executor, factory.screens(), std::move(state)),
+          view_(twin_, factory.windowSystem(), factory.stack()) {}
+    void show() override { twin_.show(); }
+    bool isPanelVisible() const override { return twin_.isPanelVisible(); }
+    void removeDismissMonitors() override { twin_.removeDismissMonitors(); }
+    void orderOut() override { twin_.orderOut(); }
+
+private:
+    QuickPalette twin_;
+    QuickPaletteView view_;
+};
+
 }  // namespace
 
 QtPanelFactory::QtPanelFactory(Executor& mainExecutor, Displays& displays, const Environment& environment)
@@ -92,6 +109,10 @@ std::unique_ptr<SnapOverlayPresenting> QtPanelFactory::makeSnapOverlay() {
 
 std::unique_ptr<DrawingOverlayController> QtPanelFactory::makeDrawingOverlay() {
     return std::make_unique<Trail>(mainExecutor_, *this);
+}
+
+std::unique_ptr<QuickPaletteController> QtPanelFactory::makeQuickPalette(std::weak_ptr<AppState> appState) {
+    return std::make_unique<Palette>(mainExecutor_, *this, std::move(appState));
 }
 
 ScreenProvider& QtPanelFactory::screens() const {

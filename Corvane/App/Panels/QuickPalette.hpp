@@ -70,6 +70,8 @@ public:
     const std::string& query() const { return query_; }
     void setQuery(std::string query);
     const ObservableList<QuickPaletteItem>& results() const { return results_; }
+    // The rows' changes, for the widget's list model.
+    ListChanges& resultChanges() { return results_; }
     std::size_t selectedIndex() const { return selection_.index(); }
     void moveDown();
     void moveUp();
