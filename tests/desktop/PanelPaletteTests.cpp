@@ -271,5 +271,22 @@ TEST_F(PanelPalette, AClickOnTheOtherMonitorClosesIt) {
     EXPECT_EQ(session->state->pressWatchers().count(), 0u);
 }
 
+// What the README says: openbox takes Alt+click for itself, so it never reaches the palette; a plain click on the
+// row runs it.
+TEST_F(PanelPalette, AnAltClickGoesToTheWindowManagerAPlainClickRunsTheRow) {
+    openPalette();
+    ASSERT_EQ(test::runProgram({"xdotool", "type", "--delay", "20", "restore window"}), 0);
+    ASSERT_TRUE(processEventsUntil([] { return paletteView().countLabel().text() == "1 results"; }, 5s));
+    const QListView& list = paletteView().resultList();
+    const QPoint row = list.viewport()->mapToGlobal(list.visualRect(list.model()->index(0, 0)).center());
+    run("xdotool mousemove " + std::to_string(row.x()) + " " + std::to_string(row.y()));
+    run("xdotool keydown alt click 1 keyup alt");
+    processEventsUntil([] { return false; }, 500ms);
+    EXPECT_TRUE(paletteView().isVisible()) << "the Alt+click reached the palette";
+    run("xdotool click 1");
+    EXPECT_TRUE(processEventsUntil([] { return !paletteView().isVisible(); }, 5s));
+    EXPECT_TRUE(processEventsUntil([&] { return activeWindow() == session->window; }, 5s));
+}
+
 }  // namespace
 }  // namespace cvn
