@@ -1,7 +1,7 @@
 // The main window of the program itself inside a private X session with openbox and trayer, driven as a user
 // drives it: xdotool clicks the language button, and the window and the tray menu then read in Turkish (read back
 // from their pictures by text recognition); it clicks the engine button, and the tray icon greys and a chord rule
-// stops firing. Pictures go to artefacts/program.
+// stops firing. It runs with and without xcompmgr; pictures go to artefacts/program, named for the case.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "CVNKit/Foundation/Environment.hpp"
 #include "Corvane/App/Windows/MainWindowModel.hpp"
 #include "CorvaneProgramFixture.hpp"
 #include "Platform/Linux/Media/TesseractRecognizer.hpp"
@@ -27,6 +28,12 @@ using test::artefact;
 using test::geometry;
 using test::saturation;
 
+// The pictures' names tell the session with a compositing manager from the one without.
+std::string picture(const std::string& name) {
+    auto pid = Environment::process().get("CVN_COMPOSITOR_PID");
+    return name + (pid && !pid->empty() ? "-composited" : "");
+}
+
 std::string bytesOf(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
@@ -37,8 +44,8 @@ std::string bytesOf(const std::filesystem::path& path) {
 // The text of a window's picture (a part of it when `crop` is given as ImageMagick geometry), enlarged three times
 // first: interface text is small for the recogniser.
 std::string readWindow(const std::string& window, const std::string& name, const std::string& crop = {}) {
-    const std::string shot = artefact(name + ".png");
-    const std::string large = artefact(name + "-read.png");
+    const std::string shot = artefact(picture(name) + ".png");
+    const std::string large = artefact(picture(name) + "-read.png");
     if (test::runProgram({"/usr/bin/import", "-window", window, shot}) != 0) return {};
     std::vector<std::string> convert{"/usr/bin/convert", shot};
     if (!crop.empty()) convert.insert(convert.end(), {"-crop", crop, "+repage"});
@@ -156,7 +163,7 @@ TEST_F(ProgramMainWindow, TheLanguageButtonTurnsTheWindowAndTheTrayTurkishAndThe
     test::runProgram({"xdotool", "key", "ctrl+alt+r"});
     std::this_thread::sleep_for(1500ms);  // a rule that would fire does so well inside this
     EXPECT_FALSE(std::filesystem::exists(fired));
-    EXPECT_EQ(test::runProgram({"/usr/bin/import", "-window", "root", artefact("main-window-paused.png")}), 0);
+    EXPECT_EQ(test::runProgram({"/usr/bin/import", "-window", "root", artefact(picture("main-window-paused") + ".png")}), 0);
 
     // On again: the rule fires.
     clickAt(window, engineX, row);
