@@ -180,10 +180,14 @@ void MainWindowView::showSelectedPage() {
     }
     page_ = makePage(section);
     pageSection_ = section;
-    if (page_) detailLayout_->insertWidget(2, page_, 1);
+    if (!page_) return;
+    // Every page wears its section's page name, so a page added below need not set one.
+    page_->setObjectName(text(MainWindowModel::pageName(section)));
+    detailLayout_->insertWidget(2, page_, 1);
 }
 
-// One line per section; a page still to come shows its stand-in until its issue adds it here.
+// One line per section: `case SidebarSection::x: return hostPage<XView, XModel>(model_.state());` builds the page
+// with its twin (see PageHost.hpp); a page still to come shows its stand-in with the section's title until then.
 QWidget* MainWindowView::makePage(SidebarSection section) {
     switch (section) {
         case SidebarSection::dashboard: return comingPage(section);
@@ -202,7 +206,6 @@ QWidget* MainWindowView::makePage(SidebarSection section) {
 
 QWidget* MainWindowView::comingPage(SidebarSection section) {
     auto* page = new ScrollingPage(text(model_.sectionTitle(section)));
-    page->setObjectName(text(MainWindowModel::pageName(section)));
     page->setProperty(kStandInProperty, true);
     return page;
 }

@@ -3,7 +3,8 @@
 // the page draws it, and both go when the host goes, the page first (it observes the twin to its end).
 //
 // Adding a page to the router is one line in its switch: `case SidebarSection::x: return hostPage<XView,
-// XModel>(state);`
+// XModel>(model_.state());` (the twin's constructor takes the state, the page's the twin). The router gives the
+// host the section's page name as its object name.
 
 #include <QPointer>
 #include <QWidget>
