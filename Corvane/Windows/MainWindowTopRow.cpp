@@ -3,19 +3,16 @@
 #include <QHBoxLayout>
 
 #include "Corvane/App/Windows/MainWindowModel.hpp"
+#include "Corvane/Kit/Bindings.hpp"
 #include "Corvane/Kit/PillButton.hpp"
 #include "Corvane/Kit/SegmentedControl.hpp"
 
 namespace cvn {
 namespace {
 
-QString text(std::string_view value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
 QStringList texts(const std::vector<std::string>& values) {
     QStringList list;
-    for (const std::string& value : values) list << text(value);
+    for (const std::string& value : values) list << qtString(value);
     return list;
 }
 
@@ -36,13 +33,13 @@ MainWindowTopRow::MainWindowTopRow(MainWindowModel& model, QWidget* parent)
 
     language_->setObjectName("languageButton");
     language_->setTextFont(11, FontWeight::bold, true);
-    language_->setToolTip(text(MainWindowModel::kLanguageToolTip));
+    language_->setToolTip(qtString(MainWindowModel::kLanguageToolTip));
     language_->setFixedWidth(MainWindowModel::kLanguageButtonWidth);
     connect(language_, &PillButton::clicked, this, [this] { model_.toggleLanguage(); });
     layout->addWidget(language_, 0, Qt::AlignVCenter);
 
     mode_->setObjectName("modePicker");
-    mode_->setAccessibleName(text(MainWindowModel::kModePickerName));
+    mode_->setAccessibleName(qtString(MainWindowModel::kModePickerName));
     mode_->setFixedWidth(MainWindowModel::kModePickerWidth);
     connect(mode_, &SegmentedControl::segmentChosen, this, [this](int index) { model_.chooseMode(index); });
     layout->addWidget(mode_, 0, Qt::AlignVCenter);
@@ -61,13 +58,13 @@ MainWindowTopRow::MainWindowTopRow(MainWindowModel& model, QWidget* parent)
 }
 
 void MainWindowTopRow::refresh() {
-    const QString label = text(model_.languageLabel());
+    const QString label = qtString(model_.languageLabel());
     if (language_->text() != label) language_->setText(label);
-    language_->setAccessibleName(text(model_.languageButtonName()));
+    language_->setAccessibleName(qtString(model_.languageButtonName()));
     mode_->setSegmentTexts(texts(model_.modeTitles()));
     if (mode_->currentIndex() != model_.modeIndex()) mode_->setCurrentIndex(model_.modeIndex());
     const bool on = model_.isEngineEnabled();
-    const QString engine = text(model_.engineLine());
+    const QString engine = qtString(model_.engineLine());
     if (engine_->text() != engine) engine_->setText(engine);
     engine_->setAccessibleName(engine);
     engine_->setChecked(on);

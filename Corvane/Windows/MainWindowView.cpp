@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "Corvane/App/Windows/SidebarModel.hpp"
+#include "Corvane/Kit/Bindings.hpp"
 #include "Corvane/Kit/CVNTheme.hpp"
 #include "Corvane/Kit/KitLabel.hpp"
 #include "Corvane/Kit/KitPalette.hpp"
@@ -24,14 +25,6 @@
 
 namespace cvn {
 namespace {
-
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
-QString text(std::string_view value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
 
 // The property a stand-in page carries: its section's page is still to come.
 constexpr const char* kStandInProperty = "standIn";
@@ -66,8 +59,8 @@ protected:
 
 MainWindowView::MainWindowView(MainWindowModel& model, QWidget* parent)
     : QWidget(parent), model_(model), sidebarModel_(std::make_unique<SidebarModel>(model.state())) {
-    setObjectName(text(MainWindowModel::kIdentifier));
-    setWindowTitle(text(model_.title()));
+    setObjectName(qtString(MainWindowModel::kIdentifier));
+    setWindowTitle(qtString(model_.title()));
     setMinimumSize(MainWindowModel::kMinimumWidth, MainWindowModel::kMinimumHeight);
     resize(MainWindowModel::kDefaultWidth, MainWindowModel::kDefaultHeight);
 
@@ -120,7 +113,7 @@ MainWindowView::MainWindowView(MainWindowModel& model, QWidget* parent)
     // The chord works wherever the focus is in the window, the button shows it is there.
     auto* quitAction = new QAction(this);
     quitAction->setObjectName("quitAction");
-    quitAction->setShortcut(QKeySequence(text(MainWindowModel::kQuitShortcut)));
+    quitAction->setShortcut(QKeySequence(qtString(MainWindowModel::kQuitShortcut)));
     quitAction->setShortcutContext(Qt::WindowShortcut);
     connect(quitAction, &QAction::triggered, this, [this] { model_.quit(); });
     addAction(quitAction);
@@ -153,18 +146,18 @@ MainWindowView::~MainWindowView() {
 }
 
 void MainWindowView::refresh() {
-    tap_->setText(text(model_.tapLine()));
-    permissions_->setText(text(model_.permissionLine()));
+    tap_->setText(qtString(model_.tapLine()));
+    permissions_->setText(qtString(model_.permissionLine()));
     QStringList notices;
-    for (const std::string& line : model_.noticeLines()) notices << text(line);
+    for (const std::string& line : model_.noticeLines()) notices << qtString(line);
     notices_->setText(notices.join("\n\n"));
     notices_->setVisible(!notices.isEmpty());
     noticeStrip_->setVisible(!notices.isEmpty());
-    quit_->setText(text(model_.quitTitle()) + "  (" + text(MainWindowModel::kQuitShortcut) + ")");
-    quit_->setAccessibleName(text(model_.quitTitle()));
+    quit_->setText(qtString(model_.quitTitle()) + "  (" + qtString(MainWindowModel::kQuitShortcut) + ")");
+    quit_->setAccessibleName(qtString(model_.quitTitle()));
     topRow_->refresh();
     if (page_ && pageSection_ && page_->property(kStandInProperty).toBool())
-        static_cast<ScrollingPage*>(page_.data())->setTitle(text(model_.sectionTitle(*pageSection_)));
+        static_cast<ScrollingPage*>(page_.data())->setTitle(qtString(model_.sectionTitle(*pageSection_)));
 }
 
 // --- the router ---
@@ -182,7 +175,7 @@ void MainWindowView::showSelectedPage() {
     pageSection_ = section;
     if (!page_) return;
     // Every page wears its section's page name, so a page added below need not set one.
-    page_->setObjectName(text(MainWindowModel::pageName(section)));
+    page_->setObjectName(qtString(MainWindowModel::pageName(section)));
     detailLayout_->insertWidget(2, page_, 1);
 }
 
@@ -205,7 +198,7 @@ QWidget* MainWindowView::makePage(SidebarSection section) {
 }
 
 QWidget* MainWindowView::comingPage(SidebarSection section) {
-    auto* page = new ScrollingPage(text(model_.sectionTitle(section)));
+    auto* page = new ScrollingPage(qtString(model_.sectionTitle(section)));
     page->setProperty(kStandInProperty, true);
     return page;
 }
@@ -244,7 +237,7 @@ void MainWindowView::presentSheetsNow() {
     if (kind == MainWindowModel::Sheet::none) return;
     const bool onboarding = kind == MainWindowModel::Sheet::onboarding;
     auto* sheet = new SheetStandIn(
-        text(model_.sheetTitle(kind)), text(model_.sheetSubtitle(kind)), text(model_.sheetDoneTitle()),
+        qtString(model_.sheetTitle(kind)), qtString(model_.sheetSubtitle(kind)), qtString(model_.sheetDoneTitle()),
         onboarding ? MainWindowModel::kOnboardingSheetWidth : MainWindowModel::kMacroRecorderSheetWidth,
         onboarding ? 0 : MainWindowModel::kMacroRecorderSheetHeight, this);
     sheet->setObjectName(onboarding ? "onboardingSheet" : "macroRecorderSheet");
@@ -274,8 +267,8 @@ void MainWindowView::closeEvent(QCloseEvent* event) {
 }
 
 QWidget* MainWindowView::findMainWindow() {
-    const QString title = text(MainWindowModel::kTitle);
-    const QString identifier = text(MainWindowModel::kIdentifier);
+    const QString title = qtString(MainWindowModel::kTitle);
+    const QString identifier = qtString(MainWindowModel::kIdentifier);
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->windowTitle() == title) return window;
         if (!window->objectName().isEmpty() && window->objectName() == identifier) return window;

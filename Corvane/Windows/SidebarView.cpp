@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Corvane/App/Windows/SidebarModel.hpp"
+#include "Corvane/Kit/Bindings.hpp"
 #include "Corvane/Kit/GlassCard.hpp"
 #include "Corvane/Kit/KitLabel.hpp"
 #include "Corvane/Kit/ListAdapter.hpp"
@@ -18,10 +19,6 @@
 
 namespace cvn {
 namespace {
-
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
 
 constexpr double kRowInset = 8;  // the highlight, from the list's sides
 constexpr double kIconPoints = 15;
@@ -143,7 +140,7 @@ SidebarView::SidebarView(SidebarModel& model, QWidget* parent) : QWidget(parent)
     header->addWidget(new CVNLogoView(SidebarModel::kLogoSize));
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
-    name_ = new KitLabel(text(model_.appName()), 15, FontWeight::bold);
+    name_ = new KitLabel(qtString(model_.appName()), 15, FontWeight::bold);
     name_->setObjectName("name");
     badge_ = new KitLabel(QString(), 10, FontWeight::bold);
     badge_->setObjectName("modeBadge");
@@ -170,9 +167,9 @@ SidebarView::SidebarView(SidebarModel& model, QWidget* parent) : QWidget(parent)
             switch (role) {
                 case Qt::DisplayRole:
                 case Qt::AccessibleTextRole:
-                    return text(shown.title);
+                    return qtString(shown.title);
                 case kSymbolRole:
-                    return text(shown.symbol);
+                    return qtString(shown.symbol);
                 case kSelectedRole:
                     return shown.isSelected;
                 default:
@@ -211,12 +208,12 @@ SidebarView::SidebarView(SidebarModel& model, QWidget* parent) : QWidget(parent)
 SidebarView::~SidebarView() = default;
 
 void SidebarView::refresh() {
-    badge_->setText(text(model_.modeBadge()));
+    badge_->setText(qtString(model_.modeBadge()));
     banner_->setVisible(model_.isBannerShown());
-    const QString title = text(model_.bannerTitle());
+    const QString title = qtString(model_.bannerTitle());
     bannerButton_->setText(title);
     bannerButton_->setAccessibleName(title);
-    bannerClose_->setAccessibleName(text(model_.bannerCloseName()));
+    bannerClose_->setAccessibleName(qtString(model_.bannerCloseName()));
     bannerClose_->setToolTip(bannerClose_->accessibleName());
     banner_->update();
     refreshSelection();
