@@ -45,6 +45,7 @@ public:
     PinPanelView(PinPanel& pin, PanelWindowSystem& windowSystem, PanelStack& stack);
     ~PinPanelView() override;
 
+    PinPanel& pin() const { return pin_; }
     QSlider& slider() const { return *slider_; }
     QLabel& percentLabel() const { return *percent_; }
     QLabel& opacityLabel() const { return *opacityLabel_; }
