@@ -285,6 +285,29 @@ TEST_F(PinPanelView, TheDimmersPanelLetsEveryClickThroughAndLeavesItsHoleClear) 
     EXPECT_EQ(view->render(view->look()).pixelColor(50, 50).alpha(), 0);
 }
 
+TEST_F(PinPanelView, TheDimmerIsRaisedWhenItAppearsButNeverAboveAPinShownLater) {
+    OverlaySet overlays(time.executor);
+    overlays.setViewMaker([this](DimmerOverlay& overlay) -> std::unique_ptr<PanelView> {
+        return std::make_unique<DimmerOverlayView>(overlay, windowSystem, stack);
+    });
+    overlays.ensure(1);
+    DimmerOverlay& overlay = overlays.at(0);
+    overlay.panel().setFrame({{0, 0}, {1440, 900}});
+    overlay.panel().orderFront();
+    ASSERT_FALSE(windowSystem.raised.empty()) << "raised as it appears";
+    cvn::PinPanelView& pin = viewOf(open());
+    EXPECT_EQ(windowSystem.raised.back(), pin.winId()) << "the pin shown later goes over it";
+
+    // The dimmer's refreshes move its hole but raise nothing.
+    windowSystem.raised.clear();
+    for (int i = 0; i < 5; ++i) {
+        overlay.setShape({0.38, Rect{{100.0 + i, 100}, {800, 600}}, 12});
+        overlay.panel().orderFront();
+    }
+    EXPECT_TRUE(windowSystem.raised.empty());
+    ASSERT_EQ(stack.order().size(), 2u);
+}
+
 // ---- Pictures ---------------------------------------------------------------------------------------------------
 
 // A desktop with two windows, the focused one at (100, 100, 800, 600).
@@ -314,6 +337,18 @@ TEST_F(PinPanelView, Pictures) {
     };
     const std::vector<Language> languages = {{"en", AppLanguage::en, "Cinematic Focus Dimmer", "ON"},
                                              {"tr", AppLanguage::tr, "Sinematik Odak Karartma", "ON"}};
+    // The notice over the desktop as it is: the dimmer's without a compositor, or its ON over the dimmed one.
+    auto withNotice = [&](QImage screen, ColorScheme scheme, const std::string& title, const std::string& subtitle) {
+        HudNotice notice(time.executor, screens);
+        HudPillView pill(notice, windowSystem, stack);
+        test::applyPanelScheme(pill, scheme);
+        notice.show(title, subtitle, std::string("circle.lefthalf.filled.righthalf.striped.horizontal"), false);
+        time.executor.advance(std::chrono::milliseconds(200));
+        const QImage drawn = pill.grab().toImage();
+        QPainter painter(&screen);
+        painter.drawImage(QPoint((1440 - drawn.width()) / 2, 4), drawn);
+        return screen;
+    };
     for (bool compositing : {true, false}) {
         windowSystem.setCompositing(compositing);
         const std::string mode = compositing ? "translucent" : "shaped";
@@ -332,7 +367,13 @@ TEST_F(PinPanelView, Pictures) {
                 EXPECT_EQ(card.pixelColor(0, 0).alpha(), 0) << "the rounded corner, " << suffix;
                 pins->closeAll();
 
-                if (!compositing) continue;  // the dimmer does not show without one
+                if (!compositing) {
+                    // The dimmer does not show without one; it says why.
+                    const std::string why = language.t("notice.dimmerNeedsCompositor");
+                    test::saveImage(withNotice(desktopPicture(scheme), scheme, l.dimmerTitle, why),
+                                    "dimmer-" + suffix);
+                    continue;
+                }
                 OverlaySet overlays(time.executor);
                 overlays.setViewMaker([this](DimmerOverlay& overlay) -> std::unique_ptr<PanelView> {
                     return std::make_unique<DimmerOverlayView>(overlay, windowSystem, stack);
@@ -345,18 +386,8 @@ TEST_F(PinPanelView, Pictures) {
                 for (QWidget* widget : QApplication::topLevelWidgets())
                     if (auto* found = dynamic_cast<DimmerOverlayView*>(widget)) dimmer = found;
                 ASSERT_NE(dimmer, nullptr);
-                QImage screen = test::over(dimmer->render(dimmer->look()), desktopPicture(scheme));
-                HudNotice notice(time.executor, screens);
-                HudPillView pill(notice, windowSystem, stack);
-                test::applyPanelScheme(pill, scheme);
-                notice.show(l.dimmerTitle, l.on, std::string("circle.lefthalf.filled.righthalf.striped.horizontal"),
-                            false);
-                time.executor.advance(std::chrono::milliseconds(200));
-                const QImage notice1 = pill.grab().toImage();
-                {
-                    QPainter painter(&screen);
-                    painter.drawImage(QPoint((1440 - notice1.width()) / 2, 4), notice1);
-                }
+                const QImage screen = withNotice(test::over(dimmer->render(dimmer->look()), desktopPicture(scheme)),
+                                                 scheme, l.dimmerTitle, l.on);
                 test::saveImage(screen, "dimmer-" + suffix);
                 const QImage plain = desktopPicture(scheme);
                 EXPECT_LE(test::colourDistance(screen.pixelColor(500, 400), plain.pixelColor(500, 400)), 2)
