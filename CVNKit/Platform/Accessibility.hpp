@@ -263,9 +263,8 @@ public:
     virtual void readFocusedWindowFrame(Executor& mainExecutor, FocusedWindowFrameHandler handler) {
         if (!handler) return;
         Result<FocusedWindowFrame> reading = readFocusedWindowFrameNow();
-        mainExecutor.post([handler = std::move(handler), reading = std::move(reading)]() mutable {
-            handler(std::move(reading));
-        });
+        mainExecutor.post(
+            [handler = std::move(handler), reading = std::move(reading)]() mutable { handler(std::move(reading)); });
     }
 
     // The focused element's role: a string, or nothing (no focused element, no string role, no permission).

@@ -118,8 +118,9 @@ void AppState::toggleFocusDimmerNow(std::optional<bool> forceState) {
 
 void AppState::focusDimmerRefused() {
     CVN_ASSERT_CURRENT(mainExecutor_);
-    log("dimmer", "not started: without a compositing manager its black cannot be translucent and would cover "
-                  "the screens; it starts once one runs");
+    log("dimmer",
+        "not started: without a compositing manager its black cannot be translucent and would cover "
+        "the screens; it starts once one runs");
     // Posted, so the notice of the toggle that switched it on comes first and this one stays on the screen.
     mainExecutor_.post([weak = weak_from_this()] {
         auto state = weak.lock();

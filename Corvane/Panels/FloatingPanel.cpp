@@ -1,8 +1,8 @@
 #include "Corvane/Panels/FloatingPanel.hpp"
 
 #include <QBitmap>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QWindow>
 #include <cmath>

@@ -79,8 +79,7 @@ PinPanelView::PinPanelView(PinPanel& pin, PanelWindowSystem& windowSystem, Panel
       pin_(pin) {
     setObjectName("corvane-pin");
     setWindowTitle("corvane-pin");
-    setMinimumSize(static_cast<int>(PinSizing::kMinimumPanel.width),
-                   static_cast<int>(PinSizing::kMinimumPanel.height));
+    setMinimumSize(static_cast<int>(PinSizing::kMinimumPanel.width), static_cast<int>(PinSizing::kMinimumPanel.height));
     setMouseTracking(true);
 
     auto* column = new QVBoxLayout(this);
@@ -237,9 +236,11 @@ void PinPanelView::mouseMoveEvent(QMouseEvent* event) {
     if (dragEdges_ == Qt::Edges()) {
         frame.translate(by);
     } else {
-        if (dragEdges_.testFlag(Qt::LeftEdge)) frame.setLeft(std::min(frame.left() + by.x(), frame.right() - minimumWidth()));
+        if (dragEdges_.testFlag(Qt::LeftEdge))
+            frame.setLeft(std::min(frame.left() + by.x(), frame.right() - minimumWidth()));
         if (dragEdges_.testFlag(Qt::RightEdge)) frame.setRight(frame.right() + by.x());
-        if (dragEdges_.testFlag(Qt::TopEdge)) frame.setTop(std::min(frame.top() + by.y(), frame.bottom() - minimumHeight()));
+        if (dragEdges_.testFlag(Qt::TopEdge))
+            frame.setTop(std::min(frame.top() + by.y(), frame.bottom() - minimumHeight()));
         if (dragEdges_.testFlag(Qt::BottomEdge)) frame.setBottom(frame.bottom() + by.y());
         frame.setSize(frame.size().expandedTo(minimumSize()));
     }

@@ -119,8 +119,7 @@ void SimulatedDesktop::AccessibilityPort::readFocusedWindowFrame(Executor& mainE
     Result<FocusedWindowFrame> reading = d_.update([&](State& s, Outbox&) -> Result<FocusedWindowFrame> {
         DesktopCall call{.operation = "readFocusedWindowFrame"};
         using R = Result<FocusedWindowFrame>;
-        if (!trusted)
-            return d_.logged(s, call, R(fail(axError(AccessibilityErrorCode::notPermitted, "Not trusted."))));
+        if (!trusted) return d_.logged(s, call, R(fail(axError(AccessibilityErrorCode::notPermitted, "Not trusted."))));
         App* front = s.frontmost ? s.app(*s.frontmost) : nullptr;
         if (!front) return d_.logged(s, call, R(FocusedWindowFrame{}));
         call.pid = front->pid;
@@ -135,7 +134,9 @@ void SimulatedDesktop::AccessibilityPort::readFocusedWindowFrame(Executor& mainE
         return d_.logged(s, call, R(FocusedWindowFrame{call.element, window->window.frame}));
     });
     const Duration delay{focusedWindowReadDelay.load()};
-    Job answer = [handler = std::move(handler), reading = std::move(reading)]() mutable { handler(std::move(reading)); };
+    Job answer = [handler = std::move(handler), reading = std::move(reading)]() mutable {
+        handler(std::move(reading));
+    };
     if (delay <= Duration::zero())
         mainExecutor.post(std::move(answer));
     else

@@ -40,13 +40,16 @@ bool composited() {
     auto pid = Environment::process().get("CVN_COMPOSITOR_PID");
     return pid && !pid->empty();
 }
-const char* mode() { return composited() ? "composited" : "plain"; }
+const char* mode() {
+    return composited() ? "composited" : "plain";
+}
 
 // A frameless window (its frame is exactly where it is put) painted in squares of four colours, that notes where it
 // is pressed.
 class TestWindow final : public QWidget {
 public:
-    TestWindow(QRect frame, std::vector<QColor> colours) : QWidget(nullptr, Qt::FramelessWindowHint), colours_(colours) {
+    TestWindow(QRect frame, std::vector<QColor> colours)
+        : QWidget(nullptr, Qt::FramelessWindowHint), colours_(colours) {
         setGeometry(frame);
     }
     std::vector<QPoint> presses;
@@ -79,8 +82,8 @@ int distance(QColor a, QColor b) {
 
 class DimmerPins : public test::CorvaneProgram {
 protected:
-    static constexpr QRect kFirst{200, 150, 700, 500};     // on LEFT
-    static constexpr QRect kSecond{2400, 20, 1400, 900};   // on RIGHT, under where a pin goes
+    static constexpr QRect kFirst{200, 150, 700, 500};    // on LEFT
+    static constexpr QRect kSecond{2400, 20, 1400, 900};  // on RIGHT, under where a pin goes
 
     void SetUp() override {
         CorvaneProgram::SetUp();
@@ -88,15 +91,18 @@ protected:
         auto opened = XcbConnection::open(Environment::process());
         ASSERT_TRUE(opened) << "run inside tests/desktop/x-session";
         x = std::move(*opened);
-        first = std::make_unique<TestWindow>(kFirst, std::vector<QColor>{QColor(0xC8, 0x50, 0x50), QColor(0x50, 0xC8, 0x50),
-                                                                         QColor(0x50, 0x50, 0xC8), QColor(0xC8, 0xC8, 0x50)});
-        second = std::make_unique<TestWindow>(kSecond, std::vector<QColor>{QColor(0xE0, 0x90, 0x30), QColor(0x30, 0x90, 0xE0),
-                                                                          QColor(0x90, 0x30, 0xE0), QColor(0x30, 0xE0, 0x90)});
+        first = std::make_unique<TestWindow>(
+            kFirst, std::vector<QColor>{QColor(0xC8, 0x50, 0x50), QColor(0x50, 0xC8, 0x50), QColor(0x50, 0x50, 0xC8),
+                                        QColor(0xC8, 0xC8, 0x50)});
+        second = std::make_unique<TestWindow>(
+            kSecond, std::vector<QColor>{QColor(0xE0, 0x90, 0x30), QColor(0x30, 0x90, 0xE0), QColor(0x90, 0x30, 0xE0),
+                                         QColor(0x30, 0xE0, 0x90)});
         first->show();
         second->show();
         ASSERT_TRUE(processEventsUntil([&] {
             QImage screen = root();
-            return !screen.isNull() && screen.pixelColor(kFirst.topLeft() + QPoint(10, 10)) == QColor(0xC8, 0x50, 0x50) &&
+            return !screen.isNull() &&
+                   screen.pixelColor(kFirst.topLeft() + QPoint(10, 10)) == QColor(0xC8, 0x50, 0x50) &&
                    screen.pixelColor(kSecond.topLeft() + QPoint(10, 10)) == QColor(0xE0, 0x90, 0x30);
         })) << "both windows painted";
         activate(second->winId());
@@ -142,18 +148,20 @@ protected:
     }
     // Waits until the region selector holds the keyboard (another client's grab is then refused).
     bool selectorIsUp() {
-        return processEventsUntil([&] {
-            xcb_connection_t* c = x->raw();
-            linux_backend::XcbReply<xcb_grab_keyboard_reply_t> grab(xcb_grab_keyboard_reply(
-                c, xcb_grab_keyboard(c, 0, x->root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                nullptr));
-            if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
-                xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-                xcb_flush(c);
-                return false;
-            }
-            return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-        }, 20s);
+        return processEventsUntil(
+            [&] {
+                xcb_connection_t* c = x->raw();
+                linux_backend::XcbReply<xcb_grab_keyboard_reply_t> grab(xcb_grab_keyboard_reply(
+                    c, xcb_grab_keyboard(c, 0, x->root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                    nullptr));
+                if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
+                    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+                    xcb_flush(c);
+                    return false;
+                }
+                return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+            },
+            20s);
     }
     // The tray's "Pin Screen Reference", `up` rows from its end.
     void choosePinFromTheTray(int up) {
@@ -186,14 +194,16 @@ TEST_F(DimmerPins, TheDimmerDarkensAllButTheActiveWindowAndLetsClicksThroughOrWi
     QImage grab;
     if (composited()) {
         // After the next refresh (a bounded wait): the active window at full brightness, the rest darker.
-        const bool dimmed = processEventsUntil([&] {
-            grab = root();
-            auto dark = [&](QPoint at) {
-                return std::abs(grab.pixelColor(at).value() - baseline.pixelColor(at).value() * 0.62) <= 10;
-            };
-            return distance(grab.pixelColor(inSecond), baseline.pixelColor(inSecond)) <= 6 && dark(inFirst) &&
-                   dark(between);
-        }, 20s);
+        const bool dimmed = processEventsUntil(
+            [&] {
+                grab = root();
+                auto dark = [&](QPoint at) {
+                    return std::abs(grab.pixelColor(at).value() - baseline.pixelColor(at).value() * 0.62) <= 10;
+                };
+                return distance(grab.pixelColor(inSecond), baseline.pixelColor(inSecond)) <= 6 && dark(inFirst) &&
+                       dark(between);
+            },
+            20s);
         save(grab, std::string("dimmer-desktop-") + mode());
         ASSERT_TRUE(dimmed) << "W1 " << grab.pixelColor(inFirst).name().toStdString() << " over "
                             << baseline.pixelColor(inFirst).name().toStdString() << "; W2 "
@@ -208,17 +218,19 @@ TEST_F(DimmerPins, TheDimmerDarkensAllButTheActiveWindowAndLetsClicksThroughOrWi
 
         // A click through the dimmer reaches the window below.
         first->presses.clear();
-        ASSERT_EQ(runTurning({"xdotool", "mousemove", std::to_string(inFirst.x()), std::to_string(inFirst.y()),
-                              "click", "1"}),
+        ASSERT_EQ(runTurning(
+                      {"xdotool", "mousemove", std::to_string(inFirst.x()), std::to_string(inFirst.y()), "click", "1"}),
                   0);
         ASSERT_TRUE(processEventsUntil([&] { return !first->presses.empty(); }, 10s)) << "the click passed through";
         EXPECT_EQ(first->presses.front(), inFirst);
         // The click made W1 active: the hole follows it.
-        EXPECT_TRUE(processEventsUntil([&] {
-            grab = root();
-            return distance(grab.pixelColor(inFirst), baseline.pixelColor(inFirst)) <= 6 &&
-                   distance(grab.pixelColor(inSecond), baseline.pixelColor(inSecond)) > 20;
-        }, 20s));
+        EXPECT_TRUE(processEventsUntil(
+            [&] {
+                grab = root();
+                return distance(grab.pixelColor(inFirst), baseline.pixelColor(inFirst)) <= 6 &&
+                       distance(grab.pixelColor(inSecond), baseline.pixelColor(inSecond)) > 20;
+            },
+            20s));
         save(grab, std::string("dimmer-desktop-") + mode() + "-followed");
     } else {
         // It says why, once, and leaves the screen as it was.
@@ -249,15 +261,17 @@ TEST_F(DimmerPins, APinFromTheTrayHoldsItsRegionStaysAboveOnEveryDesktopAndInGho
                           "mousemove", "2800", "600", "mouseup", "1"}),
               0);
     std::vector<std::string> pins;
-    ASSERT_TRUE(processEventsUntil([&] { return (pins = windowsNamed("corvane-pin")).size() == 1; }, 20s))
-        << logText();
+    ASSERT_TRUE(processEventsUntil([&] { return (pins = windowsNamed("corvane-pin")).size() == 1; }, 20s)) << logText();
     const std::string pin = pins.front();
     // At the top right of RIGHT, where the active window is: 36 in; the picture below the 34-point row.
     const QRect frame(3840 - 36 - 300, 36, 300, 234);
-    ASSERT_TRUE(processEventsUntil([&] {
-        const test::Geometry g = test::geometry(pin);
-        return QRect(g.x, g.y, g.width, g.height) == frame;
-    }, 10s)) << test::capture("xdotool getwindowgeometry " + pin);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            const test::Geometry g = test::geometry(pin);
+            return QRect(g.x, g.y, g.width, g.height) == frame;
+        },
+        10s))
+        << test::capture("xdotool getwindowgeometry " + pin);
     EXPECT_FALSE(runtimeHoldsPinFiles()) << "the capture's file is gone";
 
     // It holds that region.
@@ -286,8 +300,8 @@ TEST_F(DimmerPins, APinFromTheTrayHoldsItsRegionStaysAboveOnEveryDesktopAndInGho
     save(root(), std::string("pin-desktop-") + mode() + "-ghost");
     second->presses.clear();
     const QPoint onPicture = frame.topLeft() + QPoint(150, 34 + 100);
-    ASSERT_EQ(runTurning({"xdotool", "mousemove", std::to_string(onPicture.x()), std::to_string(onPicture.y()),
-                          "click", "1"}),
+    ASSERT_EQ(runTurning(
+                  {"xdotool", "mousemove", std::to_string(onPicture.x()), std::to_string(onPicture.y()), "click", "1"}),
               0);
     ASSERT_TRUE(processEventsUntil([&] { return !second->presses.empty(); }, 10s))
         << "the click went through the ghost pin";

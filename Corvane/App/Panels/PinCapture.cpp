@@ -31,9 +31,9 @@ void PinCapture::capture(Done done) {
     const std::filesystem::path file = folder() / (std::string(kFilePrefix) + Uuid::random().string() + ".png");
     ScreenCaptureRequest request{.destination = ScreenCaptureDestination::file, .path = file.string()};
     Executor* executor = &mainExecutor_;
-    auto session = screenCapture_.captureRegion(
-        std::move(request), [file, executor, weak = std::weak_ptr<PinCapture*>(self_),
-                             done = std::move(done)](ScreenCaptureResult result) mutable {
+    auto session =
+        screenCapture_.captureRegion(std::move(request), [file, executor, weak = std::weak_ptr<PinCapture*>(self_),
+                                                          done = std::move(done)](ScreenCaptureResult result) mutable {
             // Read and removed here, whatever follows: nothing of the picture stays on disk.
             std::optional<std::string> bytes;
             if (result && !result->cancelled && result->exitStatus == 0)

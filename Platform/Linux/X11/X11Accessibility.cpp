@@ -654,9 +654,8 @@ void X11Accessibility::readFocusedWindowFrame(Executor& mainExecutor, FocusedWin
                 reading = FocusedWindowFrame{active->window ? windowElement(*active->window) : AccessibilityElement(),
                                              active->frame};
         }
-        mainExecutor.post([handler = std::move(handler), reading = std::move(reading)]() mutable {
-            handler(std::move(reading));
-        });
+        mainExecutor.post(
+            [handler = std::move(handler), reading = std::move(reading)]() mutable { handler(std::move(reading)); });
     });
 }
 

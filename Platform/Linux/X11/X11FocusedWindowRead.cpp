@@ -114,9 +114,8 @@ Result<ActiveWindowFrame> read(XcbConnection& x, const Clock& clock, Duration bo
     if (!geometry || !place) return reading;  // gone meanwhile
     const Rect client{{static_cast<double>(place->dst_x), static_cast<double>(place->dst_y)},
                       {static_cast<double>(geometry->width), static_cast<double>(geometry->height)}};
-    const FrameExtents visible =
-        X11Geometry::visibleExtents(X11Geometry::frameExtents(cardinals(extents, cardinal)),
-                                    X11Geometry::frameExtents(cardinals(shadow, cardinal)));
+    const FrameExtents visible = X11Geometry::visibleExtents(X11Geometry::frameExtents(cardinals(extents, cardinal)),
+                                                             X11Geometry::frameExtents(cardinals(shadow, cardinal)));
     const Rect outer = X11Geometry::outerFrame(client, visible);
     const Point origin = primaryMonitorOrigin(randrMonitorsOf(monitors.get()));
     reading.frame = Rect{{outer.minX() - origin.x, outer.minY() - origin.y}, outer.size};

@@ -43,8 +43,8 @@ QImage referencePicture() {
     painter.setFont(kitFont(13, FontWeight::semibold));
     painter.drawText(QRect(12, 0, 336, 36), Qt::AlignVCenter, "Q3 · 2024");
     const std::vector<int> bars = {120, 80, 150, 60, 170, 110};
-    const std::vector<QColor> colours = {CVNTheme::indigo(), CVNTheme::cyan(), CVNTheme::emerald(),
-                                         CVNTheme::amber(), CVNTheme::coral(), CVNTheme::indigoDeep()};
+    const std::vector<QColor> colours = {CVNTheme::indigo(), CVNTheme::cyan(),  CVNTheme::emerald(),
+                                         CVNTheme::amber(),  CVNTheme::coral(), CVNTheme::indigoDeep()};
     for (std::size_t i = 0; i < bars.size(); ++i)
         painter.fillRect(QRect(24 + static_cast<int>(i) * 54, 220 - bars[i], 36, bars[i]), colours[i]);
     painter.setPen(QColor(0x9A, 0xA0, 0xAA));
@@ -85,8 +85,7 @@ struct PinPanelView : test::PanelWidgetTest {
     }
     static cvn::PinPanelView& viewOf(PinPanel& pin) {
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* view = dynamic_cast<cvn::PinPanelView*>(widget); view && &view->pin() == &pin)
-                return *view;
+            if (auto* view = dynamic_cast<cvn::PinPanelView*>(widget); view && &view->pin() == &pin) return *view;
         ADD_FAILURE() << "no view";
         std::abort();
     }
@@ -361,17 +360,18 @@ TEST_F(PinPanelView, Pictures) {
                 cvn::PinPanelView& view = viewOf(pin);
                 test::applyPanelScheme(view, scheme);
                 const QImage card = view.grab().toImage();
-                test::saveImage(test::over(card, test::backdrop(card.size() + QSize(48, 48), scheme).copy(
-                                                     24, 24, card.width(), card.height())),
-                                "pin-" + suffix);
+                test::saveImage(
+                    test::over(
+                        card,
+                        test::backdrop(card.size() + QSize(48, 48), scheme).copy(24, 24, card.width(), card.height())),
+                    "pin-" + suffix);
                 EXPECT_EQ(card.pixelColor(0, 0).alpha(), 0) << "the rounded corner, " << suffix;
                 pins->closeAll();
 
                 if (!compositing) {
                     // The dimmer does not show without one; it says why.
                     const std::string why = language.t("notice.dimmerNeedsCompositor");
-                    test::saveImage(withNotice(desktopPicture(scheme), scheme, l.dimmerTitle, why),
-                                    "dimmer-" + suffix);
+                    test::saveImage(withNotice(desktopPicture(scheme), scheme, l.dimmerTitle, why), "dimmer-" + suffix);
                     continue;
                 }
                 OverlaySet overlays(time.executor);

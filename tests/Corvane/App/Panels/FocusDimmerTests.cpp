@@ -39,26 +39,40 @@ const std::vector<GeometryCase> kGeometry = {
     {"dimOpacity 0.95 dims at 0.78", std::nullopt, dimmer(0.95, 12), {{0.78, {}, 0}, {0.78, {}, 0}}},
     {"dimOpacity 0.38 dims at 0.38", std::nullopt, dimmer(0.38, 12), {{0.38, {}, 0}, {0.38, {}, 0}}},
     {"the focused frame (100, 100, 800, 600) on A is the local hole (100, 100, 800, 600)",
-     Rect{{100, 100}, {800, 600}}, dimmer(0.38, 12),
+     Rect{{100, 100}, {800, 600}},
+     dimmer(0.38, 12),
      {{0.38, Rect{{100, 100}, {800, 600}}, 12}, {0.38, {}, 0}}},
-    {"radius 40 on a window 60 high gives corners of 30", Rect{{100, 100}, {300, 60}}, dimmer(0.38, 40),
+    {"radius 40 on a window 60 high gives corners of 30",
+     Rect{{100, 100}, {300, 60}},
+     dimmer(0.38, 40),
      {{0.38, Rect{{100, 100}, {300, 60}}, 30}, {0.38, {}, 0}}},
-    {"a negative radius gives square corners", Rect{{100, 100}, {300, 200}}, dimmer(0.38, -5),
+    {"a negative radius gives square corners",
+     Rect{{100, 100}, {300, 200}},
+     dimmer(0.38, -5),
      {{0.38, Rect{{100, 100}, {300, 200}}, 0}, {0.38, {}, 0}}},
-    {"a window 8 wide gets no hole", Rect{{100, 100}, {8, 600}}, dimmer(0.38, 12),
-     {{0.38, {}, 0}, {0.38, {}, 0}}},
-    {"a window 11 by 11 gets one", Rect{{100, 100}, {11, 11}}, dimmer(0.38, 12),
+    {"a window 8 wide gets no hole", Rect{{100, 100}, {8, 600}}, dimmer(0.38, 12), {{0.38, {}, 0}, {0.38, {}, 0}}},
+    {"a window 11 by 11 gets one",
+     Rect{{100, 100}, {11, 11}},
+     dimmer(0.38, 12),
      {{0.38, Rect{{100, 100}, {11, 11}}, 5.5}, {0.38, {}, 0}}},
     // B starts at (1440, 0) in event space. 140 of the window lie on A, 260 on B: each part rounded by its own
     // size.
-    {"a window across A and B gets one clipped hole on each", Rect{{1300, 100}, {400, 300}}, dimmer(0.38, 80),
+    {"a window across A and B gets one clipped hole on each",
+     Rect{{1300, 100}, {400, 300}},
+     dimmer(0.38, 80),
      {{0.38, Rect{{1300, 100}, {140, 300}}, 70}, {0.38, Rect{{0, 100}, {260, 300}}, 80}}},
     // Its part on A is 4 wide: drawn, as the size test takes the whole window.
-    {"the size test takes the whole window, not its part on a screen", Rect{{1436, 100}, {400, 300}},
-     dimmer(0.38, 12), {{0.38, Rect{{1436, 100}, {4, 300}}, 2}, {0.38, Rect{{0, 100}, {396, 300}}, 12}}},
-    {"a window on B only, low on it", Rect{{2000, 900}, {300, 200}}, dimmer(0.5, 12),
+    {"the size test takes the whole window, not its part on a screen",
+     Rect{{1436, 100}, {400, 300}},
+     dimmer(0.38, 12),
+     {{0.38, Rect{{1436, 100}, {4, 300}}, 2}, {0.38, Rect{{0, 100}, {396, 300}}, 12}}},
+    {"a window on B only, low on it",
+     Rect{{2000, 900}, {300, 200}},
+     dimmer(0.5, 12),
      {{0.5, {}, 0}, {0.5, Rect{{560, 900}, {300, 180}}, 12}}},
-    {"a window off every screen dims both evenly", Rect{{-900, 100}, {300, 200}}, dimmer(0.38, 12),
+    {"a window off every screen dims both evenly",
+     Rect{{-900, 100}, {300, 200}},
+     dimmer(0.38, 12),
      {{0.38, {}, 0}, {0.38, {}, 0}}},
 };
 
@@ -84,8 +98,8 @@ struct FocusDimmer : test::PanelStateTest {
     }
     Dimmer& twin() {
         if (!own) {
-            windows = std::make_unique<AXWindowManager>(desktop.accessibility(), desktop.workspace(),
-                                                        desktop.displays());
+            windows =
+                std::make_unique<AXWindowManager>(desktop.accessibility(), desktop.workspace(), desktop.displays());
             own = std::make_unique<Dimmer>(time.executor, screens, windowSystem, *windows);
         }
         return *own;
@@ -354,9 +368,11 @@ TEST_F(FocusDimmer, WithoutACompositorSwitchingItOnShowsNoPanelSaysWhyOnceAndKee
              store.modify([](CVNConfiguration& c) { c.focusDimmerConfig.isEnabled = true; });
          },
          {"Needs a compositing manager; it starts as soon as one runs"}},
-        {"by the toggle command", [](AppState& state, PresetStore&) { state.toggleFocusDimmerNow(std::nullopt); },
+        {"by the toggle command",
+         [](AppState& state, PresetStore&) { state.toggleFocusDimmerNow(std::nullopt); },
          {"ON", "Needs a compositing manager; it starts as soon as one runs"}},
-        {"by the URL", [](AppState& state, PresetStore&) { state.handleIncomingURL("corvane://dimmer?state=on"); },
+        {"by the URL",
+         [](AppState& state, PresetStore&) { state.handleIncomingURL("corvane://dimmer?state=on"); },
          {"ON", "Needs a compositing manager; it starts as soon as one runs"}},
     };
     for (const Way& way : ways) {

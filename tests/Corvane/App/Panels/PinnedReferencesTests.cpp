@@ -63,13 +63,13 @@ struct SizeCase {
 
 TEST_F(PinnedReferences, SizingTable) {
     const std::vector<SizeCase> cases = {
-        {{1040, 840}, {520, 454}},   // scaled by 0.5: a picture area of 520 × 420
-        {{100, 50}, {240, 184}},     // at least 240 × 150 for the picture
-        {{2000, 300}, {520, 184}},   // scaled by 0.26, the height held at 150
-        {{400, 300}, {400, 334}},    // its own size
-        {{520, 420}, {520, 454}},    // just fits
-        {{0, 0}, {240, 184}},        // an empty picture gets the smallest pin
-        {{300, 2100}, {240, 454}},   // tall: scaled by 0.2, the width held at 240
+        {{1040, 840}, {520, 454}},  // scaled by 0.5: a picture area of 520 × 420
+        {{100, 50}, {240, 184}},    // at least 240 × 150 for the picture
+        {{2000, 300}, {520, 184}},  // scaled by 0.26, the height held at 150
+        {{400, 300}, {400, 334}},   // its own size
+        {{520, 420}, {520, 454}},   // just fits
+        {{0, 0}, {240, 184}},       // an empty picture gets the smallest pin
+        {{300, 2100}, {240, 454}},  // tall: scaled by 0.2, the width held at 240
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.picture.width) + " x " + std::to_string(c.picture.height));
@@ -85,8 +85,8 @@ TEST_F(PinnedReferences, PlacementTable) {
         int open;
         Rect frame;
     };
-    for (const Case& c : {Case{0, {{884, 385}, {520, 454}}}, Case{1, {{860, 361}, {520, 454}}},
-                          Case{3, {{812, 313}, {520, 454}}}}) {
+    for (const Case& c :
+         {Case{0, {{884, 385}, {520, 454}}}, Case{1, {{860, 361}, {520, 454}}}, Case{3, {{812, 313}, {520, 454}}}}) {
         SCOPED_TRACE(c.open);
         EXPECT_EQ(PinPlacement::frame(usable, {520, 454}, c.open), c.frame);
     }
@@ -178,9 +178,8 @@ TEST_F(PinnedReferences, TheSliderShowsNinetyFivePercentWhileThePinStaysOpaqueUn
         double opacity;
         std::string percent;
     };
-    for (const Move& m : {Move{0.5, 0.5, "50%"}, Move{0.29, 0.29, "29%"}, Move{0.2, 0.2, "20%"},
-                          Move{0.05, 0.2, "20%"}, Move{1.0, 1.0, "100%"}, Move{1.7, 1.0, "100%"},
-                          Move{0.57, 0.57, "57%"}}) {
+    for (const Move& m : {Move{0.5, 0.5, "50%"}, Move{0.29, 0.29, "29%"}, Move{0.2, 0.2, "20%"}, Move{0.05, 0.2, "20%"},
+                          Move{1.0, 1.0, "100%"}, Move{1.7, 1.0, "100%"}, Move{0.57, 0.57, "57%"}}) {
         SCOPED_TRACE(m.to);
         shown.setOpacity(m.to);
         EXPECT_DOUBLE_EQ(shown.opacity(), m.opacity);
