@@ -2,6 +2,7 @@
 
 #include "CVNKit/Actions/Windows/SnapEngine.hpp"
 #include "CVNKit/Configuration/Localization.hpp"
+#include "Corvane/App/AppState.hpp"
 #include "Corvane/App/Panels/DrawingTrail.hpp"
 #include "Corvane/App/Panels/FocusDimmer.hpp"
 #include "Corvane/App/Panels/HudNotice.hpp"
@@ -9,7 +10,9 @@
 #include "Corvane/App/Panels/PinCapture.hpp"
 #include "Corvane/App/Panels/PinSet.hpp"
 #include "Corvane/App/Panels/SnapPreview.hpp"
+#include "Corvane/App/Panels/TopEdgeDrawer.hpp"
 #include "Corvane/Panels/DimmerOverlayView.hpp"
+#include "Corvane/Panels/DrawerView.hpp"
 #include "Corvane/Panels/DrawingTrailView.hpp"
 #include "Corvane/Panels/HudPillView.hpp"
 #include "Corvane/Panels/PinPanelView.hpp"
@@ -74,6 +77,29 @@ private:
     Made<DrawingTrail, DrawingTrailView> made_;
 };
 
+// The drawer's twin samples the host's counters and speaks the state's language.
+class Drawer final : public NotchDrawerController {
+public:
+    Drawer(Executor& executor, QtPanelFactory& factory, const std::shared_ptr<AppState>& state)
+        : twin_(executor, factory.screens(), state, state->ports().hostStatistics, state->language()),
+          view_(twin_, factory.windowSystem(), factory.stack()) {}
+    void handleCursorMoved(Point point) override { twin_.handleCursorMoved(point); }
+    void handleLeftMouseDragged(Point point, bool movingWindow) override {
+        twin_.handleLeftMouseDragged(point, movingWindow);
+    }
+    void toggleOnMainScreen() override { twin_.toggleOnMainScreen(); }
+    void hide() override { twin_.hide(); }
+    bool isEnabled() const override { return twin_.isEnabled(); }
+    void setEnabled(bool enabled) override { twin_.setEnabled(enabled); }
+    std::int64_t hoverDelayMs() const override { return twin_.hoverDelayMs(); }
+    void setHoverDelayMs(std::int64_t milliseconds) override { twin_.setHoverDelayMs(milliseconds); }
+    bool isDrawerOpen() const override { return twin_.isDrawerOpen(); }
+
+private:
+    TopEdgeDrawer twin_;
+    DrawerView view_;
+};
+
 }  // namespace
 
 QtPanelFactory::QtPanelFactory(Executor& mainExecutor, Displays& displays, const Environment& environment)
@@ -116,6 +142,12 @@ std::unique_ptr<PinnedReferenceController> QtPanelFactory::makePinnedReferences(
         return std::make_unique<PinPanelView>(pin, windowSystem(), stack());
     });
     return pins;
+}
+
+std::unique_ptr<NotchDrawerController> QtPanelFactory::makeNotchDrawer(std::weak_ptr<AppState> appState) {
+    std::shared_ptr<AppState> state = appState.lock();
+    if (!state) return QuietPanelFactory::makeNotchDrawer(appState);
+    return std::make_unique<Drawer>(mainExecutor_, *this, state);
 }
 
 ScreenProvider& QtPanelFactory::screens() const {
