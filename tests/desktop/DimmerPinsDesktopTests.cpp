@@ -24,8 +24,8 @@
 #include "CVNKit/Foundation/Environment.hpp"
 #include "Corvane/QtTestSupport.hpp"
 #include "CorvaneProgramFixture.hpp"
-#include "Platform/Linux/X11/X11ScreenImage.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
+#include "RootImage.hpp"
 #include "XSessionSupport.hpp"
 
 namespace cvn {
@@ -115,15 +115,7 @@ protected:
         CorvaneProgram::TearDown();
     }
 
-    QImage root() {
-        auto captured = linux_backend::captureRootImage(*x);
-        if (!captured) return {};
-        QImage image(captured->width, captured->height, QImage::Format_RGB32);
-        for (int y = 0; y < captured->height; ++y)
-            std::copy_n(captured->pixels.data() + static_cast<std::size_t>(y) * captured->width, captured->width,
-                        reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
-        return image;
-    }
+    QImage root() { return test::rootImage(*x); }
     void save(const QImage& image, const std::string& name) {
         const QString folder = QString::fromUtf8(CVN_ARTEFACT_DIR) + "/panels";
         QDir().mkpath(folder);
