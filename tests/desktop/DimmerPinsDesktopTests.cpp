@@ -5,7 +5,6 @@
 // Screen Reference" and a drag on the region selector holds that region, sits above other windows on every desktop,
 // and in ghost mode lets a click through to the window below. Root grabs go to artefacts/panels.
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -140,28 +140,23 @@ protected:
     }
     // Waits until the region selector holds the keyboard (another client's grab is then refused).
     bool selectorIsUp() {
-        return processEventsUntil(
-            [&] {
-                xcb_connection_t* c = x->raw();
-                linux_backend::XcbReply<xcb_grab_keyboard_reply_t> grab(xcb_grab_keyboard_reply(
-                    c, xcb_grab_keyboard(c, 0, x->root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                    nullptr));
-                if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
-                    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-                    xcb_flush(c);
-                    return false;
-                }
-                return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-            },
-            20s);
+        return processEventsUntil([&] { return test::keyboardHeldByAnother(*x); }, 20s);
     }
     // The tray's "Pin Screen Reference", `up` rows from its end.
     void choosePinFromTheTray(int up) {
-        const std::string icon = trayIcon();
-        ASSERT_FALSE(icon.empty()) << "the tray icon";
-        std::size_t before = visibleWindows().size();
+        std::string icon;
+        ASSERT_TRUE(processEventsUntil([&] { return !(icon = trayIcon()).empty(); }, 30s)) << "the tray icon";
+        // A window that was not there before: a count could miss it while another window (a notice) goes.
+        const std::vector<std::string> before = visibleWindows();
         ASSERT_EQ(runTurning({"xdotool", "mousemove", "--window", icon, "10", "10", "click", "1"}), 0);
-        ASSERT_TRUE(processEventsUntil([&] { return visibleWindows().size() > before; }, 10s)) << "the menu opened";
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                for (const std::string& window : visibleWindows())
+                    if (std::find(before.begin(), before.end(), window) == before.end()) return true;
+                return false;
+            },
+            10s))
+            << "the menu opened";
         processEventsUntil([] { return false; }, 300ms);
         std::vector<std::string> keys{"xdotool", "key"};
         for (int i = 0; i < up; ++i) keys.push_back("Up");

@@ -83,6 +83,21 @@ struct PinPanelView : test::PanelWidgetTest {
     PinPanel& open(const QImage& image = referencePicture()) {
         return pins->open(std::make_shared<PinPictureImage>(image));
     }
+    // The dimmer's panels with their widgets, one screen's made.
+    std::unique_ptr<OverlaySet> dimmerOverlays() {
+        auto overlays = std::make_unique<OverlaySet>(time.executor);
+        overlays->setViewMaker([this](DimmerOverlay& overlay) -> std::unique_ptr<PanelView> {
+            return std::make_unique<DimmerOverlayView>(overlay, windowSystem, stack);
+        });
+        overlays->ensure(1);
+        return overlays;
+    }
+    static DimmerOverlayView* dimmerView() {
+        DimmerOverlayView* found = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* view = dynamic_cast<DimmerOverlayView*>(widget)) found = view;
+        return found;
+    }
     static cvn::PinPanelView& viewOf(PinPanel& pin) {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* view = dynamic_cast<cvn::PinPanelView*>(widget); view && &view->pin() == &pin) return *view;
@@ -258,15 +273,9 @@ TEST_F(PinPanelView, WithoutACompositorTheSliderIsDisabledAndSaysWhyAndThePinIsS
 // ---- The dimmer's panels --------------------------------------------------------------------------------------
 
 TEST_F(PinPanelView, TheDimmersPanelLetsEveryClickThroughAndLeavesItsHoleClear) {
-    OverlaySet overlays(time.executor);
-    overlays.setViewMaker([this](DimmerOverlay& overlay) -> std::unique_ptr<PanelView> {
-        return std::make_unique<DimmerOverlayView>(overlay, windowSystem, stack);
-    });
-    overlays.ensure(1);
-    DimmerOverlay& overlay = overlays.at(0);
-    auto* view = dynamic_cast<DimmerOverlayView*>(QApplication::topLevelWidgets().back());
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dimmer = dynamic_cast<DimmerOverlayView*>(widget)) view = dimmer;
+    auto overlays = dimmerOverlays();
+    DimmerOverlay& overlay = overlays->at(0);
+    DimmerOverlayView* view = dimmerView();
     ASSERT_NE(view, nullptr);
     overlay.panel().setFrame({{0, 0}, {1440, 900}});
     overlay.setShape({0.38, Rect{{100, 100}, {800, 600}}, 12});
@@ -285,12 +294,8 @@ TEST_F(PinPanelView, TheDimmersPanelLetsEveryClickThroughAndLeavesItsHoleClear) 
 }
 
 TEST_F(PinPanelView, TheDimmerIsRaisedWhenItAppearsButNeverAboveAPinShownLater) {
-    OverlaySet overlays(time.executor);
-    overlays.setViewMaker([this](DimmerOverlay& overlay) -> std::unique_ptr<PanelView> {
-        return std::make_unique<DimmerOverlayView>(overlay, windowSystem, stack);
-    });
-    overlays.ensure(1);
-    DimmerOverlay& overlay = overlays.at(0);
+    auto overlays = dimmerOverlays();
+    DimmerOverlay& overlay = overlays->at(0);
     overlay.panel().setFrame({{0, 0}, {1440, 900}});
     overlay.panel().orderFront();
     ASSERT_FALSE(windowSystem.raised.empty()) << "raised as it appears";
@@ -374,17 +379,11 @@ TEST_F(PinPanelView, Pictures) {
                     test::saveImage(withNotice(desktopPicture(scheme), scheme, l.dimmerTitle, why), "dimmer-" + suffix);
                     continue;
                 }
-                OverlaySet overlays(time.executor);
-                overlays.setViewMaker([this](DimmerOverlay& overlay) -> std::unique_ptr<PanelView> {
-                    return std::make_unique<DimmerOverlayView>(overlay, windowSystem, stack);
-                });
-                overlays.ensure(1);
-                DimmerOverlay& overlay = overlays.at(0);
+                auto overlays = dimmerOverlays();
+                DimmerOverlay& overlay = overlays->at(0);
                 overlay.panel().setFrame({{0, 0}, {1440, 900}});
                 overlay.setShape({0.38, Rect{{100, 100}, {800, 600}}, 12});
-                DimmerOverlayView* dimmer = nullptr;
-                for (QWidget* widget : QApplication::topLevelWidgets())
-                    if (auto* found = dynamic_cast<DimmerOverlayView*>(widget)) dimmer = found;
+                DimmerOverlayView* dimmer = dimmerView();
                 ASSERT_NE(dimmer, nullptr);
                 const QImage screen = withNotice(test::over(dimmer->render(dimmer->look()), desktopPicture(scheme)),
                                                  scheme, l.dimmerTitle, l.on);
