@@ -87,7 +87,7 @@ void AppState::construct(PanelFactory& panels, const AppStateOptions& options) {
     linearMouseManager_ = std::make_unique<LinearMouseManager>(ports_.pointerPreferences);
     voiceCommandController_ =
         VoiceCommandController::create(ports_.speechRecognizer, ports_.audioInput, mainExecutor_, language_);
-    pinnedReferenceController_ = panels.makePinnedReferences();
+    pinnedReferenceController_ = panels.makePinnedReferences(ports_.screenCapture);
     usageAnalyticsStore_ = std::make_unique<UsageAnalyticsStore>(mainExecutor_, folders.analyticsFile(), environment_);
     macroRecorder_ = std::make_unique<MacroRecorder>();
     iCloudSyncManager_ = std::make_unique<ICloudSyncManager>(options.cloudFolder, environment_, clock_);
@@ -106,7 +106,10 @@ void AppState::construct(PanelFactory& panels, const AppStateOptions& options) {
     workspaceManager_ = std::make_unique<WorkspaceSnapshotManager>(snapEngine_->windowManager(), mainExecutor_);
     autoTilingManager_ = std::make_unique<AutoTilingManager>(snapEngine_->windowManager());
     // Off until the first sync, whatever the configuration says.
-    focusDimmerController_ = panels.makeFocusDimmer(FocusDimmerConfig{});
+    focusDimmerController_ = panels.makeFocusDimmer(snapEngine_->windowManager());
+    focusDimmerRefusals_ = focusDimmerController_->observeRefusals([weak = weak_from_this()] {
+        if (auto state = weak.lock()) state->focusDimmerRefused();
+    });
     snapEngine_->setOverlayPresenter(snapOverlayController_);
 
     // The ports outlive the state, so the bridge may refer to the devices without owning them.

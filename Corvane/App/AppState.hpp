@@ -327,6 +327,9 @@ private:
     void showStartupNotices();
     void recordUsage(AnalyticsEventCategory category);
     void showHUD(const std::string& title, std::optional<std::string> subtitle, std::optional<std::string> symbol);
+    // The dimmer is on but cannot dim: said once in the log, and in a notice after whatever notice comes with the
+    // change that switched it on.
+    void focusDimmerRefused();
     // Keeps the handle of a task that holds the state, for cancelRunningWork.
     void track(TaskHandle task);
     void observeFrontmostApp();
@@ -419,6 +422,7 @@ private:
     AppStateOptions options_;
     ScopedObserver workspaceObserver_;
     ScopedObserver focusObserver_;
+    ScopedObserver focusDimmerRefusals_;
     ScopedObserver storeObserver_;
     ScopedObserver storeStatusObserver_;
     // The name an unreadable configuration waits to be kept under, as last announced.

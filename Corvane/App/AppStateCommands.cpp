@@ -20,6 +20,7 @@ namespace cvn {
 namespace {
 
 constexpr std::size_t kDictationPreviewLength = 26;
+constexpr std::string_view kFocusDimmerSymbol = "circle.lefthalf.filled.righthalf.striped.horizontal";
 
 std::string_view tilingSymbol(TilingLayoutMode mode) {
     switch (mode) {
@@ -117,8 +118,21 @@ void AppState::toggleFocusDimmerNow(std::optional<bool> forceState) {
         focusDimmerController_->stopAndHide();
     }
     recordUsage(AnalyticsEventCategory::floatingUI);
-    showHUD(language_.t("v3.dimmerTitle"), std::string(on ? "ON" : "OFF"),
-            std::string("circle.lefthalf.filled.righthalf.striped.horizontal"));
+    showHUD(language_.t("v3.dimmerTitle"), std::string(on ? "ON" : "OFF"), std::string(kFocusDimmerSymbol));
+}
+
+void AppState::focusDimmerRefused() {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    log("dimmer",
+        "not started: without a compositing manager its black cannot be translucent and would cover "
+        "the screens; it starts once one runs");
+    // Posted, so the notice of the toggle that switched it on comes first and this one stays on the screen.
+    mainExecutor_.post([weak = weak_from_this()] {
+        auto state = weak.lock();
+        if (!state || !state->store_.configuration().focusDimmerConfig.isEnabled) return;
+        state->showHUD(state->language_.t("v3.dimmerTitle"), state->language_.t("notice.dimmerNeedsCompositor"),
+                       std::string(kFocusDimmerSymbol));
+    });
 }
 
 void AppState::restoreWorkspaceNamed(const std::string& name) {

@@ -1,16 +1,22 @@
 #include "Corvane/Qt/QtPanelFactory.hpp"
 
 #include "CVNKit/Actions/Windows/SnapEngine.hpp"
+#include "CVNKit/Configuration/Localization.hpp"
 #include "Corvane/App/AppState.hpp"
 #include "Corvane/App/Panels/DrawingTrail.hpp"
+#include "Corvane/App/Panels/FocusDimmer.hpp"
 #include "Corvane/App/Panels/HudNotice.hpp"
 #include "Corvane/App/Panels/PanelStack.hpp"
+#include "Corvane/App/Panels/PinCapture.hpp"
+#include "Corvane/App/Panels/PinSet.hpp"
 #include "Corvane/App/Panels/QuickPalette.hpp"
 #include "Corvane/App/Panels/SnapPreview.hpp"
 #include "Corvane/App/Panels/TopEdgeDrawer.hpp"
+#include "Corvane/Panels/DimmerOverlayView.hpp"
 #include "Corvane/Panels/DrawerView.hpp"
 #include "Corvane/Panels/DrawingTrailView.hpp"
 #include "Corvane/Panels/HudPillView.hpp"
+#include "Corvane/Panels/PinPanelView.hpp"
 #include "Corvane/Panels/QuickPaletteView.hpp"
 #include "Corvane/Panels/SnapPreviewOverlayView.hpp"
 #include "Corvane/Qt/PlainPanelWindowSystem.hpp"
@@ -114,7 +120,7 @@ private:
 }  // namespace
 
 QtPanelFactory::QtPanelFactory(Executor& mainExecutor, Displays& displays, const Environment& environment)
-    : mainExecutor_(mainExecutor), shared_(std::make_unique<Shared>()) {
+    : mainExecutor_(mainExecutor), environment_(environment), shared_(std::make_unique<Shared>()) {
     std::unique_ptr<X11PanelWindowSystem> x11 = X11PanelWindowSystem::create(environment);
     QtScreenProvider::ActiveWindowCentre activeWindow;
     if (x11) activeWindow = [x = x11.get()] { return x->activeWindowCentre(); };
@@ -135,6 +141,24 @@ std::unique_ptr<SnapOverlayPresenting> QtPanelFactory::makeSnapOverlay() {
 
 std::unique_ptr<DrawingOverlayController> QtPanelFactory::makeDrawingOverlay() {
     return std::make_unique<Trail>(mainExecutor_, *this);
+}
+
+std::unique_ptr<FocusDimmerController> QtPanelFactory::makeFocusDimmer(AXWindowManager& windowManager) {
+    auto dimmer = std::make_unique<FocusDimmer>(mainExecutor_, screens(), windowSystem(), windowManager);
+    dimmer->setViewMaker([this](DimmerOverlay& overlay) -> std::unique_ptr<PanelView> {
+        return std::make_unique<DimmerOverlayView>(overlay, windowSystem(), stack());
+    });
+    return dimmer;
+}
+
+std::unique_ptr<PinnedReferenceController> QtPanelFactory::makePinnedReferences(ScreenCapture& screenCapture) {
+    auto capture = std::make_unique<PinCapture>(mainExecutor_, screenCapture, environment_, decodePinPicture);
+    auto pins = std::make_unique<PinSet>(mainExecutor_, screens(), windowSystem(), LanguageManager::shared(),
+                                         std::move(capture));
+    pins->setViewMaker([this](PinPanel& pin) -> std::unique_ptr<PanelView> {
+        return std::make_unique<PinPanelView>(pin, windowSystem(), stack());
+    });
+    return pins;
 }
 
 std::unique_ptr<QuickPaletteController> QtPanelFactory::makeQuickPalette(std::weak_ptr<AppState> appState) {

@@ -63,7 +63,11 @@ public:
     void refreshCutout() override { calls.push_back("refreshCutout"); }
     void startPolling() override { calls.push_back("startPolling"); }
     void stopAndHide() override { calls.push_back("stopAndHide"); }
+    ScopedObserver observeRefusals(std::function<void()> observer) override {
+        return refusals.addScoped(std::move(observer));
+    }
     std::vector<std::string> calls;
+    ObserverList<> refusals;
 
 private:
     FocusDimmerConfig config_;
@@ -72,6 +76,10 @@ private:
 class RecordingPins final : public PinnedReferenceController {
 public:
     int activeCount() const override { return count; }
+    ScopedObserver observeActiveCount(std::function<void(int)> observer) override {
+        return counts.addScoped(std::move(observer));
+    }
+    void unlockAll() override { ++unlocks; }
     void captureAndPinInteractive(std::function<void(bool)> onComplete) override {
         if (pinSucceeds) ++count;
         onComplete(pinSucceeds);
@@ -79,6 +87,8 @@ public:
     void closeAll() override { count = 0; }
     bool pinSucceeds = true;
     int count = 0;
+    int unlocks = 0;
+    ObserverList<int> counts;
 };
 
 class RecordingNotch final : public QuietNotchDrawer {
@@ -129,10 +139,10 @@ class RecordingPanelFactory final : public PanelFactory {
 public:
     std::unique_ptr<HUDController> makeHUD() override { return own(hud); }
     std::unique_ptr<SnapOverlayPresenting> makeSnapOverlay() override { return own(snapOverlay); }
-    std::unique_ptr<FocusDimmerController> makeFocusDimmer(const FocusDimmerConfig& config) override {
-        return own(focusDimmer, config);
+    std::unique_ptr<FocusDimmerController> makeFocusDimmer(AXWindowManager&) override {
+        return own(focusDimmer, FocusDimmerConfig{});
     }
-    std::unique_ptr<PinnedReferenceController> makePinnedReferences() override { return own(pins); }
+    std::unique_ptr<PinnedReferenceController> makePinnedReferences(ScreenCapture&) override { return own(pins); }
     std::unique_ptr<DrawingOverlayController> makeDrawingOverlay() override { return own(drawing); }
     std::unique_ptr<QuickPaletteController> makeQuickPalette(std::weak_ptr<AppState> state) override {
         if (paletteMaker) return paletteMaker(std::move(state));
