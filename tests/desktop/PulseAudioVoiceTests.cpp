@@ -97,5 +97,31 @@ TEST(PulseAudioInput, SpokenCommandsPlayedIntoTheSinkReachTheController) {
     }
 }
 
+// What the users said: ordinary sentences run no command. Each is typed as dictation, or nothing is typed
+// and the status says so.
+TEST(PulseAudioInput, SentencesPlayedIntoTheSinkRunNoCommand) {
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.ready());
+    const test::TemporaryFolder folder;
+    PulseAudioInput audio(server.monitor());
+    PocketSphinxRecognizer recognizer(audio, test::routerPhrases());
+    for (const std::string sentence : {"what time is the meeting tomorrow", "type hello world", "please call my mother"}) {
+        SCOPED_TRACE(sentence);
+        const auto wav = test::speakToWav(folder, sentence);
+        ManualExecutor executor;
+        LanguageManager language(AppLanguage::en);
+        auto controller = VoiceCommandController::create(recognizer, audio, executor, language);
+        std::vector<Intent> delivered;
+        controller->toggleListening({}, [&](const Intent& intent) { delivered.push_back(intent); });
+        ASSERT_TRUE(executor.runUntil([&] { return controller->isListening(); }, 10s)) << *controller->statusMessage();
+        EXPECT_EQ(server.play(wav), 0);
+        ASSERT_TRUE(executor.runUntil([&] { return !controller->isListening(); }, 30s)) << controller->liveTranscript();
+        // The verdict comes with the end of the pass.
+        executor.runUntilIdle();
+        for (const Intent& intent : delivered) EXPECT_FALSE(intent.as<Intent::ExecuteAction>());
+        EXPECT_TRUE(!delivered.empty() || controller->statusMessage().has_value());
+    }
+}
+
 }  // namespace
 }  // namespace cvn

@@ -10,9 +10,15 @@
 
 namespace cvn::test {
 
+// An espeak-ng voice and its speed in words a minute.
+struct Voice {
+    std::string name = "en-us";
+    int wordsPerMinute = 175;
+};
+
 // The phrase at 16 kHz mono 16-bit, with 0.3 s of silence before it and a second after it (the pause that ends an
-// utterance). Fails the test when espeak-ng or sox fails.
-std::filesystem::path speakToWav(const TemporaryFolder& folder, const std::string& phrase);
+// utterance), the same samples at every run. Fails the test when espeak-ng or sox fails.
+std::filesystem::path speakToWav(const TemporaryFolder& folder, const std::string& phrase, const Voice& voice = {});
 
 // The router's phrases, what the recogniser's grammar is built from.
 std::vector<std::string> routerPhrases();
@@ -24,5 +30,11 @@ struct SpokenCommand {
 
 // "left half" and "tile", with the intents the router gives them.
 const std::vector<SpokenCommand>& spokenCommands();
+
+// Every phrase of the router's table that the English model's dictionary spells, with its intent.
+std::vector<SpokenCommand> routerSpokenCommands();
+
+// Ten things people say that are no command.
+const std::vector<std::string>& everydaySentences();
 
 }  // namespace cvn::test
