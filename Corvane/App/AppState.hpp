@@ -104,6 +104,8 @@ struct AppStateOptions {
     std::function<void()> terminate;
     // Whether the program shows itself among the desktop's windows (true) or only in the tray.
     std::function<void(bool showInTaskbar)> applyActivationPolicy;
+    // The program's log: the notices the state gives of its own accord are written there too.
+    std::function<void(const std::string& line)> log;
 };
 
 class AppState : public std::enable_shared_from_this<AppState> {
@@ -233,6 +235,8 @@ public:
     void toggleFocusDimmerNow(std::optional<bool> forceState);
     void handleIncomingURL(std::string_view url);
     void handleCompanionDeckCommand(const std::string& command);
+    // The deck tells that wrong codes hold back the devices that did not use it lately.
+    void companionDeckWrongCodes(std::size_t count);
     void executeVoiceIntent(const VoiceCommandRouter::RoutedVoiceIntent& intent);
     void handleEdgeSliderStep(EdgeSide side, bool increase);
     // The notice and the count of one edge-slider step, once its change has been made.
@@ -267,6 +271,9 @@ private:
     void announce(AppStateField field);
     void recordUsage(AnalyticsEventCategory category);
     void showHUD(const std::string& title, std::optional<std::string> subtitle, std::optional<std::string> symbol);
+    // A notice the state gives of its own accord: the HUD, and the line in the program's log.
+    void notify(const std::string& title, const std::string& subtitle, const std::string& symbol,
+                const std::string& logLine);
     void runInTask(std::function<Task<>(std::shared_ptr<AppState>)> body);
     void observeFrontmostApp();
     void updateFrontmostApp(const std::optional<ApplicationIdentity>& application);
@@ -324,6 +331,8 @@ private:
     std::unique_ptr<ContextualAppBarController> contextualAppBarController_;
     std::unique_ptr<AIResultPanelController> aiResultPanelController_;
     std::unique_ptr<CompanionDeckServer> companionDeckServer_;
+    // The rules the deck's page offers, by the name on their tile, in page order (as of the last sync).
+    std::vector<std::pair<std::string, Uuid>> deckRuleTiles_;
 
     SidebarSection selectedSection_ = SidebarSection::dashboard;
     PermissionStatus permissionStatus_;

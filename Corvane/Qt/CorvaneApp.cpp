@@ -336,6 +336,7 @@ int main(int argc, char** argv) {
     options.startNewInstance = [kept = keptArguments(*parsed)]() -> Status {
         return linux_backend::startNewInstance(std::nullopt, kept);
     };
+    options.log = [](const std::string& line) { ProgramLog::warning("notice", line); };
     options.applyActivationPolicy = [](bool showInTaskbar) {
         ProgramLog::debug(kStart, showInTaskbar ? "shown in the taskbar while its window is open"
                                                 : "tray only: the taskbar lists the window only while it is open");
