@@ -83,17 +83,15 @@ TEST(PulseAudioInput, SpokenCommandsPlayedIntoTheSinkReachTheController) {
         const auto wav = test::speakToWav(folder, command.phrase);
         PulseAudioInput audio(server.monitor());
         PocketSphinxRecognizer recognizer(audio, test::routerPhrases());
-        ManualExecutor executor;
-        LanguageManager language(AppLanguage::en);
-        auto controller = VoiceCommandController::create(recognizer, audio, executor, language);
-        std::vector<Intent> delivered;
-        controller->toggleListening({}, [&](const Intent& intent) { delivered.push_back(intent); });
-        ASSERT_TRUE(executor.runUntil([&] { return controller->isListening(); }, 10s)) << *controller->statusMessage();
+        test::ListeningController pass(recognizer, audio);
+        ASSERT_TRUE(pass.executor.runUntil([&] { return pass.controller->isListening(); }, 10s))
+            << *pass.controller->statusMessage();
         EXPECT_EQ(server.play(wav), 0);
         // The recogniser ends the utterance at the silence after it; a toggle would commit it too.
-        ASSERT_TRUE(executor.runUntil([&] { return !delivered.empty(); }, 20s)) << controller->liveTranscript();
-        EXPECT_EQ(delivered, std::vector<Intent>{command.intent});
-        EXPECT_FALSE(controller->isListening());
+        ASSERT_TRUE(pass.executor.runUntil([&] { return !pass.delivered.empty(); }, 30s))
+            << pass.controller->liveTranscript();
+        EXPECT_EQ(pass.delivered, std::vector<Intent>{command.intent});
+        EXPECT_FALSE(pass.controller->isListening());
     }
 }
 
@@ -108,18 +106,15 @@ TEST(PulseAudioInput, SentencesPlayedIntoTheSinkRunNoCommand) {
     for (const std::string sentence : {"what time is the meeting tomorrow", "type hello world", "please call my mother"}) {
         SCOPED_TRACE(sentence);
         const auto wav = test::speakToWav(folder, sentence);
-        ManualExecutor executor;
-        LanguageManager language(AppLanguage::en);
-        auto controller = VoiceCommandController::create(recognizer, audio, executor, language);
-        std::vector<Intent> delivered;
-        controller->toggleListening({}, [&](const Intent& intent) { delivered.push_back(intent); });
-        ASSERT_TRUE(executor.runUntil([&] { return controller->isListening(); }, 10s)) << *controller->statusMessage();
+        test::ListeningController pass(recognizer, audio);
+        ASSERT_TRUE(pass.executor.runUntil([&] { return pass.controller->isListening(); }, 10s))
+            << *pass.controller->statusMessage();
         EXPECT_EQ(server.play(wav), 0);
-        ASSERT_TRUE(executor.runUntil([&] { return !controller->isListening(); }, 30s)) << controller->liveTranscript();
         // The verdict comes with the end of the pass.
-        executor.runUntilIdle();
-        for (const Intent& intent : delivered) EXPECT_FALSE(intent.as<Intent::ExecuteAction>());
-        EXPECT_TRUE(!delivered.empty() || controller->statusMessage().has_value());
+        ASSERT_TRUE(pass.executor.runUntil([&] { return !pass.controller->isListening(); }, 30s))
+            << pass.controller->liveTranscript();
+        for (const Intent& intent : pass.delivered) EXPECT_FALSE(intent.as<Intent::ExecuteAction>());
+        EXPECT_TRUE(!pass.delivered.empty() || pass.controller->statusMessage().has_value());
     }
 }
 

@@ -2,9 +2,12 @@
 // Voice commands spoken at test time: espeak-ng's American voice (for the en-US speech model) into WAV files.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "CVNKit/Configuration/Localization.hpp"
+#include "CVNKit/Foundation/ManualExecutor.hpp"
 #include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
 #include "support/TestSupport.hpp"
 
@@ -36,5 +39,20 @@ std::vector<SpokenCommand> routerSpokenCommands();
 
 // Ten things people say that are no command.
 const std::vector<std::string>& everydaySentences();
+
+// A controller of its own over these ports (English interface), told to listen at once; what it delivers is kept.
+struct ListeningController {
+    ListeningController(SpeechRecognizer& recognizer, AudioInput& audio)
+        : controller(VoiceCommandController::create(recognizer, audio, executor, language)) {
+        controller->toggleListening({}, [this](const VoiceCommandRouter::RoutedVoiceIntent& intent) {
+            delivered.push_back(intent);
+        });
+    }
+
+    ManualExecutor executor;
+    LanguageManager language{AppLanguage::en};
+    std::shared_ptr<VoiceCommandController> controller;
+    std::vector<VoiceCommandRouter::RoutedVoiceIntent> delivered;
+};
 
 }  // namespace cvn::test

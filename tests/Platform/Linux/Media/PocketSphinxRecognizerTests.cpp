@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "CVNKit/Configuration/Localization.hpp"
-#include "CVNKit/Foundation/ManualExecutor.hpp"
 #include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
 #include "Platform/Linux/Media/PocketSphinxRecognizer.hpp"
 #include "Platform/Linux/Media/WavFileAudioInput.hpp"
@@ -192,17 +190,13 @@ TEST(PocketSphinxRecognizer, SpeechItCannotMakeOutTypesNothingAndSaysSo) {
     const test::TemporaryFolder folder;
     WavFileAudioInput audio(test::speakToWav(folder, "bugün hava çok güzel", {.name = "tr"}));
     PocketSphinxRecognizer recognizer(audio, routerPhrases());
-    ManualExecutor executor;
-    LanguageManager language(AppLanguage::en);
-    auto controller = VoiceCommandController::create(recognizer, audio, executor, language);
-    std::vector<Intent> delivered;
-    controller->toggleListening({}, [&](const Intent& intent) { delivered.push_back(intent); });
-    ASSERT_TRUE(executor.runUntil([&] { return controller->statusMessage().has_value(); }, 60s))
-        << controller->liveTranscript();
-    EXPECT_EQ(controller->statusMessage(), "The speech was not clear enough: nothing was typed.");
-    EXPECT_TRUE(delivered.empty());
-    EXPECT_EQ(controller->liveTranscript(), "");
-    EXPECT_FALSE(controller->isListening());
+    test::ListeningController pass(recognizer, audio);
+    ASSERT_TRUE(pass.executor.runUntil([&] { return pass.controller->statusMessage().has_value(); }, 60s))
+        << pass.controller->liveTranscript();
+    EXPECT_EQ(pass.controller->statusMessage(), "The speech was not clear enough: nothing was typed.");
+    EXPECT_TRUE(pass.delivered.empty());
+    EXPECT_EQ(pass.controller->liveTranscript(), "");
+    EXPECT_FALSE(pass.controller->isListening());
 }
 
 // The figures for the recogniser's choices: every command phrase and sentence in five voices. Slow; run by hand
@@ -273,16 +267,13 @@ TEST(PocketSphinxRecognizer, ControllerDeliversTheSpokenCommand) {
         SCOPED_TRACE(command.phrase);
         WavFileAudioInput audio(test::speakToWav(folder, command.phrase));
         PocketSphinxRecognizer recognizer(audio, routerPhrases());
-        ManualExecutor executor;
-        LanguageManager language(AppLanguage::en);
-        auto controller = VoiceCommandController::create(recognizer, audio, executor, language);
-        std::vector<Intent> delivered;
-        controller->toggleListening({}, [&](const Intent& intent) { delivered.push_back(intent); });
+        test::ListeningController pass(recognizer, audio);
         // A deadline, not a wait: the decoder may be slow on a loaded machine, and the pass ends at the file's pause.
-        ASSERT_TRUE(executor.runUntil([&] { return !delivered.empty(); }, 60s)) << controller->liveTranscript();
-        EXPECT_EQ(delivered, std::vector<Intent>{command.intent});
-        EXPECT_FALSE(controller->isListening());
-        EXPECT_EQ(controller->statusMessage(), std::nullopt);
+        ASSERT_TRUE(pass.executor.runUntil([&] { return !pass.delivered.empty(); }, 60s))
+            << pass.controller->liveTranscript();
+        EXPECT_EQ(pass.delivered, std::vector<Intent>{command.intent});
+        EXPECT_FALSE(pass.controller->isListening());
+        EXPECT_EQ(pass.controller->statusMessage(), std::nullopt);
     }
 }
 
