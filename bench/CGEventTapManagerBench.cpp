@@ -30,7 +30,9 @@ public:
 const cvn::CVNModifierFlags kChordModifiers = cvn::CVNModifierFlags::command | cvn::CVNModifierFlags::option;
 constexpr std::uint16_t kPressedKey = 0;
 
-enum Contexts : std::int64_t { none, apps, titles };
+// scopedTitles: every rule scoped to the front application with a title pattern, the last one matching;
+// scopedTitlesMissing: the same, with no pattern matching.
+enum Contexts : std::int64_t { none, apps, titles, scopedTitles, scopedTitlesMissing };
 enum Placement : std::int64_t { spread, onChord };
 
 // `count` rules: spread over 100 keys and four sets of modifiers with every fourth a mouse button, or all on the
@@ -57,6 +59,11 @@ std::vector<cvn::TriggerRule> rules(std::int64_t count, Contexts contexts, Place
             rule.context.bundleIdentifiers = {last ? "org.example.front" : "org.example.app" + std::to_string(i)};
         } else if (contexts == titles) {
             rule.context.windowTitleRegex = last ? "Report" : "Document " + std::to_string(i) + "$";
+        } else if (contexts == scopedTitles || contexts == scopedTitlesMissing) {
+            rule.context.scope = cvn::AppContext::Scope::specificApps;
+            rule.context.bundleIdentifiers = {"org.example.front"};
+            const bool matching = last && contexts == scopedTitles;
+            rule.context.windowTitleRegex = matching ? "Report" : "Document " + std::to_string(i) + "$";
         }
         out.push_back(std::move(rule));
     }
@@ -143,7 +150,7 @@ void keyDownListWalk(benchmark::State& state) {
 void keyDownArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"rules", "contexts", "onChord"});
     for (std::int64_t placement : {spread, onChord}) {
-        for (std::int64_t contexts : {none, apps, titles}) {
+        for (std::int64_t contexts : {none, apps, titles, scopedTitles, scopedTitlesMissing}) {
             for (std::int64_t count : {1, 100, 1000, 10000}) b->Args({count, contexts, placement});
         }
     }

@@ -1,12 +1,19 @@
 // Reading and writing a whole configuration document with many rules, as the store does on
 // every load and save, next to a plain parse and dump of the same bytes by nlohmann and a
-// plain parse by simdjson (the reader behind the coding layer).
+// plain parse by simdjson (the reader behind the coding layer). A save through the store goes
+// beside the library's dump of the same document written to a file the same atomic way.
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "BenchSupport.hpp"
+#include "CVNKit/Configuration/PresetStore.hpp"
+#include "CVNKit/Foundation/Files.hpp"
+#include "CVNKit/Foundation/ManualExecutor.hpp"
 #include "CVNKit/Models/CVNConfiguration.hpp"
 
 namespace {
@@ -64,6 +71,43 @@ void plainNlohmannDump(benchmark::State& state) {
     perRule(state, bytes);
 }
 BENCHMARK(plainNlohmannDump)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+bench::BenchFolder& folder() {
+    static bench::BenchFolder instance("configuration");
+    return instance;
+}
+
+// What a change of the configuration costs once its delay has passed: the document encoded and
+// config.json written atomically.
+void saveThroughStore(benchmark::State& state) {
+    cvn::ManualExecutor executor;
+    bench::NoCredentials credentials;
+    cvn::PresetStoreOptions options;
+    options.baseDirectory = folder().path() / ("store-" + std::to_string(state.range(0)));
+    options.loadImmediately = false;
+    cvn::PresetStore store(executor, credentials, cvn::Environment::process(), options);
+    store.setConfiguration(sample(static_cast<std::size_t>(state.range(0))));
+    for (auto _ : state)
+        if (!store.saveNow()) return state.SkipWithError("save failed");
+    const auto size = std::filesystem::file_size(store.configFile());
+    perRule(state, size);
+}
+BENCHMARK(saveThroughStore)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The floor: the library's dump of a tree that holds the same document, written the same way.
+void plainDumpAndAtomicWrite(benchmark::State& state) {
+    const auto tree = nlohmann::json::parse(sampleText(state.range(0)));
+    const auto file = folder().path() / ("dump-" + std::to_string(state.range(0))) / "config.json";
+    std::filesystem::create_directories(file.parent_path());
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto text = tree.dump(2);
+        bytes = text.size();
+        if (!cvn::writeFileAtomically(file, text, 0600)) return state.SkipWithError("write failed");
+    }
+    perRule(state, bytes);
+}
+BENCHMARK(plainDumpAndAtomicWrite)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // What every edit of the store pays before it commits: the walk that finds a number the writer
 // would refuse.

@@ -1,14 +1,17 @@
 // From a chord to the window at its new frame: ⌃⌥← and ⌃⌥→ posted through XTest by another client, caught by the
 // real X11 tap and its rule callback, the snap engine (over the real workspace, which names the application in
-// front) moving the focused window through the EWMH windows backend and the window manager, until the X server has the
-// window at the left or right half of the screen. Runs on an Xvfb and an openbox of its own; skips, saying why, where
-// either cannot start.
+// front) moving the focused window through the EWMH windows backend and the window manager, until the snap has
+// returned on the main queue and the X server has the window at the left or right half of the screen. Two windows:
+// a plain one, whose frame lands exactly, and an xterm, which sizes itself in character cells (its half is the one
+// the cells allow, at the half's origin). Runs on an Xvfb and an openbox of its own; skips, saying why, where one cannot start.
 #include <benchmark/benchmark.h>
 #include <linux/input-event-codes.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +32,7 @@
 #include "Platform/Linux/X11/X11InputTap.hpp"
 #include "Platform/Linux/X11/X11Workspace.hpp"
 #include "tests/desktop/X11WindowFixtures.hpp"
+#include "tests/desktop/XSessionSupport.hpp"
 #include "tests/desktop/XTapFixtures.hpp"
 
 namespace {
@@ -81,6 +85,7 @@ TriggerRule chordRule(std::string name, std::uint16_t key, CVNModifierFlags modi
 struct Session {
     std::unique_ptr<test::PrivateXServer> server = std::make_unique<test::PrivateXServer>();
     std::unique_ptr<WindowManager> windowManager;
+    std::unique_ptr<test::Xterm> terminal;
     std::unique_ptr<XcbConnection> user;  // the window's owner, the chord's poster and the watcher of the result
     std::unique_ptr<SerialQueue> main = std::make_unique<SerialQueue>("com.corvane.bench.main");
     std::unique_ptr<X11Accessibility> accessibility;
@@ -92,7 +97,8 @@ struct Session {
     ManualExecutor ticks{clock};
     std::unique_ptr<X11InputTap> tap;
     std::shared_ptr<CGEventTapManager> tapManager;
-    XWindow window = 0;
+    std::atomic<int> snaps{0};  // snaps that have returned on the main queue
+    XWindow plain = 0, xterm = 0;
     Rect screen;
     std::string skipReason;
 
@@ -107,6 +113,7 @@ struct Session {
         accessibility.reset();
         displays.reset();
         main.reset();
+        terminal.reset();
         user.reset();
         windowManager.reset();
     }
@@ -119,11 +126,9 @@ struct Session {
         user = std::move(opened).value();
         windowManager = std::make_unique<WindowManager>(*server->display());
         if (!windowManager->started()) return "openbox could not be started";
-        auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!user->property32(user->root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW")) {
-            if (std::chrono::steady_clock::now() > deadline) return "openbox did not come up";
-            std::this_thread::sleep_for(10ms);
-        }
+        if (!waitUntil([&] { return user->property32(user->root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW"); }, 10s))
+            return "openbox did not come up";
+        if (!windowManagerTakesWindows()) return "openbox takes no windows";
         auto windows = X11Accessibility::open(*main, env, makeUnavailableAccessibility("not in the benchmark"));
         if (!windows) return "no windows: " + windows.error().description;
         accessibility = std::move(windows).value();
@@ -145,7 +150,10 @@ struct Session {
         tap = std::move(input).value();
         CGEventTapManager::Callbacks callbacks([this](const TriggerRule& rule) {
             SnapLayout layout = rule.name == "left" ? SnapLayout::leftHalf : SnapLayout::rightHalf;
-            main->post([this, layout] { engine->snapFocusedWindow(layout); });
+            main->post([this, layout] {
+                engine->snapFocusedWindow(layout);
+                ++snaps;
+            });
         });
         tapManager = CGEventTapManager::create({*tap, tapExecutor, clock, &ticks}, callbacks);
         if (!tapManager->start()) return "the tap did not start";
@@ -153,18 +161,54 @@ struct Session {
         tapManager->updateRules({chordRule("left", kLeftArrow, chord), chordRule("right", kRightArrow, chord)});
         if (!tapManager->status().refused.empty()) return "the chords were refused";
 
-        window = test::makePlainWindow(*user, test::PlainWindowSpec{});
-        if (!test::waitManaged(*user, window)) return "the window manager did not take the window";
-        if (!sawActive()) return "the window did not become active";
+        plain = test::makePlainWindow(*user, test::PlainWindowSpec{});
+        if (!test::waitManaged(*user, plain)) return "the window manager did not take the window";
+        terminal = std::make_unique<test::Xterm>(
+            std::vector<std::string>{"-geometry", "80x24+100+100", "-e", "sleep", "100000"},
+            std::vector<std::string>{"DISPLAY=" + *server->display(), "PATH=/usr/bin:/bin",
+                                     "HOME=" + std::filesystem::temp_directory_path().string()});
+        xterm = terminal->window(*user);
+        if (!xterm) return "the xterm did not appear";
+        // openbox gives a new window the focus once it has mapped it: that must be over before the benchmark chooses
+        // which window is in front.
+        if (!waitUntil([&] { return user->activeWindow() == xterm; }, 5s)) return "the xterm was not given the focus";
         return {};
     }
-    bool sawActive() {
-        auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (user->activeWindow() != window) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
+    // openbox names itself before it has finished starting, and a window mapped meanwhile may stay unmanaged or be
+    // placed again later: a window of its own, mapped again until it is managed, says it has.
+    bool windowManagerTakesWindows() {
+        xcb_connection_t* c = user->raw();
+        test::PlainWindowSpec spec;
+        spec.title = "probe";
+        XWindow probe = test::makePlainWindow(*user, spec);
+        bool managed = false;
+        for (int attempt = 0; attempt < 10 && !managed; ++attempt) {
+            managed = test::waitManaged(*user, probe, 500ms);
+            if (!managed) {
+                xcb_unmap_window(c, probe);
+                xcb_map_window(c, probe);
+                xcb_flush(c);
+            }
+        }
+        xcb_destroy_window(c, probe);
+        xcb_flush(c);
+        return managed && waitUntil([&] {
+            auto list = user->clientList();
+            return std::find(list.begin(), list.end(), probe) == list.end();
+        }, 5s);
+    }
+    template <class F>
+    static bool waitUntil(F&& condition, std::chrono::milliseconds deadline) {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) return false;
             std::this_thread::sleep_for(2ms);
         }
         return true;
+    }
+    bool activate(XWindow window) {
+        test::requestActivation(*user, window);
+        return waitUntil([&] { return user->activeWindow() == window; }, 5s);
     }
 
     void chord(std::uint8_t key) {
@@ -176,10 +220,20 @@ struct Session {
             xcb_test_fake_input(c, XCB_KEY_RELEASE, k, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(c);
     }
-    Rect outerFrame() {
-        auto extents = user->property32(window, "_NET_FRAME_EXTENTS", "CARDINAL");
-        return X11Geometry::outerFrame(readClientArea(*user, window).value_or(Rect{}),
-                                       X11Geometry::frameExtents(extents.value_or(std::vector<std::uint32_t>{})));
+    FrameExtents extents(XWindow window) {
+        return X11Geometry::frameExtents(
+            user->property32(window, "_NET_FRAME_EXTENTS", "CARDINAL").value_or(std::vector<std::uint32_t>{}));
+    }
+    Rect outerFrame(XWindow window) {
+        return X11Geometry::outerFrame(readClientArea(*user, window).value_or(Rect{}), extents(window));
+    }
+    // The frame the window takes for a target: the xterm's size in whole character cells, at the target's origin.
+    Rect allowedFrame(XWindow window, const Rect& target) {
+        Rect client = X11Geometry::clientFrame(target, extents(window));
+        client.size = X11Geometry::allowedClientSize(
+            client.size, X11Geometry::sizeHints(user->property32(window, "WM_NORMAL_HINTS", "WM_SIZE_HINTS")
+                                                    .value_or(std::vector<std::uint32_t>{})));
+        return X11Geometry::outerFrame(client, extents(window));
     }
 };
 
@@ -188,10 +242,15 @@ Session& session() {
     return shared;
 }
 
-void chordToWindowAtItsNewFrame(benchmark::State& state) {
+void chordToMoved(benchmark::State& state, bool terminal) {
     Session& s = session();
     if (!s.skipReason.empty()) {
         state.SkipWithError(s.skipReason.c_str());
+        return;
+    }
+    const XWindow window = terminal ? s.xterm : s.plain;
+    if (!s.activate(window)) {
+        state.SkipWithError("the window did not become active");
         return;
     }
     // The usable frame's halves, in event space (one monitor, no dock: the same as the root's).
@@ -199,18 +258,28 @@ void chordToWindowAtItsNewFrame(benchmark::State& state) {
     const Rect left{{0, 0}, {half, s.screen.height()}}, right{{half, 0}, {half, s.screen.height()}};
     bool toLeft = true;
     for (auto _ : state) {
-        const Rect& target = toLeft ? left : right;
+        const int before = s.snaps.load();
         s.chord(toLeft ? KEY_LEFT + 8 : KEY_RIGHT + 8);
-        auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (s.outerFrame() != target) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                state.SkipWithError("the window did not reach its new frame");
-                return;
-            }
+        const Rect target = s.allowedFrame(window, toLeft ? left : right);
+        if (!Session::waitUntil([&] { return s.snaps.load() > before && s.outerFrame(window) == target; }, 5s)) {
+            const Rect at = s.outerFrame(window);
+            std::string where = "the window did not reach its new frame: it is at " + std::to_string(at.minX()) + "," +
+                                std::to_string(at.minY()) + " " + std::to_string(at.width()) + "x" +
+                                std::to_string(at.height());
+            state.SkipWithError(where.c_str());
+            return;
         }
         toLeft = !toLeft;
     }
 }
-BENCHMARK(chordToWindowAtItsNewFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void chordToMovedPlainWindow(benchmark::State& state) {
+    chordToMoved(state, false);
+}
+void chordToMovedXterm(benchmark::State& state) {
+    chordToMoved(state, true);
+}
+BENCHMARK(chordToMovedPlainWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(chordToMovedXterm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -40,6 +40,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Corvane developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 if(TARGET Corvane)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Beyond the linked libraries: the symbols' fallback icon theme, and Qt's SVG plugins that draw its symbolic icons
+  # (loaded at run time, so no library dependency names them).
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "adwaita-icon-theme, libqt6svg6")
 else()
   # Without the program the package holds only data files.
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE all)

@@ -1,5 +1,6 @@
 #include "CVNKit/Actions/AppActions.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -56,12 +57,19 @@ void sendBackspaces(InputTap& input, int count) {
     for (int i = 0; i < count; ++i) postPair(input, kDeleteKey, 0);
 }
 
-void postPaste(InputTap& input) {
-    postPair(input, kPasteKey, EventFlags::command);
+std::uint64_t pasteFlags(Workspace& workspace) {
+    auto front = workspace.frontmostApplication();
+    const bool terminal =
+        front && std::find(front->categories.begin(), front->categories.end(), kTerminalCategory) != front->categories.end();
+    return terminal ? EventFlags::command | EventFlags::shift : EventFlags::command;
 }
 
-void pasteString(InputTap& input, Pasteboard& pasteboard, Executor& mainExecutor, std::string text,
-                 bool restoreClipboard) {
+void postPaste(InputTap& input, Workspace& workspace) {
+    postPair(input, kPasteKey, pasteFlags(workspace));
+}
+
+void pasteString(InputTap& input, Pasteboard& pasteboard, Workspace& workspace, Executor& mainExecutor,
+                 std::string text, bool restoreClipboard) {
     // Every item in every type: a copy that carries a concealed marker must come back with it, or the clipboard
     // history would take the restored secret for a new copy.
     std::vector<PasteboardItem> saved;
@@ -72,7 +80,7 @@ void pasteString(InputTap& input, Pasteboard& pasteboard, Executor& mainExecutor
     if (!written) return;
     pasteboard.ledger().record(*written);
 
-    postPaste(input);
+    postPaste(input, workspace);
 
     if (saved.empty()) return;
     mainExecutor.postAfter(kPasteRestoreDelay, ClockKind::monotonic, [&pasteboard, saved = std::move(saved)]() mutable {

@@ -41,16 +41,24 @@ void typeText(InputTap& input, std::string_view text);
 // `count` presses of Delete; none for 0 or less.
 void sendBackspaces(InputTap& input, int count);
 
-// The paste chord once: Command-V (the V position with the command flag).
-void postPaste(InputTap& input);
+// What the desktop calls a terminal: it takes Command-V (Ctrl+V on Linux) as a key of its own and pastes on
+// Command-Shift-V.
+inline constexpr std::string_view kTerminalCategory = "TerminalEmulator";
 
-// Puts `text` on the pasteboard and posts Command-V. With `restoreClipboard`, what the pasteboard held before (every
+// The flags of the paste chord for the application in front: command, with shift for a terminal.
+std::uint64_t pasteFlags(Workspace& workspace);
+
+// The paste chord once, for the application in front: Command-V (the V position with the command flag), or
+// Command-Shift-V in a terminal.
+void postPaste(InputTap& input, Workspace& workspace);
+
+// Puts `text` on the pasteboard and posts the paste chord. With `restoreClipboard`, what the pasteboard held before (every
 // item in every type, markers included) is put back kPasteRestoreDelay later on `mainExecutor`'s clock; an empty
 // pasteboard stays with `text`. The paste's and the restore's change counts go to the pasteboard's ledger. When the
 // text cannot be written, nothing is pasted and nothing restored. `input`, `pasteboard` and `mainExecutor` must
 // outlive the restore.
-void pasteString(InputTap& input, Pasteboard& pasteboard, Executor& mainExecutor, std::string text,
-                 bool restoreClipboard);
+void pasteString(InputTap& input, Pasteboard& pasteboard, Workspace& workspace, Executor& mainExecutor,
+                 std::string text, bool restoreClipboard);
 
 // Launches, focuses, hides or quits the application with this identifier. Only the first running instance the
 // desktop lists is acted on (one that has ended is passed over); `appName` is not used to find it. launchOrFocus

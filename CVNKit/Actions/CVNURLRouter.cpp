@@ -141,4 +141,20 @@ std::optional<CVNExternalCommand> parse(const UrlComponents& url) {
     return std::nullopt;
 }
 
+std::string rejection(std::string_view url) {
+    const auto components = UrlComponents::parse(url);
+    if (!components) return "not a URL";
+    if (parse(*components)) return {};
+    if (!components->scheme() || unicode::lowercased(*components->scheme()) != "corvane") return "not a corvane:// URL";
+    const std::string host = unicode::lowercased(components->host().value_or(""));
+    const std::vector<UrlQueryItem> items = components->queryItems().value_or(std::vector<UrlQueryItem>{});
+    auto quoted = [](std::string_view text) { return "\"" + std::string(text) + "\""; };
+    if (host == "snap") return "no layout " + quoted(queryValue(items, "layout").value_or(""));
+    if (host == "rule" || host == "run") return "no rule name";
+    if (host == "workspace") return "no workspace name";
+    if (host == "command" || host == "cmd") return "no command named " + quoted(queryValue(items, "name").value_or(""));
+    if (host.empty()) return "no command (the URL has no host)";
+    return "no command " + quoted(components->host().value_or(""));
+}
+
 }  // namespace cvn::CVNURLRouter

@@ -81,6 +81,9 @@ namespace CVNURLRouter {
 // Nothing for text that is not a URL, another scheme, an unknown host, or a command without what it needs.
 std::optional<CVNExternalCommand> parse(std::string_view url);
 std::optional<CVNExternalCommand> parse(const UrlComponents& url);
+// Why parse gives nothing for the text, naming what it named ("no command \"bogus\"", "no layout \"middle\""), for
+// the log; empty when parse takes it.
+std::string rejection(std::string_view url);
 
 }  // namespace CVNURLRouter
 

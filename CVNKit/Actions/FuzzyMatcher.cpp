@@ -8,55 +8,79 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <memory>
-#include <string>
-#include <vector>
+#include <type_traits>
 
+#include "CVNKit/Foundation/IcuUtf8.hpp"
 #include "CVNKit/Foundation/Unicode.hpp"
 
 namespace cvn::FuzzyMatcher {
 
 namespace {
 
-// A lower-cased text cut into its characters: character k is text[bounds[k], bounds[k + 1]).
 template <class Char>
-struct Characters {
-    std::basic_string<Char> text;
-    std::vector<std::int32_t> bounds;
+std::uint32_t unit(Char c) {
+    return static_cast<std::make_unsigned_t<Char>>(c);
+}
 
-    std::size_t size() const { return bounds.empty() ? 0 : bounds.size() - 1; }
-    std::basic_string_view<Char> at(std::size_t k) const {
-        return std::basic_string_view<Char>(text).substr(static_cast<std::size_t>(bounds[k]),
-                                                         static_cast<std::size_t>(bounds[k + 1] - bounds[k]));
-    }
+// A text whose every character is one code unit.
+template <class Char>
+struct Units {
+    const Char* text;
+    std::size_t count;
+
+    std::size_t size() const { return count; }
+    bool isWordSeparator(std::size_t k) const { return text[k] == Char(' ') || text[k] == Char('.'); }
+};
+
+// A text with characters of several code units: character k is text[bounds[k], bounds[k + 1]).
+template <class Char>
+struct Clusters {
+    const Char* text;
+    const std::int32_t* bounds;
+    std::size_t count;
+
+    std::size_t size() const { return count; }
     bool isWordSeparator(std::size_t k) const {
-        const auto c = at(k);
-        return c.size() == 1 && (c[0] == Char(' ') || c[0] == Char('.'));
+        return bounds[k + 1] - bounds[k] == 1 && (text[bounds[k]] == Char(' ') || text[bounds[k]] == Char('.'));
     }
 };
 
-// Most characters are one code unit: compare by hand rather than through memcmp.
-template <class Char>
-bool sameAt(const Characters<Char>& a, std::size_t i, const Characters<Char>& b, std::size_t j) {
+template <class A, class B>
+bool sameAt(const Units<A>& a, std::size_t i, const Units<B>& b, std::size_t j) {
+    return unit(a.text[i]) == unit(b.text[j]);
+}
+
+template <class A, class B>
+bool sameAt(const Clusters<A>& a, std::size_t i, const Clusters<B>& b, std::size_t j) {
     const std::int32_t length = a.bounds[i + 1] - a.bounds[i];
     if (length != b.bounds[j + 1] - b.bounds[j]) return false;
-    const Char* x = a.text.data() + a.bounds[i];
-    const Char* y = b.text.data() + b.bounds[j];
+    const A* x = a.text + a.bounds[i];
+    const B* y = b.text + b.bounds[j];
     for (std::int32_t k = 0; k < length; ++k)
-        if (x[k] != y[k]) return false;
+        if (unit(x[k]) != unit(y[k])) return false;
     return true;
 }
 
-template <class Char>
-bool matchesAt(const Characters<Char>& t, std::size_t start, const Characters<Char>& q) {
+template <class A, class B>
+bool sameAt(const Units<A>& a, std::size_t i, const Clusters<B>& b, std::size_t j) {
+    return b.bounds[j + 1] - b.bounds[j] == 1 && unit(a.text[i]) == unit(b.text[b.bounds[j]]);
+}
+
+template <class A, class B>
+bool sameAt(const Clusters<A>& a, std::size_t i, const Units<B>& b, std::size_t j) {
+    return sameAt(b, j, a, i);
+}
+
+template <class T, class Q>
+bool matchesAt(const T& t, std::size_t start, const Q& q) {
     for (std::size_t k = 0; k < q.size(); ++k)
         if (!sameAt(t, start + k, q, k)) return false;
     return true;
 }
 
-template <class Char>
-std::optional<int> scoreCharacters(const Characters<Char>& q, const Characters<Char>& t) {
+template <class Q, class T>
+std::optional<int> scoreCharacters(const Q& q, const T& t) {
     const std::size_t n = q.size();
     const std::size_t m = t.size();
     const int length = static_cast<int>(m);
@@ -87,19 +111,6 @@ bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// ASCII needs no tables: lower-casing is per byte and every byte is a character except CR LF, which is one.
-void prepareAscii(std::string_view text, Characters<char>& out) {
-    out.text.assign(text);
-    out.bounds.clear();
-    for (std::size_t k = 0; k < out.text.size(); ++k) {
-        char& c = out.text[k];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (k > 0 && c == '\n' && out.text[k - 1] == '\r') continue;
-        out.bounds.push_back(static_cast<std::int32_t>(k));
-    }
-    out.bounds.push_back(static_cast<std::int32_t>(out.text.size()));
-}
-
 icu::BreakIterator* characterIterator() {
     thread_local const std::unique_ptr<icu::BreakIterator> iterator = [] {
         UErrorCode status = U_ZERO_ERROR;
@@ -124,10 +135,55 @@ bool codePointsAreCharacters(const icu::UnicodeString& text) {
     return true;
 }
 
-// Lower-cased, then canonically composed, so canonically equivalent characters have the same code units.
-void prepareUnicode(std::string_view text, Characters<char16_t>& out) {
-    icu::UnicodeString value =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+// Character starts for code points that are characters of their own, CR LF joined; empty when every character
+// is one code unit.
+template <class Char>
+std::vector<std::int32_t> simpleBounds(const Char* text, std::int32_t length) {
+    bool oneUnitEach = true;
+    for (std::int32_t p = 0; p < length && oneUnitEach; ++p) {
+        if (p > 0 && text[p] == Char('\n') && text[p - 1] == Char('\r')) oneUnitEach = false;
+        if constexpr (std::is_same_v<Char, char16_t>)
+            if (U16_IS_SURROGATE(text[p])) oneUnitEach = false;
+    }
+    if (oneUnitEach) return {};
+    std::vector<std::int32_t> bounds;
+    for (std::int32_t p = 0; p < length;) {
+        if (p == 0 || text[p] != Char('\n') || text[p - 1] != Char('\r')) bounds.push_back(p);
+        if constexpr (std::is_same_v<Char, char16_t>) {
+            U16_FWD_1(text, p, length);
+        } else {
+            ++p;
+        }
+    }
+    bounds.push_back(length);
+    return bounds;
+}
+
+template <class F>
+std::optional<int> withView(const std::string& bytes, const std::u16string& units,
+                            const std::vector<std::int32_t>& bounds, bool wide, F&& f) {
+    if (wide) {
+        if (bounds.empty()) return f(Units<char16_t>{units.data(), units.size()});
+        return f(Clusters<char16_t>{units.data(), bounds.data(), bounds.size() - 1});
+    }
+    if (bounds.empty()) return f(Units<char>{bytes.data(), bytes.size()});
+    return f(Clusters<char>{bytes.data(), bounds.data(), bounds.size() - 1});
+}
+
+}  // namespace
+
+Prepared::Prepared(std::string_view target) {
+    // ASCII needs no tables: lower-casing is per byte and every byte is a character except CR LF, which is one.
+    if (isAscii(target)) {
+        bytes_.assign(target);
+        for (char& c : bytes_)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        bounds_ = simpleBounds(bytes_.data(), static_cast<std::int32_t>(bytes_.size()));
+        return;
+    }
+    // Lower-cased, then canonically composed, so canonically equivalent characters have the same code units.
+    wide_ = true;
+    icu::UnicodeString value = unicode::fromUtf8(target);
     value.toLower(icu::Locale::getRoot());
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
@@ -135,40 +191,42 @@ void prepareUnicode(std::string_view text, Characters<char16_t>& out) {
         icu::UnicodeString composed = nfc->normalize(value, status);
         if (U_SUCCESS(status)) value = std::move(composed);
     }
-    out.text.assign(value.getBuffer(), static_cast<std::size_t>(value.length()));
-    out.bounds.clear();
-    auto* it = codePointsAreCharacters(value) ? nullptr : characterIterator();
-    if (it) {
-        it->setText(value);
-        for (int32_t p = it->first(); p != icu::BreakIterator::DONE; p = it->next()) out.bounds.push_back(p);
+    units_.assign(value.getBuffer(), static_cast<std::size_t>(value.length()));
+    if (codePointsAreCharacters(value)) {
+        bounds_ = simpleBounds(units_.data(), static_cast<std::int32_t>(units_.size()));
         return;
     }
-    const char16_t* units = value.getBuffer();
-    for (int32_t p = 0; p < value.length();) {
-        if (p == 0 || units[p] != u'\n' || units[p - 1] != u'\r') out.bounds.push_back(p);
-        U16_FWD_1(units, p, value.length());
+    auto* it = characterIterator();
+    if (!it) {
+        bounds_ = simpleBounds(units_.data(), static_cast<std::int32_t>(units_.size()));
+        return;
     }
-    out.bounds.push_back(value.length());
+    it->setText(value);
+    for (int32_t p = it->first(); p != icu::BreakIterator::DONE; p = it->next()) bounds_.push_back(p);
 }
 
-}  // namespace
+Prepared Prepared::query(std::string_view query) {
+    const std::string trimmed = unicode::trimmedWhiteSpace(query);
+    Prepared prepared(trimmed);
+    prepared.blankQuery_ = trimmed.empty();
+    return prepared;
+}
+
+std::size_t Prepared::size() const {
+    if (!bounds_.empty()) return bounds_.size() - 1;
+    return wide_ ? units_.size() : bytes_.size();
+}
+
+std::optional<int> score(const Prepared& query, const Prepared& target) {
+    if (query.blankQuery_) return 1;
+    return withView(query.bytes_, query.units_, query.bounds_, query.wide_, [&](const auto& q) {
+        return withView(target.bytes_, target.units_, target.bounds_, target.wide_,
+                        [&](const auto& t) { return scoreCharacters(q, t); });
+    });
+}
 
 std::optional<int> score(std::string_view query, std::string_view target) {
-    const std::string trimmed = unicode::trimmedWhiteSpace(query);
-    if (trimmed.empty()) return 1;
-    // Reused per thread: the palette scores every entry on every keystroke.
-    if (isAscii(trimmed) && isAscii(target)) {
-        thread_local Characters<char> q;
-        thread_local Characters<char> t;
-        prepareAscii(trimmed, q);
-        prepareAscii(target, t);
-        return scoreCharacters(q, t);
-    }
-    thread_local Characters<char16_t> q;
-    thread_local Characters<char16_t> t;
-    prepareUnicode(trimmed, q);
-    prepareUnicode(target, t);
-    return scoreCharacters(q, t);
+    return score(Prepared::query(query), Prepared(target));
 }
 
 }  // namespace cvn::FuzzyMatcher

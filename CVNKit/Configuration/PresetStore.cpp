@@ -262,18 +262,18 @@ PresetStore::~PresetStore() {
 
 bool PresetStore::load() {
     auto content = readFile(configFile_);
+    auto unreadable = [this](Error error) {
+        loadError_ = std::move(error);
+        preserveLabel_ = "unreadable";
+        unreadableStamp_ = asideStamp();
+        return false;
+    };
     if (!content) {
         if (content.error().code == ENOENT) return false;  // no file yet: the fresh configuration
-        loadError_ = content.error();
-        preserveLabel_ = "unreadable";
-        return false;
+        return unreadable(content.error());
     }
     auto decoded = decodeJsonText<LoadedDocument>(*content);
-    if (!decoded) {
-        loadError_ = decoded.error().toError();
-        preserveLabel_ = "unreadable";
-        return false;
-    }
+    if (!decoded) return unreadable(decoded.error().toError());
     configuration_ = std::move(decoded->configuration);
     secretsInFile_ = std::move(decoded->secretsInFile.secrets);
     return true;
@@ -339,15 +339,18 @@ void PresetStore::afterChange() {
 
 void PresetStore::scheduleSave() {
     // The copy taken now is what the save writes, whatever a later change is building.
-    pendingSave_.schedule([this, copy = configuration_] { noteSaveResult(write(copy)); });
+    pendingSave_.schedule([this, copy = configuration_] { (void)writeNoting(copy); });
 }
 
 Status PresetStore::saveNow() {
     CVN_ASSERT_CURRENT(executor_);
     pendingSave_.cancel();
-    Status result = write(configuration_);
-    noteSaveResult(result);
-    return result;
+    return writeNoting(configuration_);
+}
+
+std::optional<std::filesystem::path> PresetStore::unreadableKeptAs() const {
+    if (preserveLabel_ != "unreadable" || !unreadableStamp_) return std::nullopt;
+    return freeAsideName(configFile_, *preserveLabel_, *unreadableStamp_);
 }
 
 Status PresetStore::flushPendingSave() {
@@ -371,7 +374,8 @@ Status PresetStore::preserveBeforeWriting() {
             if (!secrets_.isStored(secret)) label = "secrets";
     }
     if (label) {
-        auto moved = moveAside(configFile_, *label);
+        auto moved = label == preserveLabel_ ? moveAside(configFile_, *label, unreadableStamp_)
+                                             : moveAside(configFile_, *label);
         if (moved) {
             preservedFiles_.push_back(*moved);
         } else {
@@ -384,14 +388,17 @@ Status PresetStore::preserveBeforeWriting() {
     return {};
 }
 
-void PresetStore::noteSaveResult(const Status& result) {
+Status PresetStore::writeNoting(const CVNConfiguration& document) {
+    // Taken before the write, which may move an unreadable config.json aside.
     StatusSnapshot before = statusSnapshot();
+    Status result = write(document);
     if (result.ok()) {
         lastSaveError_.reset();
     } else {
         lastSaveError_ = result.error();
     }
     notifyStatusIfChanged(before);
+    return result;
 }
 
 void PresetStore::notifyStatusIfChanged(const StatusSnapshot& before) {

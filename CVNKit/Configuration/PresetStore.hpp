@@ -139,6 +139,10 @@ public:
 
     // Why config.json could not be read at start, when it existed and could not.
     const std::optional<Error>& loadError() const { return loadError_; }
+    // Where an unreadable config.json will be kept ("config.unreadable-<stamp>.json" beside it)
+    // once the first write moves it aside; nothing before a load error and after that write.
+    // Status observers are told when it has been moved.
+    std::optional<std::filesystem::path> unreadableKeptAs() const;
     // Files moved aside before config.json was written over them: one that could not be read
     // ("config.unreadable-<stamp>.json"), or one that held a secret the credential store did not
     // take ("config.secrets-<stamp>.json").
@@ -161,6 +165,8 @@ public:
     [[nodiscard]] ScopedObserver addScopedObserver(std::function<void()> observer) {
         return observers_.addScoped(std::move(observer));
     }
+    // How many are told of changes now.
+    std::size_t observerCount() const { return observers_.size(); }
     // Told when lastSaveError() or the secrets' state changes.
     [[nodiscard]] ObserverToken addStatusObserver(std::function<void()> observer) {
         return statusObservers_.add(std::move(observer));
@@ -174,6 +180,7 @@ private:
     struct StatusSnapshot {
         std::optional<Error> saveError;
         ConfigurationSecrets::State secrets;
+        std::optional<std::filesystem::path> unreadableKeptAs;
         bool operator==(const StatusSnapshot&) const = default;
     };
 
@@ -187,8 +194,10 @@ private:
     void scheduleSave();
     Status write(const CVNConfiguration& document);
     Status preserveBeforeWriting();
-    void noteSaveResult(const Status& result);
-    StatusSnapshot statusSnapshot() const { return {lastSaveError_, secrets_.state()}; }
+    // Writes the document and keeps the outcome as lastSaveError(), telling status observers of
+    // what changed with it.
+    Status writeNoting(const CVNConfiguration& document);
+    StatusSnapshot statusSnapshot() const { return {lastSaveError_, secrets_.state(), unreadableKeptAs()}; }
     void notifyStatusIfChanged(const StatusSnapshot& before);
     std::string backupStamp() const;
 
@@ -203,6 +212,8 @@ private:
     std::optional<Error> loadError_;
     // The label config.json is moved aside under before the next write, when it must be kept.
     std::optional<std::string> preserveLabel_;
+    // The stamp of an unreadable config.json's name aside, chosen when it failed to load.
+    std::optional<std::string> unreadableStamp_;
     std::vector<ConfigurationSecret> secretsInFile_;
     std::vector<std::filesystem::path> preservedFiles_;
     ObserverList<> observers_;

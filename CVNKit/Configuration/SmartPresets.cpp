@@ -26,7 +26,7 @@ constexpr TurkishTexts kTurkish[] = {
     {"magic-mouse-pro", "Magic Mouse & Harici Mouse Pro",
      "Harici mouse klasik scroll + akıcı kaydırma, Magic Mouse 2 parmak geri/ileri ve yan tuş Mission Control."},
     {"ultrawide-window-pro", "Geniş Ekran Pencere Pro",
-     "Geniş monitörler için 3 eşit sütun özel Snap bölgesi ve Control+Option+1/2/3 ile 1/3 pencere hizalama."},
+     "Geniş monitörler için 3 eşit sütun özel Snap bölgesi ve Super+Alt+1/2/3 ile 1/3 pencere hizalama."},
     {"designer-radial-pack", "Tasarımcı Dairesel Paket",
      "OCR ekran okuma, Koyu Mod ve Pano içeren Dairesel Menü + ekranda daire çizerek OCR metin kopyalama."},
     {"figma-design-studio", "Figma & Tasarım Stüdyosu",
@@ -73,6 +73,12 @@ public:
             .notes = std::nullopt,
         });
         return *this;
+    }
+
+    // A chord's rule, named with the chord as every chord is shown: "Snap Left Third (Super+Alt+1)".
+    RuleList& addChord(std::string_view name, const KeyboardShortcutSpec& spec, AppContext context, ActionKind action) {
+        return add(std::string(name) + " (" + spec.displayString() + ")", TriggerKind::keyboardShortcut(spec),
+                   std::move(context), std::move(action));
     }
 
     std::vector<TriggerRule> take() { return std::move(rules_); }
@@ -162,12 +168,12 @@ SmartPresetPack magicMousePro() {
 SmartPresetPack ultrawideWindowPro() {
     const std::string id = "ultrawide-window-pro";
     RuleList rules(id);
-    rules.add("Snap Left Third (\u2303\u23251)", TriggerKind::keyboardShortcut(chord(18, "1", 6)), AppContext::global(),
-              ActionKind::snapWindow(SnapLayout::leftThird));
-    rules.add("Snap Center Third (\u2303\u23252)", TriggerKind::keyboardShortcut(chord(19, "2", 6)),
-              AppContext::global(), ActionKind::snapWindow(SnapLayout::centerThird));
-    rules.add("Snap Right Third (\u2303\u23253)", TriggerKind::keyboardShortcut(chord(20, "3", 6)),
-              AppContext::global(), ActionKind::snapWindow(SnapLayout::rightThird));
+    rules.addChord("Snap Left Third", chord(18, "1", 6), AppContext::global(),
+                   ActionKind::snapWindow(SnapLayout::leftThird));
+    rules.addChord("Snap Center Third", chord(19, "2", 6), AppContext::global(),
+                   ActionKind::snapWindow(SnapLayout::centerThird));
+    rules.addChord("Snap Right Third", chord(20, "3", 6), AppContext::global(),
+                   ActionKind::snapWindow(SnapLayout::rightThird));
     return {
         .id = id,
         .title = "Ultrawide Window Pro",
@@ -203,10 +209,10 @@ SmartPresetPack figmaDesignStudio() {
     RuleList rules(id);
     rules.add("Figma Quick Export (3F Tap)", TriggerKind::trackpadGesture(TrackpadGestureType::threeFingerTap),
               apps({"com.figma.Desktop"}), ActionKind::sendShortcut(chord(14, "E", 9)));
-    rules.add("Pin Design Reference (\u2303\u2325P)", TriggerKind::keyboardShortcut(chord(35, "P", 6)),
-              AppContext::global(), ActionKind::systemCommand(SystemCommand::pinScreenReference));
-    rules.add("Toggle Focus Dimmer (\u2303\u2325D)", TriggerKind::keyboardShortcut(chord(2, "D", 6)),
-              AppContext::global(), ActionKind::systemCommand(SystemCommand::toggleFocusDimmer));
+    rules.addChord("Pin Design Reference", chord(35, "P", 6), AppContext::global(),
+                   ActionKind::systemCommand(SystemCommand::pinScreenReference));
+    rules.addChord("Toggle Focus Dimmer", chord(2, "D", 6), AppContext::global(),
+                   ActionKind::systemCommand(SystemCommand::toggleFocusDimmer));
     return {
         .id = id,
         .title = "Figma & Design Studio",
@@ -228,8 +234,8 @@ SmartPresetPack videoEditorPro() {
               apps(editors), ActionKind::sendShortcut(chord(11, "B", 1)));
     rules.add("Drop Timeline Marker (TipTap Right)", TriggerKind::trackpadGesture(TrackpadGestureType::tipTapRight),
               apps(editors), ActionKind::sendShortcut(chord(46, "M", 0)));
-    rules.add("Tile Editor & Preview (\u2303\u2325T)", TriggerKind::keyboardShortcut(chord(17, "T", 6)),
-              AppContext::global(), ActionKind::systemCommand(SystemCommand::tileCurrentDisplay));
+    rules.addChord("Tile Editor & Preview", chord(17, "T", 6), AppContext::global(),
+                   ActionKind::systemCommand(SystemCommand::tileCurrentDisplay));
     return {
         .id = id,
         .title = "Video Editor Pro",
@@ -245,12 +251,12 @@ SmartPresetPack videoEditorPro() {
 SmartPresetPack presenterStreamerPack() {
     const std::string id = "presenter-streamer-pack";
     RuleList rules(id);
-    rules.add("Toggle Focus Dimmer (\u2303\u2325F)", TriggerKind::keyboardShortcut(chord(3, "F", 6)),
-              AppContext::global(), ActionKind::systemCommand(SystemCommand::toggleFocusDimmer));
-    rules.add("Zoom / Teams Mute Mic (\u2303\u2325M)", TriggerKind::keyboardShortcut(chord(46, "M", 6)),
-              apps({"us.zoom.xos", "com.microsoft.teams2"}), ActionKind::sendShortcut(chord(0, "A", 9)));
-    rules.add("Pin Presenter Notes (\u2303\u2325N)", TriggerKind::keyboardShortcut(chord(45, "N", 6)),
-              AppContext::global(), ActionKind::systemCommand(SystemCommand::pinScreenReference));
+    rules.addChord("Toggle Focus Dimmer", chord(3, "F", 6), AppContext::global(),
+                   ActionKind::systemCommand(SystemCommand::toggleFocusDimmer));
+    rules.addChord("Zoom / Teams Mute Mic", chord(46, "M", 6), apps({"us.zoom.xos", "com.microsoft.teams2"}),
+                   ActionKind::sendShortcut(chord(0, "A", 9)));
+    rules.addChord("Pin Presenter Notes", chord(45, "N", 6), AppContext::global(),
+                   ActionKind::systemCommand(SystemCommand::pinScreenReference));
     return {
         .id = id,
         .title = "Presenter & Streamer Pack",

@@ -16,6 +16,7 @@
 #include "CVNKit/Foundation/JsonCoding.hpp"
 #include "CVNKit/Foundation/Observers.hpp"
 #include "CVNKit/Foundation/Task.hpp"
+#include "CVNKit/Models/TaggedUnion.hpp"
 
 namespace cvn {
 
@@ -46,7 +47,9 @@ struct JsonCoder<ReleaseManifest> {
     static ReleaseManifest decode(Decoder& d);
 };
 
-class UpdateCheckerStatus {
+class UpdateCheckerStatus : public TaggedUnion<UpdateCheckerStatus> {
+    friend class TaggedUnion<UpdateCheckerStatus>;
+
 public:
     struct UpToDate {
         std::string currentVersion;
@@ -69,8 +72,8 @@ public:
     };
     using Value = std::variant<UpToDate, UpdateAvailable, Idle, Checking, Failed>;
 
-    UpdateCheckerStatus() : value(Idle{}) {}
-    UpdateCheckerStatus(Value v) : value(std::move(v)) {}
+    UpdateCheckerStatus() : value_(Idle{}) {}
+    UpdateCheckerStatus(Value v) : value_(std::move(v)) {}
 
     static UpdateCheckerStatus upToDate(std::string version) { return {UpToDate{std::move(version)}}; }
     static UpdateCheckerStatus updateAvailable(ReleaseManifest m) { return {UpdateAvailable{std::move(m)}}; }
@@ -78,17 +81,10 @@ public:
     static UpdateCheckerStatus checking() { return {Checking{}}; }
     static UpdateCheckerStatus failed(std::string reason) { return {Failed{std::move(reason)}}; }
 
-    template <class Case>
-    bool is() const {
-        return std::holds_alternative<Case>(value);
-    }
-    template <class Case>
-    const Case* get() const {
-        return std::get_if<Case>(&value);
-    }
-
-    Value value;
     bool operator==(const UpdateCheckerStatus&) const = default;
+
+private:
+    Value value_;
 };
 
 class Executor;

@@ -112,17 +112,44 @@ Result<std::string> readFile(const std::filesystem::path& path) {
     return content;
 }
 
-Result<std::filesystem::path> moveAside(const std::filesystem::path& file, std::string_view label) {
+namespace {
+
+constexpr int kAsideNames = 1000;
+
+// The n-th name (from 1) a file is moved aside under.
+std::filesystem::path asideName(const std::filesystem::path& file, std::string_view label, std::string_view stamp,
+                                int n) {
+    std::string name = file.stem().string() + "." + std::string(label) + "-" + std::string(stamp) +
+                       (n == 1 ? "" : "-" + std::to_string(n)) + file.extension().string();
+    return file.parent_path() / name;
+}
+
+}  // namespace
+
+std::string asideStamp() {
     std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
     gmtime_r(&now, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-    std::string base = file.stem().string() + "." + std::string(label) + "-" + stamp;
-    std::string extension = file.extension().string();
-    for (int n = 1; n < 1000; ++n) {
-        std::string name = base + (n == 1 ? "" : "-" + std::to_string(n)) + extension;
-        std::filesystem::path target = file.parent_path() / name;
+    return stamp;
+}
+
+std::filesystem::path freeAsideName(const std::filesystem::path& file, std::string_view label,
+                                    std::string_view stamp) {
+    for (int n = 1; n < kAsideNames; ++n) {
+        std::filesystem::path candidate = asideName(file, label, stamp, n);
+        struct stat info {};
+        if (::lstat(candidate.c_str(), &info) != 0) return candidate;
+    }
+    return asideName(file, label, stamp, kAsideNames);
+}
+
+Result<std::filesystem::path> moveAside(const std::filesystem::path& file, std::string_view label,
+                                        std::optional<std::string_view> stamp) {
+    const std::string now = stamp ? std::string(*stamp) : asideStamp();
+    for (int n = 1; n < kAsideNames; ++n) {
+        std::filesystem::path target = asideName(file, label, now, n);
         // link() fails when the name is taken, so an earlier copy is never replaced.
         if (::link(file.c_str(), target.c_str()) == 0) {
             ::unlink(file.c_str());

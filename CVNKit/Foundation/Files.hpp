@@ -2,6 +2,7 @@
 // File helpers. The program's folders are 0700 and its files 0600: they hold private text.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,14 @@ Status writeFileAtomically(const std::filesystem::path& target, std::string_view
 Result<std::string> readFile(const std::filesystem::path& path);
 
 // Moves a file that could not be read out of the way, to "<stem>.<label>-<UTC stamp><ext>"
-// beside it (with "-2", "-3" … when taken), so nothing writes over what it held.
-Result<std::filesystem::path> moveAside(const std::filesystem::path& file, std::string_view label);
+// beside it (with "-2", "-3" … when taken), so nothing writes over what it held. The stamp is
+// the time of the move unless one is given.
+Result<std::filesystem::path> moveAside(const std::filesystem::path& file, std::string_view label,
+                                        std::optional<std::string_view> stamp = std::nullopt);
+// The UTC stamp of this moment as moveAside writes it ("20260101T120000Z").
+std::string asideStamp();
+// The name moveAside with that stamp would take now: the first one that is free.
+std::filesystem::path freeAsideName(const std::filesystem::path& file, std::string_view label,
+                                    std::string_view stamp);
 
 }  // namespace cvn

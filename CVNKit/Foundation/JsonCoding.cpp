@@ -10,6 +10,8 @@
 #include <limits>
 #include <type_traits>
 
+#include "CVNKit/Foundation/JsonTextSink.hpp"
+
 namespace cvn {
 
 std::uint64_t jsonTextsParsedOnThisThread() {
@@ -495,313 +497,13 @@ bool ObjectReader::requirePresent(Decoder& child, std::string_view key) {
     return true;
 }
 
-// ---- The text sink ---------------------------------------------------------------------
-//
-// Values arrive in the order the coders write them. A container stays open until a value at
-// its own depth or shallower arrives (or the write ends), so coders need no closing calls. An
-// object's members are written as they come; one that closes with its keys out of order has
-// its key order noted, and the text is put together in that order at the end (keys compare
-// bytewise, the last of equal keys wins, as in a tree of sorted keys).
-
-namespace detail {
-
-class JsonSink {
-public:
-    JsonSink(bool check, JsonTextStyle style) : check_(check), pretty_(style == JsonTextStyle::pretty) {
-        if (!check) out_.reserve(64 * 1024);
-    }
-
-    bool checking() const { return check_; }
-
-    // A value of the encoder at `depth` begins. False when that place already holds one.
-    bool beginValue(int depth) {
-        closeFrom(depth);
-        if (frames_.empty()) {
-            if (rootWritten_) return false;
-            rootWritten_ = true;
-            return true;
-        }
-        Frame& parent = frames_.back();
-        if (!parent.awaiting) return false;
-        parent.awaiting = false;
-        return true;
-    }
-    void raw(std::string_view text) { out_.append(text); }
-    void raw(char c) { out_.push_back(c); }
-    std::string& out() { return out_; }
-
-    void beginContainer(int depth, bool isObject) {
-        out_.push_back(isObject ? '{' : '[');
-        frames_.push_back(Frame{depth, isObject, false, true, 0, members_.size(), out_.size(), unplaced_.size()});
-    }
-    // The object of the encoder at `depth` takes a member; its value follows.
-    void key(int depth, std::string_view name) {
-        Frame& frame = separate(depth);
-        if (frame.count > 1) {
-            const Member& previous = members_.back();
-            if (!(std::string_view(keys_).substr(previous.keyOffset, previous.keyLength) < name)) frame.sorted = false;
-        }
-        members_.push_back(Member{keys_.size(), name.size(), out_.size(), 0});
-        keys_.append(name);
-        writeString(name);
-        out_.push_back(':');
-        if (pretty_) out_.push_back(' ');
-    }
-    // The array of the encoder at `depth` takes an element; its value follows.
-    void element(int depth) { (void)separate(depth); }
-    // True when the container of the encoder at `depth` is open and takes members.
-    bool isOpen(int depth, bool isObject) {
-        closeFrom(depth + 1);
-        return !frames_.empty() && frames_.back().depth == depth && frames_.back().isObject == isObject;
-    }
-
-    // Escapes the text; false (nothing written) when it is not UTF-8.
-    bool writeString(std::string_view text, std::size_t* badIndex = nullptr);
-
-    std::string finish() {
-        closeFrom(0);
-        if (!rootWritten_) return "null";
-        return assembled();
-    }
-
-private:
-    struct Frame {
-        int depth;
-        bool isObject;
-        bool awaiting;  // a member was begun and its value has not come
-        bool sorted;
-        std::size_t count;
-        std::size_t firstMember;  // index into members_
-        std::size_t bodyStart;    // offset just after the opening bracket
-        std::size_t unplacedMark;  // records made inside this container start there in unplaced_
-    };
-    struct Member {
-        std::size_t keyOffset, keyLength;  // the raw key in keys_
-        std::size_t start, end;            // the member's text in out_, separators excluded
-    };
-
-    void indent(int level) {
-        out_.push_back('\n');
-        out_.append(static_cast<std::size_t>(level) * 2, ' ');
-    }
-    Frame& separate(int depth) {
-        closeFrom(depth + 1);
-        Frame& frame = frames_.back();
-        if (frame.awaiting) out_.append("null");  // a member whose coder wrote nothing
-        if (frame.count > 0) {
-            if (frame.isObject) members_.back().end = out_.size();
-            out_.push_back(',');
-        }
-        if (pretty_) indent(depth + 1);
-        ++frame.count;
-        frame.awaiting = true;
-        return frame;
-    }
-    void closeFrom(int depth) {
-        while (!frames_.empty() && frames_.back().depth >= depth) closeTop();
-    }
-    void closeTop() {
-        Frame frame = frames_.back();
-        frames_.pop_back();
-        if (frame.awaiting) out_.append("null");
-        std::optional<std::size_t> reordered;
-        if (frame.isObject && frame.count > 0) {
-            members_.back().end = out_.size();
-            if (!frame.sorted) reordered = recordOrder(frame);
-            keys_.resize(members_[frame.firstMember].keyOffset);
-            members_.resize(frame.firstMember);
-        }
-        if (frame.count > 0 && pretty_) indent(frame.depth);
-        if (reordered) records_[*reordered].bodyEnd = out_.size();
-        out_.push_back(frame.isObject ? '}' : ']');
-    }
-
-    // An object whose members came out of key order keeps its text where it is; the order is
-    // noted and applied when the whole text is put together, so each byte is copied once
-    // however deep it lies.
-    std::size_t recordOrder(const Frame& frame) {
-        auto first = members_.begin() + static_cast<std::ptrdiff_t>(frame.firstMember);
-        auto keyOf = [&](const Member& m) { return std::string_view(keys_).substr(m.keyOffset, m.keyLength); };
-        Record record{frame.bodyStart, 0, members_.back().end, frame.depth, ordered_.size(), 0};
-        // Objects have few members: an insertion sort, stable and without a buffer.
-        for (auto it = first + 1; it < members_.end(); ++it) {
-            Member moving = *it;
-            auto hole = it;
-            while (hole > first && keyOf(moving) < keyOf(*(hole - 1))) {
-                *hole = *(hole - 1);
-                --hole;
-            }
-            *hole = moving;
-        }
-        for (auto it = first; it != members_.end(); ++it) {
-            auto next = it + 1;
-            if (next != members_.end() && keyOf(*next) == keyOf(*it)) continue;  // a later one of the same key wins
-            ordered_.push_back({it->start, it->end});
-        }
-        record.memberCount = ordered_.size() - record.firstMember;
-        // The reordered objects made inside this one, in the order of the text, are its children.
-        for (std::size_t i = frame.unplacedMark; i < unplaced_.size(); ++i) {
-            if (i + 1 < unplaced_.size()) records_[unplaced_[i]].nextSibling = unplaced_[i + 1];
-        }
-        if (frame.unplacedMark < unplaced_.size()) record.firstChild = unplaced_[frame.unplacedMark];
-        unplaced_.resize(frame.unplacedMark);
-        records_.push_back(record);
-        unplaced_.push_back(records_.size() - 1);
-        return records_.size() - 1;
-    }
-
-    struct Record {
-        std::size_t bodyStart;  // just after "{"
-        std::size_t bodyEnd;    // at "}"
-        std::size_t tailStart;  // where the last member written ends
-        int depth;
-        std::size_t firstMember, memberCount;  // in ordered_, in key order
-        std::size_t firstChild = kNone, nextSibling = kNone;
-    };
-    struct Range {
-        std::size_t start, end;
-    };
-    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-    // Copies out_[from, to) into `text`, each reordered object inside in its key order.
-    void assemble(std::string& text, std::size_t from, std::size_t to, std::size_t child) const {
-        std::size_t at = from;
-        for (; child != kNone; child = records_[child].nextSibling) {
-            const Record& r = records_[child];
-            if (r.bodyStart >= to) break;  // children come in the order of the text
-            if (r.bodyStart < from) continue;
-            text.append(out_, at, r.bodyStart - at);
-            for (std::size_t i = 0; i < r.memberCount; ++i) {
-                const Range& m = ordered_[r.firstMember + i];
-                if (i > 0) text.push_back(',');
-                if (pretty_) {
-                    text.push_back('\n');
-                    text.append(static_cast<std::size_t>(r.depth + 1) * 2, ' ');
-                }
-                assemble(text, m.start, m.end, r.firstChild);
-            }
-            at = r.tailStart;
-            text.append(out_, at, r.bodyEnd - at);
-            at = r.bodyEnd;
-        }
-        text.append(out_, at, to - at);
-    }
-
-    std::string assembled() {
-        if (records_.empty()) return std::move(out_);
-        for (std::size_t i = 0; i + 1 < unplaced_.size(); ++i) records_[unplaced_[i]].nextSibling = unplaced_[i + 1];
-        const std::size_t rootChild = unplaced_.empty() ? kNone : unplaced_.front();
-        std::string text;
-        text.reserve(out_.size());
-        assemble(text, 0, out_.size(), rootChild);
-        return text;
-    }
-
-    bool check_;
-    bool pretty_;
-    bool rootWritten_ = false;
-    std::string out_;
-    std::string keys_;
-    std::vector<Frame> frames_;
-    std::vector<Member> members_;
-    std::vector<Record> records_;
-    std::vector<Range> ordered_;
-    std::vector<std::size_t> unplaced_;  // records not yet inside a reordered object, in text order
-};
-
-namespace {
-// Bytes of the UTF-8 sequence that starts with `lead`, 0 for a byte that cannot start one.
-int sequenceLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-// Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-bool validSequence(const unsigned char* p, int length) {
-    for (int i = 1; i < length; ++i)
-        if ((p[i] & 0xC0) != 0x80) return false;
-    if (length == 3) {
-        if (p[0] == 0xE0 && p[1] < 0xA0) return false;
-        if (p[0] == 0xED && p[1] > 0x9F) return false;
-    } else if (length == 4) {
-        if (p[0] == 0xF0 && p[1] < 0x90) return false;
-        if (p[0] == 0xF4 && p[1] > 0x8F) return false;
-    }
-    return true;
-}
-}  // namespace
-
-bool JsonSink::writeString(std::string_view text, std::size_t* badIndex) {
-    static constexpr char hex[] = "0123456789abcdef";
-    const std::size_t mark = out_.size();
-    out_.push_back('"');
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    std::size_t plainFrom = 0;
-    auto flush = [&](std::size_t upTo) { out_.append(text.data() + plainFrom, upTo - plainFrom); };
-    for (std::size_t i = 0; i < n;) {
-        unsigned char c = bytes[i];
-        if (c >= 0x80) {
-            int length = sequenceLength(c);
-            if (length == 0 || i + static_cast<std::size_t>(length) > n || !validSequence(bytes + i, length)) {
-                out_.resize(mark);
-                if (badIndex) *badIndex = i;
-                return false;
-            }
-            i += static_cast<std::size_t>(length);
-            continue;
-        }
-        if (c >= 0x20 && c != '"' && c != '\\') {
-            ++i;
-            continue;
-        }
-        flush(i);
-        switch (c) {
-            case '"':
-                out_.append("\\\"");
-                break;
-            case '\\':
-                out_.append("\\\\");
-                break;
-            case '\b':
-                out_.append("\\b");
-                break;
-            case '\f':
-                out_.append("\\f");
-                break;
-            case '\n':
-                out_.append("\\n");
-                break;
-            case '\r':
-                out_.append("\\r");
-                break;
-            case '\t':
-                out_.append("\\t");
-                break;
-            default:
-                out_.append("\\u00");
-                out_.push_back(hex[c >> 4]);
-                out_.push_back(hex[c & 0xF]);
-        }
-        plainFrom = ++i;
-    }
-    flush(n);
-    out_.push_back('"');
-    return true;
-}
-
-}  // namespace detail
-
 // ---- Encoder ---------------------------------------------------------------------------
 
-Encoder::Encoder(detail::JsonSink& sink, detail::EncodingContext& context, const detail::PathLink* parent,
+Encoder::Encoder(detail::JsonTextSink& sink, detail::EncodingContext& context, const detail::PathLink* parent,
                  std::string_view key)
     : sink_(&sink), context_(&context), link_{parent, key, 0, false, false, parent->level + 1} {}
 
-Encoder::Encoder(detail::JsonSink& sink, detail::EncodingContext& context, const detail::PathLink* parent,
+Encoder::Encoder(detail::JsonTextSink& sink, detail::EncodingContext& context, const detail::PathLink* parent,
                  std::size_t index)
     : sink_(&sink), context_(&context), link_{parent, {}, index, true, false, parent->level + 1} {}
 
@@ -812,7 +514,7 @@ void Encoder::fail(std::string description) {
 
 namespace {
 // Begins a scalar at the encoder's place; false when nothing is to be written.
-bool beginScalar(Encoder& e, detail::JsonSink& sink) {
+bool beginScalar(Encoder& e, detail::JsonTextSink& sink) {
     if (e.failed() || sink.checking()) return false;
     if (!sink.beginValue(e.depth())) {
         e.fail("A value was written twice at one place.");
@@ -866,7 +568,8 @@ void Encoder::writeString(std::string_view value) {
 }
 
 void Encoder::writeUuid(const Uuid& value) {
-    writeString(value.string());
+    const auto text = value.characters();
+    writeString(std::string_view(text.data(), text.size()));
 }
 void Encoder::writeDate(Date value) {
     writeString(formatISO8601(value));
@@ -995,7 +698,7 @@ std::optional<EncodingError> encodeValue(EncodeFn fn, const void* in, Json& out)
 
 Result<std::string, EncodingError> encodeText(EncodeFn fn, const void* in, JsonTextStyle style) {
     EncodingContext context;
-    JsonSink sink(false, style);
+    JsonTextSink sink(false, style);
     try {
         Encoder encoder(sink, context);
         fn(encoder, in);
@@ -1008,7 +711,7 @@ Result<std::string, EncodingError> encodeText(EncodeFn fn, const void* in, JsonT
 
 std::optional<EncodingError> checkValue(EncodeFn fn, const void* in) {
     EncodingContext context;
-    JsonSink sink(true, JsonTextStyle::compact);
+    JsonTextSink sink(true, JsonTextStyle::compact);
     try {
         Encoder encoder(sink, context);
         fn(encoder, in);

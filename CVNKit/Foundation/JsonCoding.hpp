@@ -99,7 +99,7 @@ struct EncodingContext {
     std::optional<EncodingError> error;
 };
 // Where an Encoder's values go: JSON text, or nowhere while a value is only checked.
-class JsonSink;
+class JsonTextSink;
 // One step of a coding path, kept on the stack while a value is read or written.
 struct PathLink {
     const PathLink* parent = nullptr;
@@ -262,7 +262,7 @@ private:
 // object's members are put in key order when it closes.
 class Encoder {
 public:
-    Encoder(detail::JsonSink& sink, detail::EncodingContext& context) : sink_(&sink), context_(&context) {}
+    Encoder(detail::JsonTextSink& sink, detail::EncodingContext& context) : sink_(&sink), context_(&context) {}
 
     bool failed() const { return context_->error.has_value(); }
     void fail(std::string description);
@@ -301,14 +301,14 @@ public:
     Encoder child(std::string_view key);
 
 private:
-    Encoder(detail::JsonSink& sink, detail::EncodingContext& context, const detail::PathLink* parent,
+    Encoder(detail::JsonTextSink& sink, detail::EncodingContext& context, const detail::PathLink* parent,
             std::string_view key);
-    Encoder(detail::JsonSink& sink, detail::EncodingContext& context, const detail::PathLink* parent,
+    Encoder(detail::JsonTextSink& sink, detail::EncodingContext& context, const detail::PathLink* parent,
             std::size_t index);
     void beginArray();
     Encoder appendElement(std::size_t index);
 
-    detail::JsonSink* sink_;
+    detail::JsonTextSink* sink_;
     detail::EncodingContext* context_;
     detail::PathLink link_;
 };

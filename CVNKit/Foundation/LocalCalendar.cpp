@@ -11,13 +11,13 @@
 #include <mutex>
 
 #include "CVNKit/Foundation/Environment.hpp"
+#include "CVNKit/Foundation/IcuUtf8.hpp"
 
 namespace cvn {
 
 namespace {
 std::unique_ptr<icu::TimeZone> zoneNamed(std::string_view id) {
-    return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(id.data(), static_cast<int32_t>(id.size())))));
+    return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(unicode::fromUtf8(id)));
 }
 
 // What a zone file says without reading it: the link target's name below "zoneinfo/".
@@ -101,10 +101,6 @@ UDate toUDate(Date date) {
     return static_cast<UDate>(std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
 }
 
-icu::UnicodeString unicodeString(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
 // Underscores and hyphens alike ("tr_TR", "tr-TR").
 icu::Locale localeNamed(std::string_view name) {
     std::string id(name);
@@ -117,14 +113,12 @@ std::string formatWith(icu::DateFormat& formatter, const icu::TimeZone& zone, Da
     formatter.setTimeZone(zone);
     icu::UnicodeString text;
     formatter.format(toUDate(date), text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+    return unicode::toUtf8(text);
 }
 
 std::string format(const icu::TimeZone& zone, std::string_view pattern, std::string_view locale, Date date) {
     UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat formatter(unicodeString(pattern), localeNamed(locale), status);
+    icu::SimpleDateFormat formatter(unicode::fromUtf8(pattern), localeNamed(locale), status);
     if (U_FAILURE(status)) return {};
     return formatWith(formatter, zone, date);
 }
@@ -200,9 +194,7 @@ std::string LocalCalendar::timeZoneId() const {
     return impl_->withZone([](const icu::TimeZone& zone) {
         icu::UnicodeString id;
         zone.getID(id);
-        std::string out;
-        id.toUTF8String(out);
-        return out;
+        return unicode::toUtf8(id);
     });
 }
 
@@ -214,9 +206,7 @@ std::string LocalCalendar::shortTime(Date date, std::string_view locale) const {
         formatter->setTimeZone(zone);
         icu::UnicodeString text;
         formatter->format(toUDate(date), text);
-        std::string out;
-        text.toUTF8String(out);
-        return out;
+        return unicode::toUtf8(text);
     });
 }
 

@@ -28,6 +28,10 @@ ManualExecutor::ManualExecutor() : ownClock_(std::make_unique<VirtualClock>()), 
 ManualExecutor::ManualExecutor(VirtualClock& clock) : clock_(&clock) {}
 
 ManualExecutor::~ManualExecutor() {
+    close();
+}
+
+void ManualExecutor::close() {
     std::deque<Job> jobs;
     std::vector<std::shared_ptr<detail::TimerEntry>> timers;
     {

@@ -7,7 +7,8 @@
 //                   passes
 // Any thread may post; drive it from one thread, and not from inside its own jobs. That thread (at first the one that
 // made it) is the executor's own for CVN_ASSERT_CURRENT.
-// Destroying it drops what is still queued: suspended tasks waiting on it are destroyed, not resumed.
+// Destroying it (or closing it first) drops what is still queued: suspended tasks waiting on it are destroyed, not
+// resumed.
 
 #include <array>
 #include <atomic>
@@ -54,6 +55,10 @@ public:
     std::size_t suspend(Duration d);
     // True when the predicate held before the real timeout ran out. Virtual time does not move.
     bool runUntil(const std::function<bool()>& predicate, Duration realTimeout);
+
+    // Drops the queued jobs and the timers now, and every job posted from here on, as the program's main executor
+    // does at its end.
+    void close();
 
     // Queued jobs and live timers, for tests that check nothing is left behind.
     std::size_t pendingJobCount() const;

@@ -13,19 +13,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "CVNKit/Foundation/IcuUtf8.hpp"
+
 namespace cvn::unicode {
 
 namespace {
-
-icu::UnicodeString fromUtf8(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
 
 // One iterator per thread, made on first use: these helpers run per keystroke on the input tap thread. The
 // iterator refers to `text` until the next call on the same thread.

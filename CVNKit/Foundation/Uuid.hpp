@@ -21,6 +21,8 @@ public:
     static std::optional<Uuid> parse(std::string_view text);
 
     std::string string() const;  // upper case
+    // The same 36 characters, without a string: for writers that copy them at once.
+    std::array<char, 36> characters() const;
     const std::array<std::uint8_t, 16>& bytes() const { return bytes_; }
     bool isNil() const;
 

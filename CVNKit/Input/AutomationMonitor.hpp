@@ -16,7 +16,7 @@
 #include "CVNKit/Foundation/Observers.hpp"
 #include "CVNKit/Foundation/Task.hpp"
 #include "CVNKit/Foundation/Uuid.hpp"
-#include "CVNKit/Input/ContextMatchFunction.hpp"
+#include "CVNKit/Input/ContextMatcher.hpp"
 #include "CVNKit/Input/RuleSet.hpp"
 #include "CVNKit/Models/TriggerRule.hpp"
 #include "CVNKit/Platform/Workspace.hpp"

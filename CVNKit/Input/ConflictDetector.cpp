@@ -9,7 +9,7 @@ namespace cvn::ConflictDetector {
 namespace {
 
 // Stored key codes are key positions; under the Linux modifier map command is Control, option is Alt and control
-// is Super, so the table's chords are written in those stored modifiers.
+// is Super, so the table's chords are matched in those stored modifiers and its texts name the Linux keys.
 constexpr std::uint16_t kKeyTab = 48;
 constexpr std::uint16_t kKeyF4 = 118;
 constexpr std::uint16_t kKeyL = 37;
@@ -31,15 +31,15 @@ struct SystemText {
 };
 
 constexpr SystemText kAltTab = {
-    {"⌥Tab Window Switcher Conflict", "⌥Tab is Alt+Tab, the window switcher of Linux desktops.",
+    {"Alt+Tab Window Switcher Conflict", "Alt+Tab is the window switcher of Linux desktops.",
      "Use Hyper+Tab or a chord your desktop leaves free."},
-    {"⌥Tab Pencere Değiştirici Çakışması", "⌥Tab, Linux masaüstlerinin pencere değiştiricisi olan Alt+Tab'dır.",
+    {"Alt+Tab Pencere Değiştirici Çakışması", "Alt+Tab, Linux masaüstlerinin pencere değiştiricisidir.",
      "Hyper+Tab ya da masaüstünüzün boş bıraktığı bir kısayol kullanın."},
 };
 constexpr SystemText kAltF4 = {
-    {"⌥F4 Close Window Conflict", "⌥F4 is Alt+F4, which closes the focused window on Linux desktops.",
+    {"Alt+F4 Close Window Conflict", "Alt+F4 closes the focused window on Linux desktops.",
      "Use Hyper+F4 or another chord."},
-    {"⌥F4 Pencere Kapatma Çakışması", "⌥F4, Linux masaüstlerinde odaktaki pencereyi kapatan Alt+F4'tür.",
+    {"Alt+F4 Pencere Kapatma Çakışması", "Alt+F4, Linux masaüstlerinde odaktaki pencereyi kapatır.",
      "Hyper+F4 ya da başka bir kısayol kullanın."},
 };
 constexpr SystemText kSuper = {
@@ -52,25 +52,24 @@ constexpr SystemText kSuper = {
      "Kuralı Super tuşuyla başka bir tuşa bağlayın ya da Hyper tuşunu kullanın."},
 };
 constexpr SystemText kSuperL = {
-    {"⌃L Lock Screen Conflict", "⌃L is Super+L, which locks the screen on GNOME, KDE and most Linux desktops.",
+    {"Super+L Lock Screen Conflict", "Super+L locks the screen on GNOME, KDE and most Linux desktops.",
      "Use Hyper+L or another letter."},
-    {"⌃L Ekran Kilidi Çakışması", "⌃L, GNOME, KDE ve çoğu Linux masaüstünde ekranı kilitleyen Super+L'dir.",
+    {"Super+L Ekran Kilidi Çakışması", "Super+L, GNOME, KDE ve çoğu Linux masaüstünde ekranı kilitler.",
      "Hyper+L ya da başka bir harf kullanın."},
 };
 constexpr SystemText kCtrlAltT = {
-    {"⌥⌘T Terminal Shortcut Conflict",
-     "⌥⌘T is Ctrl+Alt+T, which opens a terminal on GNOME, Ubuntu and many other Linux desktops.",
+    {"Ctrl+Alt+T Terminal Shortcut Conflict",
+     "Ctrl+Alt+T opens a terminal on GNOME, Ubuntu and many other Linux desktops.",
      "Use Hyper+T, or change the terminal shortcut in your desktop's keyboard settings."},
-    {"⌥⌘T Uçbirim Kısayolu Çakışması",
-     "⌥⌘T, GNOME, Ubuntu ve diğer birçok Linux masaüstünde uçbirim açan Ctrl+Alt+T'dir.",
+    {"Ctrl+Alt+T Uçbirim Kısayolu Çakışması",
+     "Ctrl+Alt+T, GNOME, Ubuntu ve diğer birçok Linux masaüstünde uçbirim açar.",
      "Hyper+T kullanın ya da uçbirim kısayolunu masaüstünüzün klavye ayarlarından değiştirin."},
 };
 constexpr SystemText kCtrlAltArrow = {
-    {"⌥⌘Arrow Workspace Switching Conflict",
-     "⌥⌘ with an arrow is Ctrl+Alt with an arrow, which switches workspaces on many Linux desktops.",
-     "Use Hyper with an arrow instead."},
-    {"⌥⌘Ok Çalışma Alanı Geçişi Çakışması",
-     "⌥⌘ ile bir ok tuşu, birçok Linux masaüstünde çalışma alanları arasında geçiş yapan Ctrl+Alt ile ok tuşudur.",
+    {"Ctrl+Alt+Arrow Workspace Switching Conflict",
+     "Ctrl+Alt with an arrow switches workspaces on many Linux desktops.", "Use Hyper with an arrow instead."},
+    {"Ctrl+Alt+Ok Çalışma Alanı Geçişi Çakışması",
+     "Ctrl+Alt ile bir ok tuşu, birçok Linux masaüstünde çalışma alanları arasında geçiş yapar.",
      "Bunun yerine Hyper ile bir ok tuşu kullanın."},
 };
 constexpr SystemText kPrint = {
@@ -109,6 +108,21 @@ constexpr SystemText kThreeFingerHorizontal = {
      "Use a 4-finger swipe, or scope this rule to specific apps."},
     {"Çalışma Alanı Kaydırma Çakışması", "GNOME, 3 parmakla yatay kaydırmayla çalışma alanları arasında geçer.",
      "4 parmakla kaydırma kullanın ya da bu kuralı belirli uygulamalarla sınırlayın."},
+};
+
+// Every row, for the walk over all texts.
+constexpr const SystemText* kSystemTexts[] = {
+    &kAltTab,
+    &kAltF4,
+    &kSuper,
+    &kSuperL,
+    &kCtrlAltT,
+    &kCtrlAltArrow,
+    &kPrint,
+    &kFourFingerSwipe,
+    &kThreeFingerVertical,
+    &kPinch,
+    &kThreeFingerHorizontal,
 };
 
 const SystemText* shortcutTextFor(const KeyboardShortcutSpec& chord) {
@@ -161,6 +175,14 @@ const SystemText* systemTextFor(const TriggerKind& trigger) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> systemConflictTexts() {
+    std::vector<std::string_view> texts;
+    for (const SystemText* row : kSystemTexts)
+        for (const Texts* text : {&row->en, &row->tr})
+            texts.insert(texts.end(), {text->title, text->explanation, text->suggestedFix});
+    return texts;
+}
 
 std::optional<ConflictWarning> checkSystemConflict(const TriggerRule& rule, AppLanguage language) {
     const SystemText* row = systemTextFor(rule.trigger);

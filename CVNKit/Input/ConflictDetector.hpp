@@ -51,6 +51,9 @@ std::vector<ConflictWarning> detectConflicts(const std::vector<TriggerRule>& rul
 // The system warning of one rule's trigger, whether or not the rule is enabled; its context plays no part.
 std::optional<ConflictWarning> checkSystemConflict(const TriggerRule& rule, AppLanguage language = AppLanguage::en);
 
+// Every title, explanation and fix the system warnings can carry, English and Turkish, in table order.
+std::vector<std::string_view> systemConflictTexts();
+
 // Two global scopes overlap; two app lists overlap when they share an identifier ignoring case; a global and an
 // app-specific scope do not. Exclusions, title patterns and displays are not compared.
 bool contextsOverlap(const AppContext& a, const AppContext& b);

@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "CVNKit/Foundation/IcuUtf8.hpp"
 #include "CVNKit/Foundation/Unicode.hpp"
 
 namespace cvn {
 
 namespace {
 
-icu::UnicodeString fromUtf8(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
+using unicode::fromUtf8;
 
 bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -144,5 +143,9 @@ bool matches(const AppContext& context, const ContextSnapshot& snapshot) {
 }
 
 }  // namespace ContextMatcher
+
+bool defaultContextMatch(const AppContext& context, const ContextSnapshot& snapshot) {
+    return ContextMatcher::matches(context, snapshot);
+}
 
 }  // namespace cvn

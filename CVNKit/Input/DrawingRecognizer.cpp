@@ -93,10 +93,30 @@ std::vector<Point> resample(std::span<const Point> points, std::size_t n) {
     return result;
 }
 
+double strayFromChord(std::span<const Point> points) {
+    if (points.empty()) return 0;
+    const double length = pathLength(points);
+    if (length <= 0.001) return 0;
+    const Point a = points.front();
+    const Point b = points.back();
+    const double chord = distance(a, b);
+    double farthest = 0;
+    for (const auto& p : points) {
+        // A closed stroke has no chord to speak of: its distance from the start stands in.
+        const double d =
+            chord > 0.001 ? std::abs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / chord : distance(a, p);
+        farthest = std::max(farthest, d);
+    }
+    return farthest / length;
+}
+
+bool isStraight(std::span<const Point> points) {
+    return strayFromChord(points) < kStraightStray;
+}
+
 namespace {
 
-std::vector<Point> normalizeWith(std::span<const Point> points, bool keepLines, bool* oneDimensional) {
-    if (oneDimensional) *oneDimensional = false;
+std::vector<Point> normalizeWith(std::span<const Point> points, bool uniform) {
     std::vector<Point> p = resample(points, kResampleCount);
     if (p.empty()) return p;
 
@@ -115,10 +135,9 @@ std::vector<Point> normalizeWith(std::span<const Point> points, bool keepLines, 
     }
     double width = maxX - minX;
     double height = maxY - minY;
-    const double longSide = std::max(width, height);
-    if (keepLines && longSide > 1 && std::min(width, height) < kOneDimensionalRatio * longSide) {
+    if (uniform) {
         // Stretching the short side of a line to the square's would turn it into any shape at all.
-        if (oneDimensional) *oneDimensional = true;
+        const double longSide = std::max({width, height, 1.0});
         for (auto& q : p) q = {q.x * (kSquareSize / longSide), q.y * (kSquareSize / longSide)};
     } else {
         // A straight stroke has a side of zero; dividing by one keeps the scaling finite.
@@ -135,11 +154,11 @@ std::vector<Point> normalizeWith(std::span<const Point> points, bool keepLines, 
 }  // namespace
 
 std::vector<Point> normalize(std::span<const Point> points) {
-    return normalizeWith(points, false, nullptr);
+    return normalizeWith(points, false);
 }
 
-std::vector<Point> normalizeKeepingLines(std::span<const Point> points, bool* oneDimensional) {
-    return normalizeWith(points, true, oneDimensional);
+std::vector<Point> normalizeUniformly(std::span<const Point> points) {
+    return normalizeWith(points, true);
 }
 
 double pathDistance(std::span<const Point> a, std::span<const Point> b) {
@@ -213,9 +232,8 @@ const std::vector<BuiltIn>& rawBuiltIns() {
 }  // namespace
 
 DrawingRecognizer::Template DrawingRecognizer::makeTemplate(std::string name, std::span<const Point> points) {
-    bool line = false;
-    std::vector<Point> linePoints = DrawingMath::normalizeKeepingLines(points, &line);
-    if (!line) linePoints.clear();
+    std::vector<Point> linePoints;
+    if (DrawingMath::isStraight(points)) linePoints = DrawingMath::normalizeUniformly(points);
     return {std::move(name), DrawingMath::normalize(points), std::move(linePoints)};
 }
 
@@ -236,8 +254,9 @@ DrawingRecognizer::DrawingRecognizer(const std::vector<DrawingTemplateRecord>& c
 std::optional<DrawingMatchResult> DrawingRecognizer::recognize(std::span<const Point> points,
                                                                double minimumScore) const {
     if (points.size() < kMinimumStrokePoints) return std::nullopt;
-    bool line = false;
-    const std::vector<Point> candidate = DrawingMath::normalizeKeepingLines(points, &line);
+    const bool line = DrawingMath::isStraight(points);
+    const std::vector<Point> candidate =
+        line ? DrawingMath::normalizeUniformly(points) : DrawingMath::normalize(points);
     const Template* best = nullptr;
     double bestDistance = std::numeric_limits<double>::infinity();
     for (const auto& t : templates_) {

@@ -3,10 +3,11 @@
 // equidistant points, rotate to the indicative angle, scale into a 250 × 250 square, centre; compare at the best
 // rotation within ±45° by golden-section search) against eight built-in shapes and the user's own.
 //
-// A nearly one-dimensional stroke (its short side under 0.3 of its long side) is scaled uniformly instead, its long
-// side to 250, and compared only with templates that are themselves one-dimensional, scaled the same way: stretched
-// into the square, a straight drag would pass for a checkmark. Two-dimensional strokes are compared exactly as
-// before, with every template.
+// A straight stroke (no point farther from the chord between its ends than a small share of its length) is scaled
+// uniformly instead, its long side to 250, and compared only with templates that are straight themselves, scaled
+// the same way: stretched into the square, a straight drag would pass for a checkmark. Straightness, not the box,
+// decides: a long arrow or bracket is narrow yet no line, and is compared as every other stroke is, with every
+// template and the square scaling of the method.
 //
 // Immutable after construction, so recognize() may run on any thread.
 
@@ -49,7 +50,7 @@ private:
     struct Template {
         std::string name;
         std::vector<Point> points;      // normalised into the square
-        std::vector<Point> linePoints;  // a one-dimensional template scaled uniformly; empty for the others
+        std::vector<Point> linePoints;  // a straight template scaled uniformly; empty for the others
     };
 
     static Template makeTemplate(std::string name, std::span<const Point> points);
@@ -66,13 +67,18 @@ inline constexpr double kHalfDiagonal = 176.7766952966369;
 inline constexpr double kSearchRange = 0.7853981633974483;       // π/4
 inline constexpr double kSearchPrecision = 0.03490658503988659;  // 2°
 inline constexpr double kPhi = 0.6180339887498949;
-// The short side's share of the long side under which a path counts as one-dimensional.
-inline constexpr double kOneDimensionalRatio = 0.3;
+// The share of its length under which a path's farthest point from its chord makes it straight: a shaky hand's
+// wander along a long drag stays below it, an arrow's barbs or a bracket's ends reach past it.
+inline constexpr double kStraightStray = 0.08;
 
 std::vector<Point> resample(std::span<const Point> points, std::size_t n);
 std::vector<Point> normalize(std::span<const Point> points);
-// The same, except that a one-dimensional path is scaled uniformly; `oneDimensional` says whether it was.
-std::vector<Point> normalizeKeepingLines(std::span<const Point> points, bool* oneDimensional = nullptr);
+// The same, except that the path is scaled uniformly, its long side to the square's.
+std::vector<Point> normalizeUniformly(std::span<const Point> points);
+// The farthest distance of a point from the line through the path's ends (from its start, when they meet), over
+// the path's length; 0 for a path that does not move.
+double strayFromChord(std::span<const Point> points);
+bool isStraight(std::span<const Point> points);
 // Mean distance of points of equal index over the shorter list; infinite when either is empty.
 double pathDistance(std::span<const Point> a, std::span<const Point> b);
 double distanceAtBestAngle(std::span<const Point> candidate, std::span<const Point> templatePoints);

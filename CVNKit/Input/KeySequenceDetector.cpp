@@ -160,6 +160,14 @@ bool KeySequenceDetector::isSecureInputActive() const {
     return state_.withLock([](const State& s) { return s.isSecureInputActive; });
 }
 
+void KeySequenceDetector::setOwnTextFieldActive(bool active) {
+    state_.withLock([&](State& s) { s.isOwnTextFieldActive = active; });
+}
+
+bool KeySequenceDetector::isOwnTextFieldActive() const {
+    return state_.withLock([](const State& s) { return s.isOwnTextFieldActive; });
+}
+
 std::string KeySequenceDetector::buffer() const {
     return state_.withLock([](const State& s) { return s.buffer.text(); });
 }
@@ -176,7 +184,7 @@ std::optional<KeySequenceMatch> KeySequenceDetector::appendCharacter(std::string
     Candidates candidates;
 
     state_.withLock([&](State& s) {
-        if (s.isSuppressed || s.isSecureInputActive) return;
+        if (s.isSuppressed || s.isSecureInputActive || s.isOwnTextFieldActive) return;
         if (at - s.lastKeystrokeTime > kInactivityTimeout) s.buffer.clear();
         s.lastKeystrokeTime = at;
         ++s.bufferGeneration;

@@ -18,7 +18,7 @@
 
 #include "CVNKit/Foundation/Date.hpp"
 #include "CVNKit/Foundation/Guarded.hpp"
-#include "CVNKit/Input/ContextMatchFunction.hpp"
+#include "CVNKit/Input/ContextMatcher.hpp"
 #include "CVNKit/Input/RuleSet.hpp"
 #include "CVNKit/Models/SnippetItem.hpp"
 #include "CVNKit/Models/TaggedUnion.hpp"
@@ -80,6 +80,10 @@ public:
     // the short suppression of an expansion ending cannot lift it.
     void setSecureInputActive(bool active);
     bool isSecureInputActive() const;
+    // A third hold, as long as one of the program's own text fields has the keys: what is typed there is meant for
+    // the field (a sequence being written into a rule must not fire while it is typed).
+    void setOwnTextFieldActive(bool active);
+    bool isOwnTextFieldActive() const;
 
     // One keystroke: its text (usually one character; U+0008 alone is a backspace) and its time on one clock the
     // caller keeps to. A hit empties the buffer and is reported once.
@@ -140,6 +144,7 @@ private:
         ContextSnapshot context;
         bool isSuppressed = false;
         bool isSecureInputActive = false;
+        bool isOwnTextFieldActive = false;
         std::uint64_t bufferGeneration = 0;  // counts every change of the buffer
     };
 

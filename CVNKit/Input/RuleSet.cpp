@@ -29,6 +29,11 @@ TitleMemory& titleMemory() {
 
 enum : std::uint8_t { kUnknown = 0, kFound = 1, kNotFound = 2 };
 
+// Application numbers: none (a rule that names no application, or a front application no rule names), and a
+// rule that names several, whose numbers are kept apart.
+constexpr std::uint32_t kNoApp = 0;
+constexpr std::uint32_t kSeveralApps = 0xFFFFFFFF;
+
 std::uint32_t chordInput(std::uint16_t keyCode, KeyPressMode mode) {
     return keyCode | static_cast<std::uint32_t>(mode) << 16;
 }
@@ -65,7 +70,7 @@ RuleSet::RuleSet() : data_(std::make_shared<const Data>()) {}
 RuleSet::RuleSet(std::vector<TriggerRule> rules) {
     auto data = std::make_shared<Data>();
     data->titles.reserve(rules.size());
-    data->patternOf.reserve(rules.size());
+    data->tests.reserve(rules.size());
     data->kinds.resize(std::variant_size_v<TriggerKind::Value>);
     // Rules often share a pattern: compile each text once.
     std::map<std::string, std::int32_t, std::less<>> compiled;
@@ -92,11 +97,34 @@ RuleSet::RuleSet(std::vector<TriggerRule> rules) {
                         : ContextMatcher::TitleTest{ContextMatcher::TitleTest::Kind::pattern,
                                                     data->patterns[static_cast<std::size_t>(patternIndex)]};
         }
-        data->titleOnly.push_back(patternIndex >= 0 && rule.context.scope == AppContext::Scope::global &&
-                                  rule.context.excludedBundleIdentifiers.empty() &&
-                                  (!rule.context.displayUUID || rule.context.displayUUID->empty()));
+        const bool onlyScopeAndTitle = patternIndex >= 0 && rule.context.excludedBundleIdentifiers.empty() &&
+                                       (!rule.context.displayUUID || rule.context.displayUUID->empty());
+        const bool specific = rule.context.scope == AppContext::Scope::specificApps;
+        Data::Test test;
+        test.pattern = patternIndex;
+        test.way = !onlyScopeAndTitle ? Data::Test::full
+                   : specific         ? Data::Test::scopedTitleOnly
+                                      : Data::Test::titleOnly;
+        std::uint32_t sole = kNoApp;
+        if (onlyScopeAndTitle && specific) {
+            std::vector<std::uint32_t> numbers;
+            std::string key;
+            for (const std::string& bundleID : rule.context.bundleIdentifiers) {
+                appKey(bundleID, key);
+                auto number = data->appNumbers.emplace(key, static_cast<std::uint32_t>(data->appNumbers.size() + 1));
+                if (std::find(numbers.begin(), numbers.end(), number.first->second) == numbers.end())
+                    numbers.push_back(number.first->second);
+            }
+            if (numbers.size() == 1) {
+                sole = numbers[0];
+            } else if (numbers.size() > 1) {
+                sole = kSeveralApps;
+                data->rulesApps.emplace(position, std::move(numbers));
+            }
+        }
+        test.app = sole;
+        data->tests.push_back(test);
         data->titles.push_back(std::move(title));
-        data->patternOf.push_back(patternIndex);
 
         if (!rule.isEnabled) continue;
         data->kinds[rule.trigger.caseIndex()].push_back(position);
@@ -130,14 +158,22 @@ bool RuleSet::contextMatches(std::size_t index, const ContextSnapshot& snapshot)
 // Defined inline here so the walks over a bucket below run without a call per rule.
 inline bool RuleSet::ContextTest::applies(std::size_t index) const {
     const Data& data = *set_.data_;
-    if (data.titleOnly[index])
-        return snapshot_.windowTitle && titleFound(static_cast<std::size_t>(data.patternOf[index]));
+    const Data::Test& test = data.tests[index];
+    const auto pattern = static_cast<std::size_t>(test.pattern);
+    switch (test.way) {
+        case Data::Test::titleOnly:
+            return snapshot_.windowTitle && titleFound(pattern);
+        case Data::Test::scopedTitleOnly:
+            return snapshot_.windowTitle && frontAppNamedBy(index) && titleFound(pattern);
+        case Data::Test::full:
+            break;
+    }
     const ContextMatcher::TitleTest& title = data.titles[index];
     if (title.kind != ContextMatcher::TitleTest::Kind::pattern)
         return ContextMatcher::matches(data.rules[index].context, snapshot_, title);
     // The cheap tests first; the title's verdict only for a context that passes them.
     if (!ContextMatcher::matches(data.rules[index].context, snapshot_, ContextMatcher::TitleTest{})) return false;
-    return snapshot_.windowTitle && titleFound(static_cast<std::size_t>(data.patternOf[index]));
+    return snapshot_.windowTitle && titleFound(pattern);
 }
 
 inline bool RuleSet::ContextTest::titleFound(std::size_t pattern) const {
@@ -148,13 +184,63 @@ inline bool RuleSet::ContextTest::titleFound(std::size_t pattern) const {
     return lookUpTitle(pattern);
 }
 
+// The same answer as the application test of the context's full match, from numbers: the front application's
+// key is looked up once per test, not compared with every rule's identifiers.
+inline bool RuleSet::ContextTest::frontAppNamedBy(std::size_t index) const {
+    if (!frontAppKnown_) lookUpFrontApp();
+    if (frontApp_ == kNoApp) return false;
+    const Data& data = *set_.data_;
+    const std::uint32_t sole = data.tests[index].app;
+    if (sole != kSeveralApps) return sole == frontApp_;
+    const auto& numbers = data.rulesApps.at(static_cast<std::uint32_t>(index));
+    return std::find(numbers.begin(), numbers.end(), frontApp_) != numbers.end();
+}
+
+void RuleSet::ContextTest::lookUpFrontApp() const {
+    frontAppKnown_ = true;
+    const auto& numbers = set_.data_->appNumbers;
+    if (numbers.empty() || !snapshot_.activeBundleID) return;
+    thread_local std::string key;
+    appKey(*snapshot_.activeBundleID, key);
+    auto found = numbers.find(key);
+    if (found != numbers.end()) frontApp_ = found->second;
+}
+
 bool RuleSet::ContextTest::operator()(std::size_t index) const {
     return applies(index);
 }
 
 std::optional<std::uint32_t> RuleSet::ContextTest::first(const std::vector<std::uint32_t>& positions) const {
-    for (std::uint32_t position : positions)
-        if (applies(position)) return position;
+    // The walk of a long bucket: what every rule reads is held here rather than reached again through the test
+    // for each one. The verdicts stay where they are while this test runs, unless a look-up brings the thread's
+    // memory in line, after which they are taken again.
+    const Data& data = *set_.data_;
+    const Data::Test* tests = data.tests.data();
+    const bool hasTitle = snapshot_.windowTitle.has_value();
+    const std::uint8_t* verdicts = memory_ && memory_->epoch == epoch_ ? memory_->verdicts.data() : nullptr;
+    for (std::uint32_t position : positions) {
+        const Data::Test& test = tests[position];
+        if (test.way == Data::Test::full) {
+            if (applies(position)) return position;
+            verdicts = memory_ && memory_->epoch == epoch_ ? memory_->verdicts.data() : nullptr;
+            continue;
+        }
+        if (!hasTitle) continue;
+        if (test.way == Data::Test::scopedTitleOnly) {
+            if (!frontAppKnown_) lookUpFrontApp();
+            if (frontApp_ == kNoApp) continue;
+            if (test.app != frontApp_ && (test.app != kSeveralApps || !frontAppNamedBy(position))) continue;
+        }
+        const auto pattern = static_cast<std::size_t>(test.pattern);
+        const std::uint8_t verdict = verdicts ? verdicts[pattern] : std::uint8_t(kUnknown);
+        if (verdict == kUnknown) {
+            const bool found = lookUpTitle(pattern);
+            verdicts = memory_->verdicts.data();
+            if (found) return position;
+        } else if (verdict == kFound) {
+            return position;
+        }
+    }
     return std::nullopt;
 }
 

@@ -55,10 +55,15 @@ public:
         ContextTest(const RuleSet& set, const ContextSnapshot& snapshot) : set_(set), snapshot_(snapshot) {}
         inline bool applies(std::size_t index) const;
         inline bool titleFound(std::size_t pattern) const;
+        inline bool frontAppNamedBy(std::size_t index) const;
         bool lookUpTitle(std::size_t pattern) const;
+        void lookUpFrontApp() const;
 
         const RuleSet& set_;
         const ContextSnapshot& snapshot_;
+        // The front application as one of the set's application numbers, looked up once per test.
+        mutable bool frontAppKnown_ = false;
+        mutable std::uint32_t frontApp_ = 0;
         mutable TitleMemory* memory_ = nullptr;  // the thread's, once brought in line with this test
         mutable std::uint64_t epoch_ = 0;        // the memory's epoch then: a change since means look again
     };
@@ -100,8 +105,19 @@ private:
     struct Data {
         std::vector<TriggerRule> rules;
         std::vector<ContextMatcher::TitleTest> titles;  // one per rule
-        std::vector<std::int32_t> patternOf;            // per rule: its place in `patterns`, or -1
-        std::vector<bool> titleOnly;                    // per rule: a global context that only tests the title
+        // Per rule, side by side so a walk over many rules reads one small record each: how its context is
+        // tested, its place in `patterns` (or -1) and, for a context scoped to applications that otherwise only
+        // tests the title, the number of the one application it names (kSeveralApps: see rulesApps). The
+        // applications are numbered by caseInsensitiveKey.
+        struct Test {
+            enum Way : std::uint8_t { full, titleOnly, scopedTitleOnly };
+            std::int32_t pattern = -1;
+            std::uint32_t app = 0;
+            Way way = full;
+        };
+        std::vector<Test> tests;
+        std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> rulesApps;
+        std::unordered_map<std::string, std::uint32_t> appNumbers;
         std::vector<TitlePattern> patterns;             // each distinct title pattern once
         std::unordered_map<InputKey, Bucket, InputKeyHash> chords;
         std::unordered_map<InputKey, Bucket, InputKeyHash> buttons;

@@ -3,9 +3,11 @@
 namespace cvn {
 
 const std::vector<std::string>& ClipboardConfig::defaultExcludedBundleIDs() {
+    // Desktop-entry ids, as the identity resolver names the applications: the password managers and key stores
+    // of Linux desktops, as their packages (and Flathub's) install them.
     static const std::vector<std::string> ids = {
-        "com.1password.1password", "com.agilebits.onepassword7", "com.bitwarden.desktop",
-        "com.apple.keychainaccess", "org.keepassxc.keepassxc",     "com.apple.Passwords",
+        "org.keepassxc.KeePassXC",        "bitwarden", "com.bitwarden.desktop", "1password",
+        "org.gnome.seahorse.Application", "org.kde.kwalletmanager5",
     };
     return ids;
 }

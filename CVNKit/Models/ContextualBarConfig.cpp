@@ -19,14 +19,15 @@ ActionKind keystroke(std::uint16_t keyCode, std::string label, CVNModifierFlags 
     return ActionKind::sendShortcut({keyCode, modifiers, std::move(label), KeyPressMode::singlePress});
 }
 
+// The applications are named by their desktop-entry ids, as the identity resolver names them.
 std::vector<AppBarProfile> makeDefaultProfiles() {
     const CVNModifierFlags cmd = CVNModifierFlags::command;
     const CVNModifierFlags cmdShift = CVNModifierFlags::command | CVNModifierFlags::shift;
     std::vector<AppBarProfile> profiles;
     profiles.push_back(
         {Uuid::random(),
-         "Safari / Chrome / Arc",
-         {"com.apple.Safari", "com.google.Chrome", "company.thebrowser.Browser"},
+         "Firefox / Chrome / Chromium",
+         {"firefox", "firefox-esr", "org.mozilla.firefox", "google-chrome", "chromium", "org.chromium.Chromium"},
          {
              button("New Tab", "Yeni Sekme", "plus.square", "#6366F1", keystroke(17, "T", cmd)),
              button("Close Tab", "Sekme Kapat", "xmark.square", "#F43F5E", keystroke(13, "W", cmd)),
@@ -37,8 +38,8 @@ std::vector<AppBarProfile> makeDefaultProfiles() {
          }});
     profiles.push_back(
         {Uuid::random(),
-         "Xcode / VS Code / Cursor",
-         {"com.apple.dt.Xcode", "com.microsoft.VSCode", "com.todesktop.230313mzl4w4u92"},
+         "VS Code / Kate / Text Editor",
+         {"code", "com.visualstudio.code", "org.kde.kate", "org.gnome.TextEditor"},
          {
              button("Run", "Çalıştır", "play.fill", "#10B981", keystroke(15, "R", cmd)),
              button("Test", "Test Et", "checkmark.diamond.fill", "#06B6D4", keystroke(32, "U", cmd)),
@@ -50,8 +51,8 @@ std::vector<AppBarProfile> makeDefaultProfiles() {
          }});
     profiles.push_back(
         {Uuid::random(),
-         "Finder",
-         {"com.apple.finder"},
+         "Files / Dolphin / Thunar",
+         {"org.gnome.Nautilus", "org.kde.dolphin", "thunar", "nemo"},
          {
              button("New Folder", "Yeni Klasör", "folder.badge.plus", "#6366F1", keystroke(45, "N", cmdShift)),
              button("Get Info", "Bilgi Ver", "info.circle", "#06B6D4", keystroke(34, "I", cmd)),
@@ -62,7 +63,7 @@ std::vector<AppBarProfile> makeDefaultProfiles() {
          }});
     profiles.push_back({Uuid::random(),
                         "Zoom / Teams",
-                        {"us.zoom.xos", "com.microsoft.teams2"},
+                        {"Zoom", "us.zoom.Zoom", "teams-for-linux"},
                         {
                             button("Mic Mute", "Mikrofon", "mic.slash.fill", "#F43F5E", keystroke(0, "A", cmdShift)),
                             button("Camera", "Kamera", "video.fill", "#6366F1", keystroke(9, "V", cmdShift)),

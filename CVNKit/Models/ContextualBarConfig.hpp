@@ -42,7 +42,7 @@ struct AppBarProfile {
 };
 
 struct ContextualBarConfig {
-    // Browsers, code editors, Finder, video calls and "Global" (last, general), built once per
+    // Browsers, code editors, file managers, video calls and "Global" (last, general), built once per
     // process: every section that takes them in this process holds the same ids. Safe to call
     // first from any thread.
     static const std::vector<AppBarProfile>& defaultProfiles();

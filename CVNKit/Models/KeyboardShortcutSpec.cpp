@@ -4,8 +4,19 @@
 
 namespace cvn {
 
+std::string_view KeyboardShortcutSpec::shownKeyLabel() const {
+    // The stored label stays as it was made, so a configuration keeps its labels on any machine.
+    static constexpr std::pair<std::string_view, std::string_view> kLinuxNames[] = {
+        {"⏎", "Enter"}, {"⇥", "Tab"}, {"⌫", "Backspace"}, {"⎋", "Esc"},
+    };
+    for (const auto& [glyph, name] : kLinuxNames)
+        if (keyLabel == glyph) return name;
+    return keyLabel;
+}
+
 std::string KeyboardShortcutSpec::displayString() const {
-    std::string text = modifiers.displayString() + keyLabel;
+    std::string text = modifiers.displayString();
+    text += shownKeyLabel();
     switch (pressMode) {
         case KeyPressMode::singlePress: break;
         case KeyPressMode::doubleTap: text += " ×2"; break;

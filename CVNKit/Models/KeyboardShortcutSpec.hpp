@@ -33,8 +33,12 @@ struct KeyboardShortcutSpec {
     std::string keyLabel;  // set when the chord is made, never derived from keyCode afterwards
     KeyPressMode pressMode = KeyPressMode::singlePress;
 
-    // Modifier symbols, the label, then " ×2" for a double tap or " (Hold)" for a long press.
+    // The modifiers' Linux names, the shown label, then " ×2" for a double tap or " (Hold)" for a long press
+    // ("Ctrl+Alt+K", "Ctrl+Enter (Hold)").
     std::string displayString() const;
+    // The stored label as shown: the glyphs of Enter, Tab, Backspace and Esc read as those names; every other label
+    // (arrows, letters, "Space", "F1", "Key(n)") as it is stored.
+    std::string_view shownKeyLabel() const;
 
     bool operator==(const KeyboardShortcutSpec&) const = default;
 };

@@ -17,8 +17,16 @@ std::vector<std::string_view> CVNModifierFlags::symbolTokens() const {
 }
 
 std::string CVNModifierFlags::displayString() const {
+    // The names of the keys the Linux backends' modifier map holds for each stored modifier.
+    static constexpr struct {
+        CVNModifierFlags member;
+        std::string_view name;
+    } kLinuxNames[] = {
+        {control, "Super"}, {command, "Ctrl"}, {option, "Alt"}, {shift, "Shift"},
+    };
     std::string text;
-    for (std::string_view token : symbolTokens()) text += token;
+    for (const auto& [member, name] : kLinuxNames)
+        if (contains(member)) (text += name) += '+';
     return text;
 }
 

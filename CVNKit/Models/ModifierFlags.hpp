@@ -51,8 +51,10 @@ public:
     // The event flags for the named modifiers of the set.
     constexpr std::uint64_t cgEventFlags() const;
 
-    // "⌃", "⌥", "⇧", "⌘", "fn" for the members present, always in that order.
+    // "⌃", "⌥", "⇧", "⌘", "fn" for the members present, always in that order (for whoever draws the symbols).
     std::vector<std::string_view> symbolTokens() const;
+    // The Linux names of the modifiers the set stands for, each followed by "+", always in the order Super, Ctrl,
+    // Alt, Shift ("Ctrl+Alt+"): control is Super, command Ctrl, option Alt. Function is never shown.
     std::string displayString() const;
 
     constexpr bool contains(CVNModifierFlags other) const { return (rawValue_ & other.rawValue_) == other.rawValue_; }

@@ -23,8 +23,8 @@ struct Overloaded : Fs... {
     using Fs::operator()...;
 };
 
-// The accessors every tagged union shares. Derived holds its variant in `value_` and lists its JSON keys in
-// `caseNames`, in case order; it befriends this base.
+// The accessors every tagged union shares. Derived holds its variant in `value_` and, when it has a JSON form, lists
+// its JSON keys in `caseNames`, in case order; it befriends this base.
 template <class Derived>
 class TaggedUnion {
 public:

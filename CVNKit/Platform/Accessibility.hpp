@@ -186,6 +186,9 @@ struct AccessibilityCapabilities {
     bool elementAtPosition = true;  // hit testing; without it elementAtPosition always fails
     bool focusChanges = true;       // focused-element notifications
     bool windowDestroyed = true;    // window-destroyed notifications
+    // A window's whole frame written in one request (setFrame); without it a frame is written as its size and its
+    // position apart, and setFrame fails.
+    bool frameWrites = false;
 
     bool operator==(const AccessibilityCapabilities&) const = default;
 };
@@ -225,6 +228,15 @@ public:
                                 const AccessibilityValue& value) = 0;
     virtual Result<bool> isAttributeSettable(const AccessibilityElement& element, std::string_view name) = 0;
     virtual Status performAction(const AccessibilityElement& element, std::string_view action) = 0;
+    // Moves and resizes a window at once, where capabilities().frameWrites says the backend can; as with the
+    // attributes, the application may adjust the size (to its minimum, or to whole steps such as a terminal's
+    // character cells) and the write still succeeds.
+    virtual Status setFrame(const AccessibilityElement& window, const Rect& frame) {
+        (void)window;
+        (void)frame;
+        return fail(kAccessibilityErrorDomain, static_cast<std::int64_t>(AccessibilityErrorCode::actionUnsupported),
+                    "This desktop writes a window's size and position apart.");
+    }
 
     // Each focus change, on the main executor, until removed.
     [[nodiscard]] virtual ObserverToken addFocusedElementObserver(FocusHandler handler) = 0;

@@ -66,6 +66,10 @@ public:
     virtual std::vector<DisplayScreen> screens() = 0;
     // The primary screen's height, which flips between window-system and event space; nothing without screens.
     virtual std::optional<double> primaryScreenHeight() = 0;
+    // Where the primary screen's top left lies in the desktop's own global coordinates, the ones toolkits place
+    // windows and report pointers in (on X11 the root window's, which Qt uses): event space is those less this
+    // offset. (0, 0) where the two agree; nothing without screens.
+    virtual std::optional<Point> primaryScreenDesktopOrigin() = 0;
 
     [[nodiscard]] virtual ObserverToken addReconfigurationObserver(ReconfigurationHandler handler) = 0;
     virtual bool removeReconfigurationObserver(ObserverToken token) = 0;

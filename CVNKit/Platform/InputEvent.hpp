@@ -97,6 +97,16 @@ constexpr std::int64_t buttonNumberOf(InputEventType type, std::int64_t buttonNu
     }
 }
 
+// The type of a press (down) or release of a button: left and right by their own types, every other button by the
+// other-button types, which carry the number. buttonNumberOf reads the button back.
+constexpr InputEventType buttonEventType(std::int64_t buttonNumber, bool down) {
+    if (buttonNumber == MouseButtonNumber::left)
+        return down ? InputEventType::leftMouseDown : InputEventType::leftMouseUp;
+    if (buttonNumber == MouseButtonNumber::right)
+        return down ? InputEventType::rightMouseDown : InputEventType::rightMouseUp;
+    return down ? InputEventType::otherMouseDown : InputEventType::otherMouseUp;
+}
+
 // Phases of a continuous device's scroll gesture and of the glide after it; both none on a stepped wheel.
 enum class ScrollPhase : std::int64_t { none = 0, began = 1, changed = 2, ended = 4, cancelled = 8, mayBegin = 128 };
 enum class MomentumPhase : std::int64_t { none = 0, began = 1, continued = 2, ended = 3 };

@@ -56,6 +56,8 @@ struct RunningApplication {
     bool isHidden = false;
     bool isTerminated = false;  // it ended after the desktop listed it
     bool isActive = false;      // it is the frontmost application
+    // What kind of application the desktop says it is (on Linux its desktop entry's categories: "TerminalEmulator").
+    std::vector<std::string> categories{};
 
     bool operator==(const RunningApplication&) const = default;
 };

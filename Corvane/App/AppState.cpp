@@ -25,6 +25,7 @@
 #include "CVNKit/Input/MacroRecorder.hpp"
 #include "CVNKit/Input/MultitouchBridge.hpp"
 #include "CVNKit/Services/Clipboard/ClipboardDatabase.hpp"
+#include "CVNKit/Services/Clipboard/ClipboardSearcher.hpp"
 #include "CVNKit/Services/Clipboard/ClipboardMonitor.hpp"
 #include "CVNKit/Services/Companion/CompanionDeckServer.hpp"
 #include "CVNKit/Services/Companion/CompanionQRGenerator.hpp"
@@ -70,7 +71,10 @@ AppState::AppState(Passkey, PresetStore& store, const Ports& ports, Executor& ma
       environment_(environment),
       clock_(clock) {}
 
-AppState::~AppState() = default;
+// The captures end while the tap they switch is still there.
+AppState::~AppState() {
+    if (shortcutCaptures_) shortcutCaptures_->endAll();
+}
 
 // The order is the one the engines rely on: the window manager before its sharers, the tap before its callbacks,
 // the controllers that refer back to the state once it exists.
@@ -117,12 +121,16 @@ void AppState::construct(PanelFactory& panels, const AppStateOptions& options) {
     if (auto database = ClipboardDatabase::open(folders.dataFolder()); database.ok())
         clipboardDatabase_ = std::shared_ptr<ClipboardDatabase>(std::move(*database));
     keySequenceDetector_ = std::make_shared<KeySequenceDetector>();
-    if (clipboardDatabase_)
+    if (clipboardDatabase_) {
         clipboardMonitor_ = ClipboardMonitor::create(clipboardDatabase_, ports_.pasteboard, ports_.workspace,
                                                      ports_.inputTap, mainExecutor_);
+        clipboardListSearch_ = makeClipboardSearcher();
+    }
 
     eventTapManager_ = CGEventTapManager::create(CGEventTapManager::Services{ports_.inputTap, mainExecutor_, clock_},
                                                  CGEventTapManager::Callbacks([](const TriggerRule&) {}));
+    shortcutCaptures_ = std::make_unique<ShortcutCaptures>(
+        [tap = eventTapManager_](bool recording) { tap->setShortcutRecording(recording); });
 
     std::weak_ptr<AppState> weak = weak_from_this();
     quickPaletteController_ = panels.makeQuickPalette(weak);
@@ -148,6 +156,15 @@ void AppState::construct(PanelFactory& panels, const AppStateOptions& options) {
 
     installCallbacks();
 
+    // The unreadable configuration's notice lasts until the first save has kept the file aside.
+    announcedKeptAs_ = store_.unreadableKeptAs();
+    storeStatusObserver_ = store_.addScopedStatusObserver([weak] {
+        auto state = weak.lock();
+        if (!state) return;
+        std::optional<std::filesystem::path> keptAs = state->store_.unreadableKeptAs();
+        state->assign(state->announcedKeptAs_, std::move(keptAs), AppStateField::startupNotices);
+    });
+
     const auto& preferences = store_.configuration().preferences;
     if (!preferences.hasCompletedOnboarding &&
         !(permissionStatus_.accessibilityGranted && permissionStatus_.inputMonitoringGranted))
@@ -162,6 +179,30 @@ ScopedObserver AppState::observe(std::function<void(AppStateField)> observer) {
 
 void AppState::announce(AppStateField field) {
     observers_.notify(field);
+}
+
+void AppState::log(std::string_view component, std::string_view line) const {
+    if (options_.log) options_.log(component, line);
+}
+
+// --- start-up notices ---
+
+std::vector<StartupNotice> AppState::startupNotices() const {
+    return startupNotices(language_.language());
+}
+
+std::vector<StartupNotice> AppState::startupNotices(AppLanguage language) const {
+    std::vector<StartupNotice> notices;
+    if (store_.loadError() && announcedKeptAs_)
+        notices.push_back(StartupNotices::unreadableConfiguration(language_.tables(), language, store_.configFile(),
+                                                                  *store_.loadError(), *announcedKeptAs_));
+    if (options_.isWaylandSession) notices.push_back(StartupNotices::waylandSession(language_.tables(), language));
+    return notices;
+}
+
+void AppState::showStartupNotices() {
+    for (const StartupNotice& notice : startupNotices()) showHUD(notice.title, notice.detail, notice.symbol);
+    for (const StartupNotice& notice : startupNotices(AppLanguage::en)) log("notice", StartupNotices::line(notice));
 }
 
 void AppState::setSelectedSection(SidebarSection section) {
@@ -230,7 +271,11 @@ std::vector<TriggerRule> AppState::effectiveRules(const CVNConfiguration& config
 
 void AppState::syncEngineConfiguration() {
     CVN_ASSERT_CURRENT(mainExecutor_);
-    const CVNConfiguration configuration = store_.configuration();
+    // The engines' copy is also what a pending job compares with; held here too, so a sync started from inside
+    // this one cannot take it away.
+    std::shared_ptr<const CVNConfiguration> synced = std::make_shared<const CVNConfiguration>(store_.configuration());
+    lastSyncedConfiguration_ = synced;
+    const CVNConfiguration& configuration = *synced;
     const UserPreferences& preferences = configuration.preferences;
 
     eventTapManager_->updateEngineEnabled(preferences.isEngineEnabled);
@@ -296,6 +341,33 @@ void AppState::syncEngineConfiguration() {
     hasDrawingRules_->store(hasEnabledDrawingRule(configuration.rules), std::memory_order_release);
     if (preferences.iCloudSyncEnabled) scheduleICloudPush();
     if (onConfigurationDidSync_) onConfigurationDidSync_();
+}
+
+void AppState::followStore() {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    std::weak_ptr<AppState> weak = weak_from_this();
+    storeObserver_ = store_.addScopedObserver([weak] {
+        if (auto state = weak.lock()) state->scheduleSync();
+    });
+    // A write made during the first sync came before the observer.
+    scheduleSync();
+}
+
+void AppState::scheduleSync() {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    if (isSyncPending_) return;
+    isSyncPending_ = true;
+    mainExecutor_.post([weak = weak_from_this()] {
+        if (auto state = weak.lock()) state->runPendingSync();
+    });
+}
+
+void AppState::runPendingSync() {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    isSyncPending_ = false;
+    // The store tells of every modify, changed or not; the comparison is what ends a chain of writes.
+    if (lastSyncedConfiguration_ && store_.configuration() == *lastSyncedConfiguration_) return;
+    syncEngineConfiguration();
 }
 
 // The edge sliders work in event space: the full frame of each display, flipped at the primary screen's height.

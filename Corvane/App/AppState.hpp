@@ -39,7 +39,9 @@
 #include "CVNKit/Services/Clipboard/ClipboardEntry.hpp"
 #include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
 #include "Corvane/App/PanelControllers.hpp"
+#include "Corvane/App/ShortcutCapture.hpp"
 #include "Corvane/App/SidebarSection.hpp"
+#include "Corvane/App/StartupNotices.hpp"
 
 namespace cvn {
 
@@ -50,6 +52,7 @@ class AutomationMonitor;
 class CGEventTapManager;
 class ClipboardDatabase;
 class ClipboardMonitor;
+class ClipboardSearcher;
 class CompanionDeckServer;
 class DrawingRecognizer;
 class Executor;
@@ -83,6 +86,7 @@ enum class AppStateField {
     showMacroRecorderSheet,
     dismissedPermissionBanner,
     activeContext,
+    lastExternalContext,
     lastICloudSyncMessage,
     onOpenMainWindow,
     onConfigurationDidSync,
@@ -91,6 +95,7 @@ enum class AppStateField {
     autoTileDebounceTask,
     iCloudPushDebounceTask,
     isDrawingStrokeActive,
+    startupNotices,
 };
 
 // Where the state keeps its files; the defaults are the program's folders.
@@ -104,8 +109,10 @@ struct AppStateOptions {
     std::function<void()> terminate;
     // Whether the program shows itself among the desktop's windows (true) or only in the tray.
     std::function<void(bool showInTaskbar)> applyActivationPolicy;
-    // The program's log: the notices the state gives of its own accord are written there too.
-    std::function<void(const std::string& line)> log;
+    // The desktop session is Wayland's: the program reaches only its X11 (XWayland) applications.
+    bool isWaylandSession = false;
+    // Where the state's log lines go (a component such as "url", and the line); none: nowhere.
+    std::function<void(std::string_view component, std::string_view line)> log;
 };
 
 class AppState : public std::enable_shared_from_this<AppState> {
@@ -129,6 +136,8 @@ public:
     AppState& operator=(const AppState&) = delete;
 
     [[nodiscard]] ScopedObserver observe(std::function<void(AppStateField)> observer);
+    // How many observe the state now: one that went took its registration with it.
+    std::size_t observerCount() const { return observers_.size(); }
 
     // --- owned parts ---
     PresetStore& store() const { return store_; }
@@ -147,6 +156,8 @@ public:
     DrawingOverlayController& drawingOverlayController() const { return *drawingOverlayController_; }
     ClipboardDatabase* clipboardDatabase() const { return clipboardDatabase_.get(); }
     ClipboardMonitor* clipboardMonitor() const { return clipboardMonitor_.get(); }
+    // A view's own searches of the history, a page at a time off the main executor; none without a history.
+    std::unique_ptr<ClipboardSearcher> makeClipboardSearcher() const;
     KeySequenceDetector& keySequenceDetector() const { return *keySequenceDetector_; }
     QuickPaletteController* quickPaletteController() const { return quickPaletteController_.get(); }
     RadialMenuController* radialMenuController() const { return radialMenuController_.get(); }
@@ -190,6 +201,12 @@ public:
     void setDismissedPermissionBanner(bool dismissed);
     const ContextSnapshot& activeContext() const { return activeContext_; }
     void setActiveContext(ContextSnapshot context);
+    // The last front application that is not this program and has an id; what the app bar and Watch Me's scope
+    // mean by "the application the user works in" while one of the program's own windows is in front.
+    const ContextSnapshot& lastExternalContext() const { return lastExternalContext_; }
+    // What the user is told at start (shown once as notices when the services start), in the current language:
+    // an unreadable configuration until the first save has kept it aside, a Wayland session for the whole run.
+    std::vector<StartupNotice> startupNotices() const;
     const std::optional<std::string>& lastICloudSyncMessage() const { return lastICloudSyncMessage_; }
     void setLastICloudSyncMessage(std::optional<std::string> message);
     const std::function<void()>& onOpenMainWindow() const { return onOpenMainWindow_; }
@@ -202,7 +219,9 @@ public:
 
     // --- configuration sync ---
     // Pushes one copy of the configuration into every engine, monitor and panel, and the rules into the tap with
-    // the program's own shortcut rules after the user's.
+    // the program's own shortcut rules after the user's. Once the services run, the state calls it itself after
+    // every change of the store (see followStore); a direct call syncs at once, and a sync already pending then
+    // finds nothing to do.
     void syncEngineConfiguration();
     // The user's rules followed by the added ones, as the tap gets them.
     std::vector<TriggerRule> effectiveRules() const;
@@ -228,6 +247,8 @@ public:
     void handleTapStatusChanged(bool running);
 
     // --- commands ---
+    // One action through the executor, as a panel's button runs it: nothing counted, nothing awaited.
+    void runActionNow(ActionKind action);
     void tileCurrentDisplayNow();
     // The first saved workspace of that name (ignoring case), with its notice; nothing when none has it.
     void restoreWorkspaceNamed(const std::string& name);
@@ -243,10 +264,21 @@ public:
     void showEdgeSliderHUD(EdgeSide side, bool increase);
     // Whether typed sequences are held back because a password field has the focus.
     bool isSecureInputFocused() const { return isSecureInputFocused_; }
+    // One of the program's own text fields has the focus (the shell follows it): what is typed there is meant for
+    // the field, so no typed sequence or snippet fires meanwhile.
+    void setOwnTextFieldFocused(bool focused);
+
+    // --- shortcut capture ---
+    // The next recorded chord or extra button goes to the newest live token; see ShortcutCaptures.
+    [[nodiscard]] ShortcutCaptureToken beginShortcutCapture(ShortcutCaptureHandler handler);
+    // Ends every capture (the program quitting); the holders hear it.
+    void endShortcutCaptures();
+    ShortcutCaptures& shortcutCaptures() const { return *shortcutCaptures_; }
 
     // --- services ---
-    // Once, after launching: sync, the frontmost-application observer, the permission poll, the clipboard list,
-    // the display handler, the automations, the tap (with a permission) and the touch devices.
+    // Once, after launching: sync, then follow the store for the state's life; the frontmost-application
+    // observer, the permission poll, the clipboard list, the display handler, the automations, the tap (with a
+    // permission) and the touch devices.
     void startServices();
     void refreshPermissionsAndRestartTapIfReady();
     void syncWithICloudNow();
@@ -255,6 +287,15 @@ public:
     void restoreFromICloudNow();
     // Starts the new instance first and ends this one only once it started.
     Status relaunchApp();
+
+    // --- the program's end ---
+    // Cancels what runs on the state's behalf: rule pipelines, the actions of URL commands and voice intents, the
+    // edge-slider steps (a process or request they wait on ends at once), and the timed services. A cancelled
+    // pipeline would go on with its next step, so the program then closes the main executor, which drops their
+    // work while the state and the ports still live.
+    void cancelRunningWork();
+    // Whether one of those tasks has not ended yet (a cancelled wait that is still being undone counts).
+    bool hasRunningWork() const;
     // The 0.28 s wait before an activation tiles, and the 2 s waits of the permission poll and the iCloud push.
     static constexpr Duration kAutoTileDelay = std::chrono::milliseconds(280);
     static constexpr Duration kPermissionPollInterval = std::chrono::seconds(2);
@@ -269,13 +310,22 @@ private:
     void installCallbacks();
     void updateEdgeSliderScreenBounds();
     void announce(AppStateField field);
+    void log(std::string_view component, std::string_view line) const;
+    // The start-up notices in one language (the log's is English).
+    std::vector<StartupNotice> startupNotices(AppLanguage language) const;
+    void showStartupNotices();
     void recordUsage(AnalyticsEventCategory category);
     void showHUD(const std::string& title, std::optional<std::string> subtitle, std::optional<std::string> symbol);
-    // A notice the state gives of its own accord: the HUD, and the line in the program's log.
-    void notify(const std::string& title, const std::string& subtitle, const std::string& symbol,
-                const std::string& logLine);
-    void runInTask(std::function<Task<>(std::shared_ptr<AppState>)> body);
+    // Keeps the handle of a task that holds the state, for cancelRunningWork.
+    void track(TaskHandle task);
     void observeFrontmostApp();
+    // Every change of the store, whoever makes it and whether or not a window is open, ends in one sync: the
+    // notifications of one turn share one job on the main executor, and the job syncs only when the document
+    // differs from the copy the last sync handed out. So a write made during a sync (a panel that keeps its place
+    // when hidden) costs at most one more sync, and a change that changes nothing costs none.
+    void followStore();
+    void scheduleSync();
+    void runPendingSync();
     void updateFrontmostApp(const std::optional<ApplicationIdentity>& application);
     void followFocusedElement(const FocusedElementChange& change);
     void pollPermissions();
@@ -283,6 +333,7 @@ private:
     void reloadClipboardEntries();
     void handleDisplayCount(int count);
     std::string shortTime(Date date) const;
+    std::string syncFolderLine(std::string_view arrow, Date date) const;
     // Stores the value and announces the field only when it changed. Defined here: every unit of the state uses it.
     template <class T>
     void assign(T& stored, T value, AppStateField field) {
@@ -321,6 +372,8 @@ private:
     std::unique_ptr<DrawingOverlayController> drawingOverlayController_;
     std::shared_ptr<ClipboardDatabase> clipboardDatabase_;
     std::shared_ptr<ClipboardMonitor> clipboardMonitor_;
+    // Fills clipboardEntries: one read per change, the newest change's read cancelling an older one.
+    std::unique_ptr<ClipboardSearcher> clipboardListSearch_;
     std::shared_ptr<KeySequenceDetector> keySequenceDetector_;
     std::shared_ptr<CGEventTapManager> eventTapManager_;
     std::unique_ptr<QuickPaletteController> quickPaletteController_;
@@ -333,6 +386,7 @@ private:
     std::unique_ptr<CompanionDeckServer> companionDeckServer_;
     // The rules the deck's page offers, by the name on their tile, in page order (as of the last sync).
     std::vector<std::pair<std::string, Uuid>> deckRuleTiles_;
+    std::unique_ptr<ShortcutCaptures> shortcutCaptures_;
 
     SidebarSection selectedSection_ = SidebarSection::dashboard;
     PermissionStatus permissionStatus_;
@@ -346,6 +400,7 @@ private:
     bool showMacroRecorderSheet_ = false;
     bool dismissedPermissionBanner_ = false;
     ContextSnapshot activeContext_;
+    ContextSnapshot lastExternalContext_;
     std::optional<std::string> lastICloudSyncMessage_;
     std::function<void()> onOpenMainWindow_;
     std::function<void()> onConfigurationDidSync_;
@@ -354,9 +409,18 @@ private:
     AppStateOptions options_;
     ScopedObserver workspaceObserver_;
     ScopedObserver focusObserver_;
+    ScopedObserver storeObserver_;
+    ScopedObserver storeStatusObserver_;
+    // The name an unreadable configuration waits to be kept under, as last announced.
+    std::optional<std::filesystem::path> announcedKeptAs_;
+    bool isSyncPending_ = false;
+    // What the last sync handed to the engines, taken at its start; none before the first.
+    std::shared_ptr<const CVNConfiguration> lastSyncedConfiguration_;
     TaskHandle permissionPollTask_;
     TaskHandle autoTileDebounceTask_;
     TaskHandle iCloudPushDebounceTask_;
+    // Rule runs, single actions and slider steps that have not ended (pruned as more start).
+    std::vector<TaskHandle> runningTasks_;
     std::optional<std::string> lastFrontmostBundleID_;
     // Shared with the tap thread's right-button callback, which holds it without the state.
     std::shared_ptr<std::atomic<bool>> hasDrawingRules_ = std::make_shared<std::atomic<bool>>(false);

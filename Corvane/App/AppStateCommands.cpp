@@ -44,6 +44,13 @@ constexpr DeckVerb kDeckVerbs[] = {
     {"cmd", "command", "name"}, {"rule", "rule", "name"},
 };
 
+// The first saved workspace of that name, ignoring case; null when none has it.
+const WorkspaceSnapshot* workspaceNamed(const std::vector<WorkspaceSnapshot>& workspaces, const std::string& name) {
+    auto found = std::find_if(workspaces.begin(), workspaces.end(),
+                              [&](const WorkspaceSnapshot& w) { return unicode::caseInsensitiveEqual(w.name, name); });
+    return found == workspaces.end() ? nullptr : &*found;
+}
+
 Task<> runAction(std::shared_ptr<AppState> state, ActionKind action) {
     co_await state->actionExecutor().executeAction(std::move(action));
 }
@@ -67,23 +74,21 @@ void AppState::showHUD(const std::string& title, std::optional<std::string> subt
     hudController_->show(title, subtitle, symbol, false);
 }
 
-void AppState::notify(const std::string& title, const std::string& subtitle, const std::string& symbol,
-                      const std::string& logLine) {
-    showHUD(title, subtitle, symbol);
-    if (options_.log) options_.log(logLine);
-}
-
 void AppState::companionDeckWrongCodes(std::size_t count) {
     CVN_ASSERT_CURRENT(mainExecutor_);
     const AppLanguage language = store_.configuration().preferences.language;
     const std::string n = std::to_string(count);
-    notify(std::string(localized(language, "Wrong deck codes", "Yanlış deck kodları")),
-           language == AppLanguage::tr ? "Son dakikada " + n + " tane: yeni cihazlar bekletiliyor"
-                                       : n + " in the last minute: new devices must wait",
-           "exclamationmark.shield.fill",
-           "companion deck: " + n +
-               " wrong access codes in the last minute; devices that did not use the deck within 12 hours are "
-               "held back");
+    showHUD(std::string(localized(language, "Wrong deck codes", "Yanlış deck kodları")),
+            language == AppLanguage::tr ? "Son dakikada " + n + " tane: yeni cihazlar bekletiliyor"
+                                        : n + " in the last minute: new devices must wait",
+            "exclamationmark.shield.fill");
+    log("deck", n + " wrong access codes in the last minute; devices that did not use the deck within 12 hours "
+                    "are held back");
+}
+
+void AppState::runActionNow(ActionKind action) {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    track(spawn(mainExecutor_, runAction, shared_from_this(), std::move(action)));
 }
 
 void AppState::tileCurrentDisplayNow() {
@@ -130,10 +135,8 @@ void AppState::toggleFocusDimmerNow(std::optional<bool> forceState) {
 
 void AppState::restoreWorkspaceNamed(const std::string& name) {
     CVN_ASSERT_CURRENT(mainExecutor_);
-    const auto& workspaces = store_.configuration().workspaceSnapshots;
-    auto found = std::find_if(workspaces.begin(), workspaces.end(),
-                              [&](const WorkspaceSnapshot& w) { return unicode::caseInsensitiveEqual(w.name, name); });
-    if (found == workspaces.end()) return;
+    const WorkspaceSnapshot* found = workspaceNamed(store_.configuration().workspaceSnapshots, name);
+    if (!found) return;
     WorkspaceSnapshot workspace = *found;
     int moved = workspaceManager_->restoreWorkspace(workspace);
     showHUD(workspace.name, std::to_string(moved) + " windows", std::string("rectangle.3.group.fill"));
@@ -142,7 +145,12 @@ void AppState::restoreWorkspaceNamed(const std::string& name) {
 void AppState::handleIncomingURL(std::string_view url) {
     CVN_ASSERT_CURRENT(mainExecutor_);
     std::optional<CVNExternalCommand> command = CVNURLRouter::parse(url);
-    if (!command) return;
+    // Such links end silently for the user; the log says what they named.
+    auto named = [&](const std::string& what) { log("url", std::string(url) + ": " + what); };
+    if (!command) {
+        named(CVNURLRouter::rejection(url));
+        return;
+    }
     if (auto snap = command->as<CVNExternalCommand::Snap>()) {
         if (!snapEngine_->snapFocusedWindow(snap->layout)) return;
         recordUsage(AnalyticsEventCategory::windowSnap);
@@ -161,10 +169,15 @@ void AppState::handleIncomingURL(std::string_view url) {
                 return;
             }
         }
+        named("no rule is named \"" + run->name + "\"");
     } else if (auto restore = command->as<CVNExternalCommand::RestoreWorkspace>()) {
-        spawn(mainExecutor_, runAction, shared_from_this(), ActionKind::restoreWorkspace(restore->name));
+        if (!workspaceNamed(store_.configuration().workspaceSnapshots, restore->name)) {
+            named("no workspace is named \"" + restore->name + "\"");
+            return;
+        }
+        track(spawn(mainExecutor_, runAction, shared_from_this(), ActionKind::restoreWorkspace(restore->name)));
     } else if (auto system = command->as<CVNExternalCommand::SystemCommand>()) {
-        spawn(mainExecutor_, runAction, shared_from_this(), ActionKind::systemCommand(system->command));
+        track(spawn(mainExecutor_, runAction, shared_from_this(), ActionKind::systemCommand(system->command)));
     }
 }
 
@@ -217,12 +230,12 @@ void AppState::executeVoiceIntent(const VoiceCommandRouter::RoutedVoiceIntent& i
     const auto* action = intent.as<VoiceCommandRouter::RoutedVoiceIntent::ExecuteAction>();
     recordUsage(AnalyticsEventCategory::shortcut);
     showHUD("\xF0\x9F\x8E\x99 " + action->label, std::nullopt, std::string(action->action.sfSymbol()));
-    spawn(mainExecutor_, runAction, shared_from_this(), action->action);
+    track(spawn(mainExecutor_, runAction, shared_from_this(), action->action));
 }
 
 void AppState::handleEdgeSliderStep(EdgeSide side, bool increase) {
     CVN_ASSERT_CURRENT(mainExecutor_);
-    spawn(mainExecutor_, stepEdgeSlider, shared_from_this(), side, increase);
+    track(spawn(mainExecutor_, stepEdgeSlider, shared_from_this(), side, increase));
 }
 
 void AppState::showEdgeSliderHUD(EdgeSide side, bool increase) {

@@ -79,8 +79,12 @@ void AppState::installCallbacks() {
         });
     };
     callbacks.onMouseDragged = [weak, &executor](InputEventType, Point point, std::uint64_t flags) {
-        hop(executor, weak,
-            [point, flags](AppState& state) { state.snapEngine().handleLeftMouseDragged(point, flags); });
+        hop(executor, weak, [point, flags](AppState& state) {
+            state.snapEngine().handleLeftMouseDragged(point, flags);
+            // A file carried to the top edge opens the drawer; a window carried there snaps instead.
+            if (auto* notch = state.notchDrawerController())
+                notch->handleLeftMouseDragged(point, state.snapEngine().isMovingWindow());
+        });
         return false;
     };
     callbacks.onMouseUp = [weak, &executor](InputEventType, Point point, std::uint64_t) {
@@ -208,7 +212,7 @@ void AppState::followFocusedElement(const FocusedElementChange& change) {
 void AppState::triggerRuleNow(TriggerRule rule) {
     CVN_ASSERT_CURRENT(mainExecutor_);
     recordUsage(usageCategory(rule.trigger));
-    spawn(mainExecutor_, runRule, shared_from_this(), std::move(rule));
+    track(spawn(mainExecutor_, runRule, shared_from_this(), std::move(rule)));
 }
 
 void AppState::handleTypedMatch(const KeySequenceMatch& match) {
@@ -216,7 +220,8 @@ void AppState::handleTypedMatch(const KeySequenceMatch& match) {
     if (auto snippet = match.as<KeySequenceMatch::Snippet>()) {
         recordUsage(AnalyticsEventCategory::clipboardOrSnippet);
         SnippetExpander::performExpansion(snippet->snippet, *keySequenceDetector_, ports_.inputTap, ports_.pasteboard,
-                                          mainExecutor_, SnippetExpander::DateFormatting::current(environment_));
+                                          ports_.workspace, mainExecutor_,
+                                          SnippetExpander::DateFormatting::current(environment_));
         return;
     }
     const TriggerRule& rule = match.as<KeySequenceMatch::Rule>()->rule;
@@ -227,7 +232,25 @@ void AppState::handleTypedMatch(const KeySequenceMatch& match) {
     triggerRuleNow(rule);
 }
 
+void AppState::setOwnTextFieldFocused(bool focused) {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    keySequenceDetector_->setOwnTextFieldActive(focused);
+    if (focused) keySequenceDetector_->clear();
+}
+
+ShortcutCaptureToken AppState::beginShortcutCapture(ShortcutCaptureHandler handler) {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    return shortcutCaptures_->begin(std::move(handler));
+}
+
+void AppState::endShortcutCaptures() {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    shortcutCaptures_->endAll();
+}
+
+// A capture takes the report before Watch Me, which records through the tap's switch on its own.
 void AppState::handleShortcutRecorded(const KeyboardShortcutSpec& shortcut) {
+    if (shortcutCaptures_->deliverShortcut(shortcut)) return;
     if (macroRecorder_->isListeningForTrigger()) {
         macroRecorder_->captureTrigger(TriggerKind::keyboardShortcut(shortcut));
     } else if (macroRecorder_->isListeningForActionShortcut()) {
@@ -237,6 +260,7 @@ void AppState::handleShortcutRecorded(const KeyboardShortcutSpec& shortcut) {
 }
 
 void AppState::handleMouseButtonRecorded(MouseButtonType button, CVNModifierFlags modifiers) {
+    if (shortcutCaptures_->deliverMouseButton(button, modifiers)) return;
     if (macroRecorder_->isListeningForTrigger())
         macroRecorder_->captureTrigger(TriggerKind::mouseButton(button, modifiers));
 }
@@ -300,8 +324,7 @@ void AppState::handleRightMouseDrawing(InputEventType type, Point point) {
     }
     if (!isDrawingStrokeActive_) return;
     assign(isDrawingStrokeActive_, false, AppStateField::isDrawingStrokeActive);
-    std::vector<Point> points = drawingOverlayController_->points();
-    drawingOverlayController_->endStroke();
+    std::vector<Point> points = drawingOverlayController_->endStroke();
     std::optional<DrawingMatchResult> match = drawingRecognizer_->recognize(points, kMinimumDrawingScore);
     if (!match) return;
     setLastRecognizedGestureLabel("Draw: " + match->templateName);

@@ -1,6 +1,7 @@
-// What runs for the life of the process once launching has finished: the frontmost-application observer with its
-// automatic tiling, the permission poll, the display handler, the clipboard list, the automations, the tap, the
-// touch devices, and the configuration's sync through the synced folder. Also the relaunch.
+// What runs for the life of the process once launching has finished: the sync after every change of the store,
+// the frontmost-application observer with its automatic tiling, the permission poll, the display handler, the
+// clipboard list, the automations, the tap, the touch devices, and the configuration's sync through the synced
+// folder. Also the relaunch.
 #include <algorithm>
 
 #include "CVNKit/Actions/Windows/AutoTilingEngine.hpp"
@@ -16,6 +17,7 @@
 #include "CVNKit/Input/KeySequenceDetector.hpp"
 #include "CVNKit/Input/MultitouchBridge.hpp"
 #include "CVNKit/Services/Clipboard/ClipboardDatabase.hpp"
+#include "CVNKit/Services/Clipboard/ClipboardSearcher.hpp"
 #include "CVNKit/Services/Clipboard/ClipboardMonitor.hpp"
 #include "Corvane/App/AppState.hpp"
 
@@ -60,6 +62,7 @@ void AppState::startServices() {
     if (store_.configuration().preferences.iCloudSyncEnabled && iCloudSyncManager_->isCloudAvailable())
         syncWithICloudNow();
     syncEngineConfiguration();
+    followStore();
     observeFrontmostApp();
     pollPermissions();
     reloadClipboardEntries();
@@ -73,15 +76,26 @@ void AppState::startServices() {
     if (permissionStatus_.accessibilityGranted || permissionStatus_.inputMonitoringGranted) eventTapManager_->start();
     multitouchBridge_->start();
     if (options_.applyActivationPolicy) options_.applyActivationPolicy(store_.configuration().preferences.showDockIcon);
+    showStartupNotices();
 }
 
 void AppState::reloadClipboardEntries() {
-    std::vector<ClipboardEntry> entries;
-    if (clipboardDatabase_) {
-        auto found = clipboardDatabase_->search("", std::nullopt, false, kClipboardEntriesLimit);
-        if (found.ok()) entries = std::move(*found);
-    }
-    setClipboardEntries(std::move(entries));
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    if (!clipboardListSearch_) return setClipboardEntries({});
+    std::weak_ptr<AppState> weak = weak_from_this();
+    clipboardListSearch_->search({"", std::nullopt, false, kClipboardEntriesLimit, 0},
+                                 [weak](Result<ClipboardPage> page) {
+                                     auto state = weak.lock();
+                                     if (!state) return;
+                                     // A failed read leaves the list empty, as a history that cannot be read.
+                                     state->setClipboardEntries(page ? std::move(page->entries)
+                                                                     : std::vector<ClipboardEntry>{});
+                                 });
+}
+
+std::unique_ptr<ClipboardSearcher> AppState::makeClipboardSearcher() const {
+    if (!clipboardDatabase_) return nullptr;
+    return std::make_unique<ClipboardSearcher>(clipboardDatabase_, mainExecutor_);
 }
 
 void AppState::handleDisplayCount(int count) {
@@ -121,6 +135,10 @@ void AppState::updateFrontmostApp(const std::optional<ApplicationIdentity>& appl
     // What was typed in one application never completes a sequence in another.
     if (snapshot.activeBundleID != activeContext_.activeBundleID) keySequenceDetector_->clear();
     setActiveContext(snapshot);
+    // The program's own windows and a front without an id leave the application the user works in as it was.
+    if (snapshot.activeBundleID && !snapshot.activeBundleID->empty() &&
+        snapshot.activeBundleID != ports_.workspace.ownIdentity().bundleIdentifier)
+        assign(lastExternalContext_, snapshot, AppStateField::lastExternalContext);
     eventTapManager_->updateContext(snapshot);
     const CVNConfiguration& configuration = store_.configuration();
     keySequenceDetector_->update(configuration.rules, configuration.snippets, snapshot);
@@ -159,6 +177,11 @@ std::string AppState::shortTime(Date date) const {
     return LocalCalendar::system().shortTime(date, environment_.dateLocale().value_or(""));
 }
 
+// "↑ Sync folder (10:42)": which way the configuration went, and when.
+std::string AppState::syncFolderLine(std::string_view arrow, Date date) const {
+    return std::string(arrow) + " " + language_.t("v2.syncFolder") + " (" + shortTime(date) + ")";
+}
+
 void AppState::scheduleICloudPush() {
     if (!iCloudSyncManager_->isCloudAvailable()) return;
     iCloudPushDebounceTask_.cancel();
@@ -172,7 +195,7 @@ void AppState::pushToICloudNow() {
     CVN_ASSERT_CURRENT(mainExecutor_);
     auto pushed = iCloudSyncManager_->pushUnlessRemoteIsNewer(store_);
     if (pushed.ok() && pushed->outcome == ICloudAutoPushResult::Outcome::pushed && pushed->date)
-        setLastICloudSyncMessage("\xE2\x86\x91 iCloud (" + shortTime(*pushed->date) + ")");
+        setLastICloudSyncMessage(syncFolderLine("\xE2\x86\x91", *pushed->date));
 }
 
 void AppState::syncWithICloudNow() {
@@ -183,9 +206,9 @@ void AppState::syncWithICloudNow() {
         return;
     }
     if (auto pushed = std::get_if<ICloudSyncResult::Pushed>(&result->value)) {
-        setLastICloudSyncMessage("\xE2\x86\x91 iCloud (" + shortTime(pushed->at) + ")");
+        setLastICloudSyncMessage(syncFolderLine("\xE2\x86\x91", pushed->at));
     } else if (auto pulled = std::get_if<ICloudSyncResult::Pulled>(&result->value)) {
-        setLastICloudSyncMessage("\xE2\x86\x93 iCloud (" + shortTime(pulled->modifiedAt) + ")");
+        setLastICloudSyncMessage(syncFolderLine("\xE2\x86\x93", pulled->modifiedAt));
         syncEngineConfiguration();
     } else if (auto same = std::get_if<ICloudSyncResult::UpToDate>(&result->value)) {
         setLastICloudSyncMessage("\xE2\x9C\x93 " + shortTime(same->at));
@@ -202,7 +225,9 @@ void AppState::restoreFromICloudNow() {
         return;
     }
     if (!*pulled) {
-        setLastICloudSyncMessage(language_.t("v2.iCloudUnavailable"));
+        // A chosen folder without a sync file is no missing folder.
+        setLastICloudSyncMessage(
+            language_.t(iCloudSyncManager_->isCloudAvailable() ? "v2.syncFolderEmpty" : "v2.iCloudUnavailable"));
         return;
     }
     ICloudPull pull = std::move(**pulled);
@@ -222,6 +247,25 @@ Status AppState::relaunchApp() {
     if (!started) return started;
     mainExecutor_.post([terminate = options_.terminate] { terminate(); });
     return started;
+}
+
+// --- the program's end ---
+
+void AppState::track(TaskHandle task) {
+    std::erase_if(runningTasks_, [](const TaskHandle& running) { return running.isFinished(); });
+    runningTasks_.push_back(std::move(task));
+}
+
+void AppState::cancelRunningWork() {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    for (const TaskHandle& task : runningTasks_) task.cancel();
+    for (const TaskHandle* timed : {&permissionPollTask_, &autoTileDebounceTask_, &iCloudPushDebounceTask_})
+        timed->cancel();
+}
+
+bool AppState::hasRunningWork() const {
+    return std::any_of(runningTasks_.begin(), runningTasks_.end(),
+                       [](const TaskHandle& task) { return !task.isFinished(); });
 }
 
 }  // namespace cvn

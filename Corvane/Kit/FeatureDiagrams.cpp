@@ -106,7 +106,7 @@ LocalizedDiagram::LocalizedDiagram(LanguageManager& l10n, QWidget* parent) : QWi
 
 ScrollDirectionDiagram::ScrollDirectionDiagram(LanguageManager& l10n, QWidget* parent) : LocalizedDiagram(l10n, parent) {
     auto* layout = row(this, 10);
-    layout->addWidget(new DiagramPill("rectangle.and.hand.point.up.left.filled", KitText::fixed("Trackpad"),
+    layout->addWidget(new DiagramPill("rectangle.and.hand.point.up.left.filled", KitText::fixed("Touchpad"),
                                       KitText::key("diag.natural"), CVNTheme::cyan(), language()));
     auto* swap = new SymbolView("arrow.left.arrow.right", 11, FontWeight::bold, {});
     swap->setSecondary();
@@ -121,7 +121,7 @@ HyperKeyDiagram::HyperKeyDiagram(LanguageManager& l10n, QWidget* parent) : Local
     keys->setSpacing(6);
     keys->addWidget(new KeycapBadge("Caps Lock", true));
     keys->addWidget(arrow(FontWeight::bold), 0, Qt::AlignVCenter);
-    keys->addWidget(new KeycapBadge("Control + Option + Shift + Command", false));
+    keys->addWidget(new KeycapBadge("Super+Ctrl+Alt+Shift", false));
     layout->addLayout(keys);
     auto* hint = label(&language(), KitText::key("diag.hyperHint"), 10, FontWeight::medium);
     hint->setCustomColor(CVNTheme::cyan());
@@ -150,12 +150,12 @@ void WindowSnapDiagram::paintEvent(QPaintEvent*) {
 
 ClipboardFlowDiagram::ClipboardFlowDiagram(LanguageManager& l10n, QWidget* parent) : LocalizedDiagram(l10n, parent) {
     auto* layout = row(this, 6);
-    layout->addWidget(new KeycapBadge("⌘C", false), 0, Qt::AlignVCenter);
+    layout->addWidget(new KeycapBadge("Ctrl+C", false), 0, Qt::AlignVCenter);
     layout->addWidget(arrow(), 0, Qt::AlignVCenter);
     layout->addWidget(new DiagramPill("shield.lefthalf.filled", KitText::fixed("SQLite FTS5"), KitText::key("diag.protected"),
                                       CVNTheme::emerald(), language()));
     layout->addWidget(arrow(), 0, Qt::AlignVCenter);
-    layout->addWidget(new KeycapBadge("⌥ + Space", true), 0, Qt::AlignVCenter);
+    layout->addWidget(new KeycapBadge("Alt+Space", true), 0, Qt::AlignVCenter);
 }
 
 FloatingMenusDiagram::FloatingMenusDiagram(LanguageManager& l10n, QWidget* parent) : LocalizedDiagram(l10n, parent) {
@@ -170,7 +170,7 @@ FloatingMenusDiagram::FloatingMenusDiagram(LanguageManager& l10n, QWidget* paren
         p.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
     });
     notch->setFixedSize(68, 18);
-    column(notch, 0)->addWidget(label(nullptr, KitText::fixed("Notch"), 9, FontWeight::bold), 0, Qt::AlignCenter);
+    column(notch, 0)->addWidget(label(&language(), KitText::key("diag.topEdge"), 9, FontWeight::bold), 0, Qt::AlignCenter);
     notchColumn->addWidget(notch, 0, Qt::AlignHCenter);
     notchColumn->addWidget(label(&language(), KitText::key("diag.topHover"), 9, FontWeight::regular, KitLabel::Tone::secondary),
                            0, Qt::AlignHCenter);
@@ -187,7 +187,7 @@ FloatingMenusDiagram::FloatingMenusDiagram(LanguageManager& l10n, QWidget* paren
     column(ring, 0)->addWidget(new SymbolView("circle.grid.cross.fill", 14, FontWeight::regular, CVNTheme::cyan()), 0,
                                Qt::AlignCenter);
     radialColumn->addWidget(ring, 0, Qt::AlignHCenter);
-    auto* shortcut = label(nullptr, KitText::fixed("⌥⇧R"), 9, FontWeight::regular, KitLabel::Tone::secondary);
+    auto* shortcut = label(nullptr, KitText::fixed("Alt+Shift+R"), 9, FontWeight::regular, KitLabel::Tone::secondary);
     shortcut->setMonospaced(true);
     radialColumn->addWidget(shortcut, 0, Qt::AlignHCenter);
     layout->addLayout(radialColumn);

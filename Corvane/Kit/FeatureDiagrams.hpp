@@ -65,7 +65,7 @@ public:
     explicit ClipboardFlowDiagram(LanguageManager& l10n, QWidget* parent = nullptr);
 };
 
-// The notch drawer with its hover hint, and the radial menu with its shortcut.
+// The top-edge drawer with its hover hint, and the radial menu with its shortcut.
 class FloatingMenusDiagram : public LocalizedDiagram {
     Q_OBJECT
 

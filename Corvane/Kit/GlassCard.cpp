@@ -91,6 +91,11 @@ KeycapBadge::KeycapBadge(const QString& text, bool accent, QWidget* parent)
 
 QString KeycapBadge::text() const { return label_->text(); }
 
+void KeycapBadge::setText(const QString& text) {
+    label_->setText(text);
+    updateGeometry();
+}
+
 QColor KeycapBadge::fillColor() const {
     if (accent_) return withOpacity(CVNTheme::indigo(), 0.16);
     return colorSchemeOf(*this) == ColorScheme::dark ? withOpacity(Qt::white, 0.08) : withOpacity(Qt::black, 0.06);

@@ -50,6 +50,7 @@ public:
 
     bool accent() const { return accent_; }
     QString text() const;
+    void setText(const QString& text);
     QColor fillColor() const;
     QColor strokeColor() const;
 

@@ -10,25 +10,6 @@
 
 namespace cvn {
 
-LanguageBinding::LanguageBinding(LanguageManager& manager) : manager_(manager) {
-    token_ = manager_.addObserver([this](AppLanguage) { refresh(); });
-}
-
-LanguageBinding::~LanguageBinding() { manager_.removeObserver(token_); }
-
-void LanguageBinding::bind(KitLabel* label, KitText text) {
-    label->setText(this->text(text));
-    if (text.localized) labels_.emplace_back(label, std::move(text.value));
-}
-
-QString LanguageBinding::text(const KitText& text) const {
-    return QString::fromStdString(text.localized ? manager_.t(text.value) : text.value);
-}
-
-void LanguageBinding::refresh() {
-    for (auto& [label, key] : labels_) label->setText(QString::fromStdString(manager_.t(key)));
-}
-
 ToggleSwitch::ToggleSwitch(BoolBinding binding, QWidget* parent) : QAbstractButton(parent), binding_(std::move(binding)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
@@ -127,7 +108,9 @@ FeatureToggleRow::FeatureToggleRow(const QString& title, const QString& subtitle
         tile_ = new Tile(*this);
         auto* tileLayout = new QHBoxLayout(tile_);
         tileLayout->setContentsMargins(0, 0, 0, 0);
-        icon_ = new SymbolView(*symbol, 13, FontWeight::semibold, iconColor());
+        icon_ = new SymbolView(*symbol, 13, FontWeight::semibold, {});
+        // Read at every paint: the flag may change elsewhere, and the row may join a page of the other scheme.
+        icon_->setColorSource([this] { return iconColor(); });
         tileLayout->addWidget(icon_, 0, Qt::AlignCenter);
         layout->addWidget(tile_, 0, Qt::AlignVCenter);
     }
@@ -143,7 +126,6 @@ FeatureToggleRow::FeatureToggleRow(const QString& title, const QString& subtitle
     layout->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     toggle_ = new ToggleSwitch({isOn_.get, [this](bool v) {
                                     if (isOn_.set) isOn_.set(v);
-                                    if (icon_) icon_->setColor(iconColor());
                                     if (tile_) tile_->update();
                                 }});
     layout->addWidget(toggle_, 0, Qt::AlignVCenter);

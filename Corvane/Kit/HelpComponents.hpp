@@ -1,6 +1,5 @@
 #pragma once
-// Guide cards that open a feature page, the standard on/off row, the pill the diagrams share, and the
-// binding that keeps localised labels in the current language.
+// Guide cards that open a feature page, the standard on/off row and the pill the diagrams share.
 
 #include <QAbstractButton>
 #include <QColor>
@@ -8,51 +7,14 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "CVNKit/Configuration/Localization.hpp"
+#include "Corvane/Kit/Bindings.hpp"
 #include "Corvane/Kit/CVNTheme.hpp"
 
 namespace cvn {
 
 class KitLabel;
 class SymbolView;
-
-// A text that is a key of the string tables, or one shown as written.
-struct KitText {
-    std::string value;
-    bool localized = false;
-
-    static KitText key(std::string key) { return {std::move(key), true}; }
-    static KitText fixed(std::string text) { return {std::move(text), false}; }
-};
-
-// Gives each bound label its text in the manager's current language, now and at every change of it.
-// Lives as long as the widget that owns it; the manager must outlive it.
-class LanguageBinding {
-public:
-    explicit LanguageBinding(LanguageManager& manager);
-    ~LanguageBinding();
-    LanguageBinding(const LanguageBinding&) = delete;
-    LanguageBinding& operator=(const LanguageBinding&) = delete;
-
-    void bind(KitLabel* label, KitText text);
-    QString text(const KitText& text) const;
-    LanguageManager& manager() const { return manager_; }
-
-private:
-    void refresh();
-
-    LanguageManager& manager_;
-    LanguageObserverToken token_;
-    std::vector<std::pair<KitLabel*, std::string>> labels_;
-};
-
-// The two-way binding of a feature flag that the caller owns.
-struct BoolBinding {
-    std::function<bool()> get;
-    std::function<void(bool)> set;
-};
 
 // A switch without a label that shows the bound value at every paint and writes its flip through it.
 class ToggleSwitch : public QAbstractButton {

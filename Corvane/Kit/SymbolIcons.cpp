@@ -1,281 +1,200 @@
 #include "Corvane/Kit/SymbolIcons.hpp"
 
-#include <QPainterPath>
+#include <QIcon>
+#include <QImage>
 #include <QPen>
+#include <QStandardPaths>
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
-#include <functional>
 #include <unordered_map>
+
+#include "Corvane/Kit/SymbolDrawing.hpp"
 
 namespace cvn {
 
 namespace {
 
-// Each drawing works in a 24 × 24 box; `stroke` is the line width for the weight.
-struct Canvas {
-    QPainter& p;
-    const QBrush& brush;
-    double stroke;
-
-    void fill(const QPainterPath& path) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(brush);
-        p.drawPath(path);
-    }
-    void outline(const QPainterPath& path, double width = -1) {
-        QPen pen(brush, width < 0 ? stroke : width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
-    }
-    void line(QPointF a, QPointF b, double width = -1);
+struct Entry {
+    std::string_view name;
+    // The freedesktop icon name; empty where no theme has the thing and the project's drawing shows.
+    std::string_view freedesktop;
 };
 
-QPainterPath rounded(double x, double y, double w, double h, double r) {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(x, y, w, h), r, r);
-    return path;
+// Every symbol the models and the pages name.
+constexpr Entry kTable[] = {
+    // Arrows and moves.
+    {"arrow.right", "go-next"},
+    {"arrow.left.arrow.right", ""},
+    {"arrow.up.arrow.down", ""},
+    {"arrow.up.and.down.and.arrow.left.and.right", ""},
+    {"arrow.clockwise", "object-rotate-right"},
+    {"arrow.counterclockwise", "object-rotate-left"},
+    {"arrow.up.left.and.arrow.down.right", "view-fullscreen"},
+    {"arrow.down.right.and.arrow.up.left", "view-restore"},
+    {"arrow.triangle.2.circlepath", "emblem-synchronizing"},
+    {"arrow.triangle.branch", ""},
+    {"arrow.uturn.backward", "edit-undo"},
+    {"chevron.up", "go-up"},
+    {"chevron.down", "go-down"},
+    {"chevron.up.circle.fill", "go-up"},
+    {"square.and.arrow.down", "document-open"},
+    {"square.and.arrow.up", "document-send"},
+    {"tray.and.arrow.down.fill", "folder-download"},
+    // Window layouts and the screen.
+    {"rectangle.lefthalf.filled", ""},
+    {"rectangle.righthalf.filled", ""},
+    {"rectangle.tophalf.filled", ""},
+    {"rectangle.bottomhalf.filled", ""},
+    {"rectangle.inset.topleft.filled", ""},
+    {"rectangle.inset.topright.filled", ""},
+    {"rectangle.inset.bottomleft.filled", ""},
+    {"rectangle.inset.bottomright.filled", ""},
+    {"rectangle.center.inset.filled", ""},
+    {"rectangle.inset.filled", ""},
+    {"arrow.uturn.backward.square", ""},
+    {"display.2", "video-joined-displays"},
+    {"macwindow", ""},
+    {"macwindow.on.rectangle", ""},
+    {"menubar.rectangle", ""},
+    {"menubar.dock.rectangle", ""},
+    {"dock.rectangle", ""},
+    {"dock.arrow.up.rectangle", ""},
+    // Zones and tiling.
+    {"rectangle.split.2x1.fill", ""},
+    {"rectangle.split.3x1", ""},
+    {"rectangle.split.3x1.fill", ""},
+    {"rectangle.split.2x2.fill", ""},
+    {"rectangle.leadinghalf.inset.filled", ""},
+    {"rectangle.3.group", ""},
+    {"rectangle.3.group.fill", ""},
+    // Gestures and input devices.
+    {"arrow.left.circle", ""},
+    {"arrow.right.circle", ""},
+    {"arrow.up.circle", ""},
+    {"arrow.down.circle", ""},
+    {"hand.tap", ""},
+    {"hand.tap.fill", ""},
+    {"hand.point.up.left", ""},
+    {"hand.draw.fill", ""},
+    {"square.dashed", ""},
+    {"rectangle.and.hand.point.up.left.filled", "input-touchpad"},
+    {"computermouse.fill", "input-mouse"},
+    {"keyboard", "input-keyboard"},
+    {"keyboard.fill", "input-keyboard"},
+    {"capslock.fill", ""},
+    {"escape", ""},
+    {"command", "system-run"},
+    {"scope", "find-location"},
+    {"target", "find-location"},
+    // Rules, automations and the floating menus.
+    {"bolt.fill", ""},
+    {"bolt.badge.clock.fill", ""},
+    {"clock", "preferences-system-time"},
+    {"curlybraces", ""},
+    {"circle.grid.cross", ""},
+    {"circle.grid.cross.fill", ""},
+    {"sparkles", ""},
+    {"sparkles.rectangle.stack", ""},
+    {"wand.and.stars", ""},
+    {"square.stack.3d.up", ""},
+    {"slider.vertical.3", ""},
+    {"chart.bar.xaxis", ""},
+    {"gearshape.fill", "preferences-system"},
+    {"power", "system-shutdown"},
+    {"plus", "list-add"},
+    {"plus.square", "tab-new"},
+    {"plus.square.on.square", "document-new"},
+    {"trash", "edit-delete"},
+    {"xmark", "window-close"},
+    {"xmark.circle.fill", "window-close"},
+    {"xmark.square", "window-close"},
+    {"checkmark.circle.fill", "emblem-default"},
+    {"checkmark.diamond.fill", "emblem-ok"},
+    {"info.circle", "dialog-information"},
+    {"exclamationmark.triangle.fill", "dialog-warning"},
+    {"checkmark.shield.fill", "security-high"},
+    {"exclamationmark.shield.fill", "security-low"},
+    {"shield.lefthalf.filled", "security-medium"},
+    {"lock.fill", "system-lock-screen"},
+    {"lock.open", "changes-allow"},
+    {"pin", "view-pin"},
+    {"pin.fill", "view-pin"},
+    {"pin.slash.fill", ""},
+    // Sound, light and media.
+    {"speaker.wave.3.fill", "audio-volume-high"},
+    {"speaker.wave.1.fill", "audio-volume-low"},
+    {"speaker.slash.fill", "audio-volume-muted"},
+    {"sun.max.fill", "display-brightness"},
+    {"sun.min.fill", ""},
+    {"moon.fill", "weather-clear-night"},
+    {"moon.zzz.fill", ""},
+    {"circle.lefthalf.filled", ""},
+    {"circle.lefthalf.filled.righthalf.striped.horizontal", ""},
+    {"play.fill", "media-playback-start"},
+    {"playpause.fill", ""},
+    {"forward.fill", "media-skip-forward"},
+    {"backward.fill", "media-skip-backward"},
+    {"record.circle.fill", "media-record"},
+    {"stop.circle.fill", "media-playback-stop"},
+    {"mic.fill", "audio-input-microphone"},
+    {"mic.circle.fill", "audio-input-microphone"},
+    {"mic.slash.fill", "microphone-disabled"},
+    {"waveform", ""},
+    {"waveform.path", ""},
+    {"camera.aperture", "camera-photo"},
+    {"camera.viewfinder", "applets-screenshooter"},
+    {"video.fill", "camera-video"},
+    {"film.stack.fill", "video-x-generic"},
+    {"sparkles.tv.fill", "tv"},
+    // Text, documents and the clipboard.
+    {"doc.on.doc", "edit-copy"},
+    {"doc.on.clipboard", "edit-paste"},
+    {"doc.on.clipboard.fill", "edit-paste"},
+    {"doc.fill", "text-x-generic"},
+    {"doc.plaintext", "text-x-generic"},
+    {"doc.richtext", "x-office-document"},
+    {"photo", "image-x-generic"},
+    {"paintpalette", "color-select"},
+    {"paintbrush.pointed.fill", "applications-graphics"},
+    {"folder", "folder"},
+    {"folder.badge.plus", "folder-new"},
+    {"magnifyingglass", "system-search"},
+    {"character.book.closed", "accessories-dictionary"},
+    {"text.badge.checkmark", "tools-check-spelling"},
+    {"text.cursor", "insert-text"},
+    {"text.quote", ""},
+    {"text.viewfinder", ""},
+    {"textformat.size", "font-select"},
+    {"chevron.left.forwardslash.chevron.right", ""},
+    {"envelope.fill", "mail-message-new"},
+    // Applications, the machine and the network.
+    {"app.badge", "application-x-executable"},
+    {"terminal", "utilities-terminal"},
+    {"terminal.fill", "utilities-terminal"},
+    {"applescript", "text-x-script"},
+    {"safari", "web-browser"},
+    {"safari.fill", "web-browser"},
+    {"network", "network-transmit-receive"},
+    {"wifi", "network-wireless"},
+    {"icloud.fill", "folder-remote"},
+    {"iphone.and.arrow.forward", "phone"},
+    {"cpu", ""},
+    {"memorychip", ""},
+};
+
+const Entry* entryOf(std::string_view name) {
+    const auto it = std::find_if(std::begin(kTable), std::end(kTable), [&](const Entry& e) { return e.name == name; });
+    return it == std::end(kTable) ? nullptr : it;
 }
 
-QPainterPath line(QPointF a, QPointF b) {
-    QPainterPath path(a);
-    path.lineTo(b);
-    return path;
-}
-
-// The area a line of the width covers, for cutting it out of a filled shape.
-QPainterPath strokeOf(const QPainterPath& path, double width) {
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(path);
-}
-
-QPainterPath circle(double cx, double cy, double r) {
-    QPainterPath path;
-    path.addEllipse(QPointF(cx, cy), r, r);
-    return path;
-}
-
-QPainterPath polygon(std::initializer_list<QPointF> points) {
-    QPainterPath path;
-    bool first = true;
-    for (const QPointF& pt : points) {
-        if (first) path.moveTo(pt);
-        else path.lineTo(pt);
-        first = false;
+SymbolDrawing::Draw drawingOf(std::string_view name) {
+    for (auto family : {SymbolDrawing::layouts, SymbolDrawing::zones, SymbolDrawing::gestures, SymbolDrawing::others}) {
+        for (const SymbolDrawing::Named& named : family()) {
+            if (named.name == name) return named.draw;
+        }
     }
-    path.closeSubpath();
-    return path;
-}
-
-void arrowHead(Canvas& c, QPointF tip, double dx, double dy) {
-    // Two strokes back from the tip, at ±40° from the shaft.
-    const double len = 5.5;
-    const double angle = std::atan2(dy, dx);
-    for (double side : {-0.7, 0.7}) {
-        c.line(tip, QPointF(tip.x() - len * std::cos(angle + side), tip.y() - len * std::sin(angle + side)));
-    }
-}
-
-void bolt(Canvas& c, double scale = 1, double ox = 0, double oy = 0) {
-    auto P = [&](double x, double y) { return QPointF(ox + x * scale, oy + y * scale); };
-    c.fill(polygon({P(14, 1.5), P(4.5, 13.5), P(11, 13.5), P(9.5, 22.5), P(19.5, 10), P(13, 10), P(14, 1.5)}));
-}
-
-void Canvas::line(QPointF a, QPointF b, double width) { outline(cvn::line(a, b), width); }
-
-using Drawing = std::function<void(Canvas&)>;
-
-const std::unordered_map<std::string_view, Drawing>& drawings() {
-    static const std::unordered_map<std::string_view, Drawing> table = {
-        {"arrow.right",
-         [](Canvas& c) {
-             c.line({3, 12}, {20.5, 12});
-             arrowHead(c, {20.5, 12}, 1, 0);
-         }},
-        {"arrow.left.arrow.right",
-         [](Canvas& c) {
-             c.line({4, 8}, {20, 8});
-             arrowHead(c, {20, 8}, 1, 0);
-             c.line({20, 16}, {4, 16});
-             arrowHead(c, {4, 16}, -1, 0);
-         }},
-        {"rectangle.and.hand.point.up.left.filled",
-         [](Canvas& c) {
-             c.outline(rounded(1.5, 3, 17, 12, 2.5));
-             // A fingertip touching the pad from below right.
-             c.fill(rounded(13, 9, 4.5, 13, 2.25));
-             c.fill(rounded(11, 15, 10.5, 7.5, 3));
-         }},
-        {"computermouse.fill",
-         [](Canvas& c) { c.fill(rounded(6, 1.5, 12, 21, 6).subtracted(strokeOf(line({12, 4.5}, {12, 9}), c.stroke * 0.8))); }},
-        {"shield.lefthalf.filled",
-         [](Canvas& c) {
-             QPainterPath shield;
-             shield.moveTo(12, 1.5);
-             shield.lineTo(20.5, 4.5);
-             shield.cubicTo(20.5, 14, 17, 19.5, 12, 22.5);
-             shield.cubicTo(7, 19.5, 3.5, 14, 3.5, 4.5);
-             shield.closeSubpath();
-             c.outline(shield);
-             QPainterPath left;
-             left.moveTo(12, 1.5);
-             left.lineTo(3.5, 4.5);
-             left.cubicTo(3.5, 14, 7, 19.5, 12, 22.5);
-             left.closeSubpath();
-             c.fill(left);
-         }},
-        {"circle.grid.cross.fill",
-         [](Canvas& c) {
-             c.fill(circle(12, 4.5, 3.5));
-             c.fill(circle(12, 19.5, 3.5));
-             c.fill(circle(4.5, 12, 3.5));
-             c.fill(circle(19.5, 12, 3.5));
-         }},
-        {"bolt.fill", [](Canvas& c) { bolt(c); }},
-        {"bolt.badge.clock.fill",
-         [](Canvas& c) {
-             bolt(c, 0.8, 0, 1);
-             QPainterPath hands = line({17.5, 17.5}, {17.5, 14});
-             hands.lineTo(20, 18.5);
-             c.fill(circle(17.5, 17.5, 6).subtracted(strokeOf(hands, c.stroke * 0.7)));
-         }},
-        {"arrow.triangle.branch",
-         [](Canvas& c) {
-             QPainterPath path;
-             path.moveTo(12, 22);
-             path.lineTo(12, 13);
-             path.lineTo(5, 5);
-             path.moveTo(12, 13);
-             path.lineTo(19, 5);
-             c.outline(path);
-             arrowHead(c, {5, 5}, -1, -1.14);
-             arrowHead(c, {19, 5}, 1, -1.14);
-         }},
-        {"play.fill", [](Canvas& c) { c.fill(polygon({{6, 3}, {20.5, 12}, {6, 21}})); }},
-        {"sun.max.fill",
-         [](Canvas& c) {
-             c.fill(circle(12, 12, 5));
-             for (int i = 0; i < 8; ++i) {
-                 const double a = i * M_PI / 4;
-                 c.line({12 + 7.5 * std::cos(a), 12 + 7.5 * std::sin(a)}, {12 + 10.5 * std::cos(a), 12 + 10.5 * std::sin(a)});
-             }
-         }},
-        {"speaker.wave.3.fill",
-         [](Canvas& c) {
-             c.fill(polygon({{1.5, 9}, {5.5, 9}, {11, 4}, {11, 20}, {5.5, 15}, {1.5, 15}}));
-             for (int i = 0; i < 3; ++i) {
-                 const double r = 4 + i * 3.5;
-                 QPainterPath arc;
-                 arc.arcMoveTo(QRectF(11 - r, 12 - r, 2 * r, 2 * r), 45);
-                 arc.arcTo(QRectF(11 - r, 12 - r, 2 * r, 2 * r), 45, -90);
-                 c.outline(arc, c.stroke * 0.9);
-             }
-         }},
-        {"doc.on.doc",
-         [](Canvas& c) {
-             c.outline(rounded(7.5, 1.5, 13, 16, 2.5));
-             c.outline(rounded(3.5, 6.5, 13, 16, 2.5));
-         }},
-        {"magnifyingglass",
-         [](Canvas& c) {
-             c.outline(circle(10, 10, 7));
-             c.line({15.2, 15.2}, {21.5, 21.5}, c.stroke * 1.3);
-         }},
-        {"character.book.closed",
-         [](Canvas& c) {
-             c.outline(rounded(4, 2, 16, 20, 2.5));
-             c.line({7.5, 2}, {7.5, 22});
-             QPainterPath a;
-             a.moveTo(10.5, 16);
-             a.lineTo(13.75, 6.5);
-             a.lineTo(17, 16);
-             a.moveTo(11.6, 12.8);
-             a.lineTo(15.9, 12.8);
-             c.outline(a, c.stroke * 0.8);
-         }},
-        {"curlybraces",
-         [](Canvas& c) {
-             for (double dir : {-1.0, 1.0}) {
-                 const double x = 12 + dir * 4;
-                 QPainterPath brace;
-                 brace.moveTo(x + dir * 3, 2.5);
-                 brace.cubicTo(x, 2.5, x, 4, x, 7);
-                 brace.cubicTo(x, 10.5, x - dir * 1, 12, x - dir * 3, 12);
-                 brace.cubicTo(x - dir * 1, 12, x, 13.5, x, 17);
-                 brace.cubicTo(x, 20, x, 21.5, x + dir * 3, 21.5);
-                 c.outline(brace);
-             }
-         }},
-        {"hand.draw.fill",
-         [](Canvas& c) {
-             // A flat hand (palm, four fingers, thumb) over a drawn squiggle.
-             c.fill(rounded(8, 9, 10, 10, 4));
-             for (int i = 0; i < 4; ++i) c.fill(rounded(8 + i * 2.6, 2.5 + (i == 0 || i == 3 ? 2 : 0), 2.3, 10, 1.15));
-             QPainterPath thumb;
-             thumb.moveTo(8.5, 13);
-             thumb.cubicTo(6, 10.5, 4, 10, 3.5, 11.5);
-             thumb.cubicTo(3.5, 13, 6.5, 16, 8.5, 18);
-             thumb.closeSubpath();
-             c.fill(thumb);
-             QPainterPath squiggle;
-             squiggle.moveTo(1.5, 22);
-             squiggle.cubicTo(5, 19, 7, 24, 11, 21.5);
-             c.outline(squiggle, c.stroke * 0.8);
-         }},
-        {"slider.vertical.3",
-         [](Canvas& c) {
-             const double knobs[3] = {15, 7, 12};
-             for (int i = 0; i < 3; ++i) {
-                 const double x = 5 + i * 7;
-                 c.line({x, 2}, {x, 22});
-                 c.fill(rounded(x - 3, knobs[i] - 2, 6, 4, 1.5));
-             }
-         }},
-        {"scope",
-         [](Canvas& c) {
-             c.outline(circle(12, 12, 8.5));
-             c.fill(circle(12, 12, 2));
-             c.line({12, 1.5}, {12, 6});
-             c.line({12, 18}, {12, 22.5});
-             c.line({1.5, 12}, {6, 12});
-             c.line({18, 12}, {22.5, 12});
-         }},
-        {"keyboard.fill",
-         [](Canvas& c) {
-             QPainterPath body = rounded(1, 5, 22, 14, 2.5);
-             QPainterPath keys;
-             for (int row = 0; row < 2; ++row)
-                 for (int col = 0; col < 6; ++col) keys.addRect(QRectF(3.2 + col * 3.1, 7.5 + row * 3.3, 2, 2));
-             keys.addRect(QRectF(6.5, 14.3, 11, 2));
-             c.fill(body.subtracted(keys));
-         }},
-        {"doc.on.clipboard.fill",
-         [](Canvas& c) {
-             QPainterPath board = rounded(3.5, 3, 17, 20, 2.5);
-             c.fill(board.subtracted(rounded(8, 1, 8, 4.5, 1.5)));
-             c.outline(rounded(8.5, 1.5, 7, 3.5, 1.2), c.stroke * 0.8);
-         }},
-        {"macwindow.on.rectangle",
-         [](Canvas& c) {
-             const QPainterPath window = rounded(7.5, 3, 15, 12, 2);
-             // The rectangle behind shows only where the window does not cover it.
-             c.p.save();
-             QPainterPath visible;
-             visible.addRect(QRectF(-2, -2, 28, 28));
-             c.p.setClipPath(visible.subtracted(window));
-             c.outline(rounded(1.5, 8, 15, 12, 2));
-             c.p.restore();
-             c.outline(window);
-             c.line({7.5, 6.5}, {22.5, 6.5});
-         }},
-        {"rectangle.split.2x2.fill",
-         [](Canvas& c) {
-             for (int i = 0; i < 4; ++i) c.fill(rounded(2 + (i % 2) * 10.5, 3 + (i / 2) * 9.5, 9.5, 8.5, 1.8));
-         }},
-    };
-    return table;
+    return nullptr;
 }
 
 double strokeFor(FontWeight weight) {
@@ -288,15 +207,112 @@ double strokeFor(FontWeight weight) {
     return 1.7;
 }
 
+// The look-ups of the theme the cache was made for; a changed theme starts it afresh.
+struct ResolutionCache {
+    QString theme;
+    std::unordered_map<std::string, SymbolIcons::Resolution> byName;
+};
+
+SymbolIcons::Resolution lookUp(std::string_view name) {
+    SymbolIcons::Resolution found;
+    const std::string_view freedesktop = SymbolIcons::freedesktopName(name);
+    if (!freedesktop.empty()) {
+        // Exact names only: Qt's own fallback would take "media-playback" for a missing "media-playback-start".
+        const QString plain = QString::fromUtf8(freedesktop.data(), static_cast<qsizetype>(freedesktop.size()));
+        const QString symbolic = plain + "-symbolic";
+        if (QIcon::hasThemeIcon(symbolic)) return {SymbolIcons::Source::theme, symbolic, true};
+        if (QIcon::hasThemeIcon(plain)) return {SymbolIcons::Source::theme, plain, false};
+    }
+    if (drawingOf(name)) found.source = SymbolIcons::Source::drawing;
+    return found;
+}
+
+// The theme icon in the square, tinted where the colour applies to it.
+void paintThemeIcon(QPainter& painter, const QRectF& square, const SymbolIcons::Resolution& found, const QBrush& brush,
+                    SymbolTint tint) {
+    const QTransform& device = painter.deviceTransform();
+    const double scale = std::hypot(device.m11(), device.m12());
+    const int pixels = std::max(1, static_cast<int>(std::ceil(square.width() * scale)));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter ip(&image);
+    ip.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPixmap icon = QIcon::fromTheme(found.themeIcon).pixmap(QSize(pixels, pixels), 1.0);
+    ip.drawPixmap(QRectF(0, 0, pixels, pixels), icon, QRectF(icon.rect()));
+    if (found.symbolic || tint == SymbolTint::given) {
+        // The brush keeps the painter's coordinates (a gradient over the widget): map them onto the image.
+        QBrush local = brush;
+        local.setTransform(brush.transform() * QTransform::fromTranslate(-square.x(), -square.y()) *
+                           QTransform::fromScale(pixels / square.width(), pixels / square.height()));
+        ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        ip.fillRect(image.rect(), local);
+    }
+    ip.end();
+    painter.drawImage(square, image);
+}
+
 }  // namespace
 
 namespace SymbolIcons {
 
-bool has(std::string_view name) { return drawings().count(name) != 0; }
+void useFallbackTheme() {
+    // The XDG data folders' themes: some platforms (offscreen) search none of them.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString icons = data + "/icons";
+        if (!paths.contains(icons)) paths.append(icons);
+    }
+    QIcon::setThemeSearchPaths(paths);
+    // hicolor is the base every theme falls back to: a session that names only it names no theme.
+    const QString fallback = QIcon::fallbackThemeName();
+    if (fallback.isEmpty() || fallback == "hicolor") QIcon::setFallbackThemeName(kFallbackTheme);
+    if (QIcon::themeName().isEmpty()) QIcon::setThemeName(kFallbackTheme);
+}
+
+std::vector<std::string_view> names() {
+    std::vector<std::string_view> all;
+    for (const Entry& e : kTable) all.push_back(e.name);
+    return all;
+}
+
+std::string_view freedesktopName(std::string_view name) {
+    const Entry* e = entryOf(name);
+    return e ? e->freedesktop : std::string_view{};
+}
+
+bool hasDrawing(std::string_view name) { return drawingOf(name) != nullptr; }
+
+Resolution resolve(std::string_view name) {
+    static ResolutionCache cache;
+    const QString theme = QIcon::themeName() + "|" + QIcon::fallbackThemeName();
+    if (theme != cache.theme) {
+        cache.theme = theme;
+        cache.byName.clear();
+    }
+    auto it = cache.byName.find(std::string(name));
+    if (it == cache.byName.end()) it = cache.byName.emplace(std::string(name), lookUp(name)).first;
+    return it->second;
+}
+
+bool has(std::string_view name) { return resolve(name).source != Source::missing; }
 
 int side(double points) { return static_cast<int>(std::ceil(points * 1.2)); }
 
-void paint(QPainter& painter, const QRectF& box, std::string_view name, const QBrush& brush, FontWeight weight) {
+void paint(QPainter& painter, const QRectF& box, std::string_view name, const QBrush& brush, FontWeight weight,
+           SymbolTint tint) {
+    const Resolution found = resolve(name);
+    if (found.source != Source::theme) {
+        paintDrawing(painter, box, name, brush, weight);
+        return;
+    }
+    const double s = std::min(box.width(), box.height());
+    if (s <= 0) return;
+    painter.save();
+    paintThemeIcon(painter, QRectF(box.center().x() - s / 2, box.center().y() - s / 2, s, s), found, brush, tint);
+    painter.restore();
+}
+
+void paintDrawing(QPainter& painter, const QRectF& box, std::string_view name, const QBrush& brush, FontWeight weight) {
     const double scale = std::min(box.width(), box.height()) / 24.0;
     if (scale <= 0) return;
     painter.save();
@@ -307,10 +323,9 @@ void paint(QPainter& painter, const QRectF& box, std::string_view name, const QB
     QBrush local = brush;
     if (brush.gradient()) local.setTransform(QTransform().translate(-(box.center().x() - 12 * scale), -(box.center().y() - 12 * scale)) *
                                              QTransform().scale(1 / scale, 1 / scale));
-    Canvas canvas{painter, local, strokeFor(weight)};
-    const auto it = drawings().find(name);
-    if (it != drawings().end()) {
-        it->second(canvas);
+    SymbolDrawing::Canvas canvas{painter, local, strokeFor(weight)};
+    if (const SymbolDrawing::Draw draw = drawingOf(name)) {
+        draw(canvas);
     } else {
         QPen pen(local, 1.5, Qt::DashLine);
         painter.setPen(pen);
@@ -318,6 +333,16 @@ void paint(QPainter& painter, const QRectF& box, std::string_view name, const QB
         painter.drawRect(QRectF(3, 3, 18, 18));
     }
     painter.restore();
+}
+
+QPixmap pixmap(std::string_view name, int side, const QBrush& brush, SymbolTint tint, double devicePixelRatio) {
+    QPixmap image(QSize(side, side) * devicePixelRatio);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paint(painter, QRectF(0, 0, side, side), name, brush, FontWeight::regular, tint);
+    painter.end();
+    return image;
 }
 
 }  // namespace SymbolIcons
@@ -331,6 +356,7 @@ SymbolView::SymbolView(std::string name, double points, FontWeight weight, QColo
 
 void SymbolView::setColor(QColor color) {
     secondary_ = false;
+    colorSource_ = nullptr;
     if (color == color_) return;
     color_ = color;
     update();
@@ -343,15 +369,25 @@ void SymbolView::setGradient(bool brandGradient) {
 
 void SymbolView::setSecondary() {
     secondary_ = true;
+    colorSource_ = nullptr;
+    update();
+}
+
+void SymbolView::setColorSource(std::function<QColor()> source) {
+    secondary_ = false;
+    colorSource_ = std::move(source);
     update();
 }
 
 void SymbolView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRectF box = rect();
-    const QColor color = secondary_ ? CVNTheme::secondaryLabel(colorSchemeOf(*this)) : color_;
+    const QColor color = colorSource_ ? colorSource_()
+                         : secondary_ ? CVNTheme::secondaryLabel(colorSchemeOf(*this))
+                                      : color_;
     const QBrush brush = gradient_ ? QBrush(CVNTheme::brandGradient(box)) : QBrush(color);
-    SymbolIcons::paint(painter, box, name_, brush, weight_);
+    SymbolIcons::paint(painter, box, name_, brush, weight_,
+                       secondary_ && !gradient_ ? SymbolTint::text : SymbolTint::given);
 }
 
 }  // namespace cvn

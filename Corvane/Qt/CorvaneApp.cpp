@@ -5,27 +5,35 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QIcon>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
+#include "CVNKit/Foundation/Clock.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
 #include "Corvane/App/AppDelegate.hpp"
 #include "Corvane/App/AppState.hpp"
-#include "Corvane/App/QuietPanels.hpp"
-#include "Corvane/Qt/AppStateBinding.hpp"
-#include "Corvane/Qt/MainWindow.hpp"
+#include "Corvane/App/Windows/MainWindowModel.hpp"
+#include "Corvane/Kit/SymbolIcons.hpp"
+#include "Corvane/Qt/DisplaySession.hpp"
+#include "Corvane/Qt/ProgramIcon.hpp"
 #include "Corvane/Qt/ProgramLog.hpp"
+#include "Corvane/Qt/OwnWindowInput.hpp"
 #include "Corvane/Qt/QtMainExecutor.hpp"
+#include "Corvane/Qt/QtPanelFactory.hpp"
 #include "Corvane/Qt/QtPasteboard.hpp"
 #include "Corvane/Qt/QtScreenCapture.hpp"
 #include "Corvane/Qt/TrayIcon.hpp"
+#include "Corvane/Windows/MainWindowView.hpp"
 #include "Platform/Linux/Common/LinuxPorts.hpp"
 #include "Platform/Linux/Session/DetachedProcess.hpp"
 #include "Platform/Linux/Session/SingleInstanceChannel.hpp"
@@ -199,6 +207,21 @@ ChannelStart openChannel(const Environment& environment, Executor& executor, con
     return {};
 }
 
+// Nothing of the state may run once it is going: a task that holds it (a rule in its delay) would otherwise be
+// destroyed with the executor, the last of main's locals, and take the state with it after the ports are gone.
+// So the tasks are cancelled (their processes and requests end) and the executor drops their work now, while
+// the state, the ports and the store still live.
+void endRunningWork(AppState& state, QtMainExecutor& executor) {
+    state.cancelRunningWork();
+    executor.close();
+    // A cancelled process or request is given up on its own thread, which then drops the task's last piece.
+    const Clock& clock = SystemClock::shared();
+    const Duration deadline = clock.now(ClockKind::monotonic) + std::chrono::seconds(2);
+    while (state.hasRunningWork() && clock.now(ClockKind::monotonic) < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (state.hasRunningWork()) ProgramLog::warning("quit", "a cancelled task did not end within 2 s");
+}
+
 }  // namespace
 
 Result<ProgramArguments> parseArguments(const std::vector<std::string>& arguments) {
@@ -272,19 +295,28 @@ int main(int argc, char** argv) {
         if (std::optional<int> code = handToRunningInstance(environment, parsed->urls)) return *code;
 
     // Qt takes its own options (-platform …) from what it is given; ours were checked above, so it gets only the
-    // program's name.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
+    // program's name, and the platform the session needs. Passed as an option, not set in the environment, so the
+    // programs that rules start choose their own.
+    DisplaySessionStart session = DisplaySession::decide(environment);
+    std::string platformOption = "-platform", platform = session.platform.value_or("");
+    int qtArgc = session.platform ? 3 : 1;
+    char* qtArgv[] = {argv[0], platformOption.data(), platform.data(), nullptr};
+    if (!session.platform) qtArgv[1] = nullptr;
     QApplication application(qtArgc, qtArgv);
     QApplication::setApplicationName("Corvane");
     QApplication::setDesktopFileName("com.corvane.app");
-    // The program lives in the tray: closing the window does not end it.
+    QApplication::setWindowIcon(ProgramIcon::icon());
+    // The program lives in the tray: closing the window does not end it (without a tray the window's model quits).
     QApplication::setQuitOnLastWindowClosed(false);
+    SymbolIcons::useFallbackTheme();
     QtMainExecutor executor;
     std::unique_ptr<QSocketNotifier> signalWatch = watchSignals();
-    ProgramLog::info(kStart, std::string("Qt platform ") + QApplication::platformName().toStdString());
+    ProgramLog::info(kStart, "session: " + session.logLine);
+    ProgramLog::info(kStart, std::string("Qt platform ") + QApplication::platformName().toStdString() + ", icon theme " +
+                                 QIcon::themeName().toStdString() + " (fallback " +
+                                 QIcon::fallbackThemeName().toStdString() + ")");
     auto openMainWindow = [] {
-        if (!MainWindow::openMainWindow()) ProgramLog::debug("window", "no main window to bring forward");
+        if (!MainWindowView::openMainWindow()) ProgramLog::debug("window", "no main window to bring forward");
     };
     auto inbox = std::make_shared<InstanceInbox>(openMainWindow);
     ChannelStart channel = openChannel(environment, executor, *parsed, inbox);
@@ -325,7 +357,8 @@ int main(int argc, char** argv) {
     PresetStore store(executor, ports->credentialStore, environment, PresetStoreOptions{std::nullopt, true, &language});
     ProgramLog::info(kStart, "configuration: " + store.configFile().string());
 
-    QuietPanelFactory panels;
+    // Before the state, which holds the panels it makes.
+    QtPanelFactory panels(executor, ports->displays, environment);
     AppStateOptions options;
     // The loop's end writes the pending save, then the channel closes as main returns, which lets the new
     // instance take it over.
@@ -336,26 +369,32 @@ int main(int argc, char** argv) {
     options.startNewInstance = [kept = keptArguments(*parsed)]() -> Status {
         return linux_backend::startNewInstance(std::nullopt, kept);
     };
-    options.log = [](const std::string& line) { ProgramLog::warning("notice", line); };
+    options.isWaylandSession = session.isWayland;
+    options.log = [](std::string_view component, std::string_view line) { ProgramLog::info(component, line); };
     options.applyActivationPolicy = [](bool showInTaskbar) {
         ProgramLog::debug(kStart, showInTaskbar ? "shown in the taskbar while its window is open"
                                                 : "tray only: the taskbar lists the window only while it is open");
     };
     std::shared_ptr<AppState> state =
         AppState::create(store, *ports, executor, panels, language, std::move(options), environment);
+    std::unique_ptr<QObject> ownWindowInput = OwnWindowInput::install(application, state);
 
     relaunchOnSignal = [weak = std::weak_ptr<AppState>(state)] {
         if (std::shared_ptr<AppState> alive = weak.lock())
             if (Status relaunched = alive->relaunchApp(); !relaunched)
                 ProgramLog::error("quit", "relaunch failed: " + relaunched.error().description);
     };
-    AppStateBinding binding(*state);
-    MainWindow window(binding);
+    // Without a tray closing the window is the way out; "Quit Corvane" is in the window either way.
+    MainWindowModel windowModel(*state, MainWindowActions{[] { QCoreApplication::quit(); },
+                                                          [] { return QSystemTrayIcon::isSystemTrayAvailable(); }});
+    MainWindowView window(windowModel);
     AppDelegate delegate(state);
     delegate.applicationDidFinishLaunching(openMainWindow, [] { QCoreApplication::quit(); });
     TrayIcon tray(*delegate.menuBarController());
     if (!QSystemTrayIcon::isSystemTrayAvailable())
-        ProgramLog::warning(kStart, "no system tray in this session: the menu is not shown until one starts");
+        ProgramLog::warning(kStart,
+                            "no system tray in this session: the menu is not shown until one starts, and closing the "
+                            "main window quits");
     tray.show();
     window.show();
     ProgramLog::info(kStart, "running");
@@ -366,12 +405,17 @@ int main(int argc, char** argv) {
     inbox->detach();
     relaunchOnSignal = nullptr;
 
+    // Only a pending (or failed) save is written here.
+    const bool toWrite = store.isSavePending() || store.lastSaveError();
     if (Status saved = store.flushPendingSave(); !saved) {
         ProgramLog::error("quit", "configuration not saved: " + saved.error().description);
         code = code == 0 ? 1 : code;
     } else {
-        ProgramLog::info("quit", "configuration saved");
+        ProgramLog::info("quit", toWrite ? "configuration saved" : "configuration unchanged since its last save");
     }
+    endRunningWork(*state, executor);
+    // Then the locals go in reverse order: the windows and the tray, the state (nothing else holds it now), the
+    // store, the ports, and the executor last.
     return code;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// The program's start: its arguments, then one QApplication, the main executor before anything that posts to it,
-// the ports (the Linux backends with the Qt pasteboard and capture, or the simulated desktop), the configuration
-// store, the application state, the main window, the launch sequence with the tray, and the event loop. Quitting
-// (the tray's quit row, SIGINT or SIGTERM) leaves the loop and writes a pending configuration save first; SIGHUP
-// relaunches it. One instance runs per user (Platform/Linux/Session/SingleInstanceChannel): a later start hands
+// The program's start: its arguments, then one QApplication (on xcb in a Wayland session with XWayland), the main
+// executor before anything that posts to it, the ports (the Linux backends with the Qt pasteboard and capture, or
+// the simulated desktop), the configuration store, the application state, the main window, the launch sequence with
+// the tray, and the event loop. Quitting (the tray's or the main window's quit, closing the main window without a
+// tray, SIGINT or SIGTERM) leaves the loop and writes a pending configuration save first; then the state's running
+// work is cancelled and dropped before anything goes. SIGHUP relaunches it. One instance runs per user (Platform/Linux/Session/SingleInstanceChannel): a later start hands
 // it its URLs or asks it to show its window.
 #include <sys/types.h>
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <string_view>
 
-#include "CVNKit/Services/Clipboard/PrivacyFilter.hpp"
+#include "CVNKit/Models/HexColorCode.hpp"
 
 namespace cvn::PasteboardMime {
 
@@ -44,7 +44,7 @@ std::string hexColor(const QColor& color) {
 
 // "#RRGGBB" or "#RRGGBBAA", either case; nothing for any other text.
 std::optional<QColor> parseColor(const std::string& text) {
-    auto hex = PrivacyFilter::extractHexColor(text);
+    auto hex = extractHexColor(text);
     if (!hex || hex->size() != text.size()) return std::nullopt;
     unsigned r = 0, g = 0, b = 0, a = 255;
     if (hex->size() == 9) {
@@ -93,14 +93,14 @@ std::vector<PasteboardItem> readItems(const QMimeData& data, std::optional<std::
     const QStringList formats = data.formats();
     const bool offersImage = std::any_of(formats.begin(), formats.end(), isPicture);
     const bool offersPng = formats.contains(QLatin1String(kPng));
-    const bool wantsHint = contains(wanted, PrivacyFilter::kPasswordManagerHintType) ||
+    const bool wantsHint = contains(wanted, PasteboardTypes::passwordManagerHint) ||
                            contains(wanted, PasteboardTypes::concealed);
     std::optional<std::string> firstImage;  // the bytes of the first picture format fetched
     bool secretHint = false;
     for (const QString& format : formats) {
         const auto type = typeOfFormat(format);
         if (!type) continue;
-        const bool isHint = *type == PrivacyFilter::kPasswordManagerHintType;
+        const bool isHint = *type == PasteboardTypes::passwordManagerHint;
         // A picture in another format is read for its PNG when that is wanted and none is offered.
         const bool forPng = isPicture(format) && !firstImage && !offersPng && contains(wanted, PasteboardTypes::png);
         if (!contains(wanted, *type) && !(isHint && wantsHint) && !forPng) continue;
@@ -132,7 +132,7 @@ std::vector<PasteboardItem> readItems(const QMimeData& data, std::optional<std::
         } else {
             if (has(*type)) continue;
             std::string content = bytes(data.data(format));
-            if (isHint && content == PrivacyFilter::kPasswordManagerHintSecret) secretHint = true;
+            if (isHint && content == PasteboardTypes::passwordManagerHintSecret) secretHint = true;
             if (isPicture(format) && !firstImage) firstImage = content;
             if (contains(wanted, *type)) first.add(*type, std::move(content));
         }
@@ -175,11 +175,11 @@ std::vector<std::string> typesFrom(const QStringList& formats,
         offersImage = offersImage || isPicture(format);
         auto type = typeOfFormat(format);
         if (!type) continue;
-        hinted = hinted || *type == PrivacyFilter::kPasswordManagerHintType;
+        hinted = hinted || *type == PasteboardTypes::passwordManagerHint;
         add(std::move(*type));
     }
     if (offersImage) add(std::string(PasteboardTypes::png));
-    if (hinted && hint && hint() == std::string(PrivacyFilter::kPasswordManagerHintSecret))
+    if (hinted && hint && hint() == std::string(PasteboardTypes::passwordManagerHintSecret))
         add(std::string(PasteboardTypes::concealed));
     return types;
 }
@@ -223,11 +223,11 @@ Result<std::unique_ptr<QMimeData>> mimeDataFor(const std::vector<PasteboardItem>
             data->setColorData(*color);
         } else if (r.type == PasteboardTypes::concealed) {
             data->setData(QString::fromStdString(r.type), qbytes(r.bytes));
-            if (!first.data(PrivacyFilter::kPasswordManagerHintType))
-                data->setData(QString::fromUtf8(PrivacyFilter::kPasswordManagerHintType.data(),
-                                                static_cast<qsizetype>(PrivacyFilter::kPasswordManagerHintType.size())),
-                              QByteArray(PrivacyFilter::kPasswordManagerHintSecret.data(),
-                                         static_cast<qsizetype>(PrivacyFilter::kPasswordManagerHintSecret.size())));
+            if (!first.data(PasteboardTypes::passwordManagerHint))
+                data->setData(QString::fromUtf8(PasteboardTypes::passwordManagerHint.data(),
+                                                static_cast<qsizetype>(PasteboardTypes::passwordManagerHint.size())),
+                              QByteArray(PasteboardTypes::passwordManagerHintSecret.data(),
+                                         static_cast<qsizetype>(PasteboardTypes::passwordManagerHintSecret.size())));
         } else {
             data->setData(QString::fromStdString(r.type), qbytes(r.bytes));
         }

@@ -46,6 +46,14 @@ QtMainExecutor::QtMainExecutor() : thread_(std::this_thread::get_id()) {
 }
 
 QtMainExecutor::~QtMainExecutor() {
+    close();
+    for (std::size_t i = 0; i < 3; ++i) {
+        delete notifiers_[i];  // before its descriptor goes
+        ::close(timerFds_[i]);
+    }
+}
+
+void QtMainExecutor::close() {
     // Dropped work may post more as it is destroyed (a task's destructors); closed, the executor drops that at once.
     auto [jobs, timers] = state_.withLock([](State& s) {
         s.closed = true;
@@ -53,10 +61,6 @@ QtMainExecutor::~QtMainExecutor() {
     });
     for (auto& timer : timers) timer->discard();
     jobs.clear();
-    for (std::size_t i = 0; i < 3; ++i) {
-        delete notifiers_[i];  // before its descriptor goes
-        close(timerFds_[i]);
-    }
 }
 
 void QtMainExecutor::post(Job job) {

@@ -4,8 +4,8 @@
 // (continuous time on CLOCK_BOOTTIME, so a timer counts through suspend), watched by a QSocketNotifier.
 //
 // Made on the GUI thread once the QCoreApplication exists, before anything that posts to it, and destroyed before
-// the application: destroying it drops what is still queued (suspended tasks waiting on it are destroyed, not
-// resumed), and cancels its timers.
+// the application: destroying it (or closing it first) drops what is still queued (suspended tasks waiting on it are
+// destroyed, not resumed), and cancels its timers.
 
 #include <QObject>
 #include <array>
@@ -39,6 +39,9 @@ public:
     const Clock& clock() const override;
     // The GUI thread is this executor's thread all the time, between jobs too.
     bool isCurrent() const override;
+    // Drops the queued jobs and the timers now, and every job posted from here on: the program's end, while what
+    // those jobs hold on to still lives. GUI thread only; the destructor does it too.
+    void close();
 
     // Queued jobs and live timers, for tests that check nothing is left behind.
     std::size_t pendingJobCount() const;

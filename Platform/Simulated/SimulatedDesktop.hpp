@@ -60,6 +60,7 @@ struct SimulatedApplication {
     ActivationPolicy activationPolicy = ActivationPolicy::regular;
     bool refusesToQuit = false;                   // a quit request is taken but the application stays
     std::optional<bool> enhancedUserInterface{};  // unset: the application has no such attribute
+    std::vector<std::string> categories{};        // what kind of application the desktop says it is
 };
 
 // A window as the story opens it.
@@ -164,6 +165,10 @@ public:
     // answer oddly: a subrole that is not a string, a title that is a number.
     void overrideAttribute(const AccessibilityElement& element, std::string name, AccessibilityValue value,
                            bool settable = false);
+
+    // The story: a desktop that writes a window's whole frame at once (the Accessibility port's setFrame), as X11
+    // does; without, the port writes size and position apart, as on the platform the model follows. Off at first.
+    void setWritesWholeFrames(bool wholeFrames);
 
     // The story: appearance.
     void setDarkAppearance(bool dark);

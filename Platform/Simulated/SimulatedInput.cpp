@@ -66,18 +66,6 @@ std::string typedText(std::uint16_t keyCode, std::uint64_t flags) {
     return std::string(shifted ? key->shifted : key->plain);
 }
 
-InputEventType downType(std::int64_t button) {
-    if (button == MouseButtonNumber::left) return InputEventType::leftMouseDown;
-    if (button == MouseButtonNumber::right) return InputEventType::rightMouseDown;
-    return InputEventType::otherMouseDown;
-}
-
-InputEventType upType(std::int64_t button) {
-    if (button == MouseButtonNumber::left) return InputEventType::leftMouseUp;
-    if (button == MouseButtonNumber::right) return InputEventType::rightMouseUp;
-    return InputEventType::otherMouseUp;
-}
-
 bool isButtonDown(InputEventType type) {
     return type == InputEventType::leftMouseDown || type == InputEventType::rightMouseDown ||
            type == InputEventType::otherMouseDown;
@@ -361,7 +349,7 @@ void SimulatedInput::moveMouse(Point location) {
 void SimulatedInput::buttonDown(std::int64_t buttonNumber) {
     Queued item = state_.withLock([&](State& s) {
         s.heldButtons.insert(buttonNumber);
-        Queued q{userEvent(s, downType(buttonNumber)), Motion::press};
+        Queued q{userEvent(s, buttonEventType(buttonNumber, true)), Motion::press};
         q.event.buttonNumber = buttonNumber;
         return q;
     });
@@ -371,7 +359,7 @@ void SimulatedInput::buttonDown(std::int64_t buttonNumber) {
 void SimulatedInput::buttonUp(std::int64_t buttonNumber) {
     Queued item = state_.withLock([&](State& s) {
         s.heldButtons.erase(buttonNumber);
-        Queued q{userEvent(s, upType(buttonNumber)), Motion::release};
+        Queued q{userEvent(s, buttonEventType(buttonNumber, false)), Motion::release};
         q.event.buttonNumber = buttonNumber;
         return q;
     });

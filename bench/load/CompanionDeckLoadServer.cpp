@@ -12,20 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "../BenchSupport.hpp"
 #include "CVNKit/Services/Companion/CompanionDeckServer.hpp"
-
-namespace {
-
-// Holds nothing: the code comes from the command line.
-class NoCredentials final : public cvn::CredentialStore {
-public:
-    cvn::CredentialRead read(const cvn::CredentialKey&) override { return std::optional<std::string>(); }
-    cvn::Status write(const cvn::CredentialItem&, std::string_view) override { return {}; }
-    cvn::Status remove(const cvn::CredentialKey&) override { return {}; }
-    bool persistsSecrets() const override { return false; }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -38,7 +26,8 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // before the queue's thread exists
 
-    NoCredentials credentials;
+    // Holds nothing: the code comes from the command line.
+    bench::NoCredentials credentials;
     std::atomic<long> commands{0};
     cvn::CompanionDeckServer server([&](const std::string&) { commands.fetch_add(1); }, credentials);
     server.start(static_cast<std::uint16_t>(std::atoi(argv[1])), argv[2], cvn::AppLanguage::en, {"Load"});

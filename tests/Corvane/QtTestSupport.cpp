@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "Corvane/Kit/SymbolIcons.hpp"
 #include "support/TestSupport.hpp"
 
 // fontconfig keeps its caches for the life of the process; so does libdbus the connection Qt's X11 platform opens.
@@ -38,6 +39,8 @@ QApplication& qtApp() {
     if (!env->app) {
         env->app = std::make_unique<QApplication>(argc, argv);
         QApplication::setFont(QFont("DejaVu Sans"));
+        // As the program does: the symbols look the same here as on a desktop with the fallback theme.
+        SymbolIcons::useFallbackTheme();
     }
     return *env->app;
 }
@@ -76,23 +79,30 @@ std::string compareWithGolden(const QImage& image, const std::string& name) {
     }
     QImage golden(path);
     if (golden.isNull()) return "no golden image at " + path.toStdString();
-    golden = golden.convertToFormat(QImage::Format_ARGB32);
-    if (golden.size() != image.size()) {
-        return "size " + std::to_string(image.width()) + "x" + std::to_string(image.height()) + ", golden " +
-               std::to_string(golden.width()) + "x" + std::to_string(golden.height());
+    return compareImages(image, golden, path.toStdString());
+}
+
+std::string compareImages(const QImage& image, const QImage& reference, const std::string& name) {
+    const QImage a = image.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = reference.convertToFormat(QImage::Format_ARGB32);
+    if (a.size() != b.size()) {
+        return "size " + std::to_string(a.width()) + "x" + std::to_string(a.height()) + ", " + name + " " +
+               std::to_string(b.width()) + "x" + std::to_string(b.height());
     }
     long differing = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb a = image.pixel(x, y), b = golden.pixel(x, y);
-            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                    std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-            if (d > 48) ++differing;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            if (d > kGoldenChannelTolerance) ++differing;
         }
     }
-    const long total = static_cast<long>(image.width()) * image.height();
-    if (differing * 100 > total) {
-        return std::to_string(differing) + " of " + std::to_string(total) + " pixels differ from " + path.toStdString();
+    const long total = static_cast<long>(a.width()) * a.height();
+    if (static_cast<double>(differing) > kGoldenPixelShare * static_cast<double>(total)) {
+        return std::to_string(differing) + " of " + std::to_string(total) + " pixels differ by more than " +
+               std::to_string(kGoldenChannelTolerance) + " of 255 in a channel (at most " +
+               QString::number(kGoldenPixelShare * 100).toStdString() + " % may) from " + name;
     }
     return {};
 }

@@ -10,7 +10,8 @@
 
 namespace cvn::test {
 
-// Created on first use with the test font, so text metrics are the same on every run.
+// Created on first use with the test font, so text metrics are the same on every run, and the program's fallback
+// icon theme.
 QApplication& qtApp();
 
 // Runs the Qt event loop until the condition holds or the real deadline passes; the condition's last answer.
@@ -23,9 +24,19 @@ std::string saveArtefact(QWidget& widget, const std::string& group, const std::s
 // The picture of a widget, laid out at its own size first.
 QImage picture(QWidget& widget);
 
-// Compares a picture with golden/<name>.png beside the tests: equal sizes, and at most 1 % of the pixels differing by more
-// than 48 in any channel. With CVN_UPDATE_GOLDEN=1 the golden image is written instead. An empty answer means
-// they agree; otherwise it says how they differ.
+// How far a picture may stray from its golden image: a pixel differs when one of its channels is off by more than
+// kGoldenChannelTolerance of 255, and a picture fails when more than kGoldenPixelShare of its pixels differ. Tight
+// enough that "1/2" drawn as "1/3", or a fill of 35 % drawn at 45 %, fails; loose enough for antialiasing that moves
+// a few levels.
+inline constexpr int kGoldenChannelTolerance = 12;
+inline constexpr double kGoldenPixelShare = 0.001;
+
+// Compares two pictures with that tolerance: equal sizes and few enough differing pixels. An empty answer means they
+// agree; otherwise it says how they differ, the tolerance included; `name` names the reference.
+std::string compareImages(const QImage& image, const QImage& reference, const std::string& name);
+
+// Compares a picture with golden/<name>.png beside the tests, as compareImages does. With CVN_UPDATE_GOLDEN=1 the
+// golden image is written instead.
 std::string compareWithGolden(const QImage& image, const std::string& name);
 
 }  // namespace cvn::test

@@ -1,5 +1,6 @@
-// Menus, selected text and focus changes of a real Qt window through AT-SPI, inside tests/desktop/x-session and
-// tests/desktop/a11y-session: the window (accessible-test-window) reports each menu action it sees to a file.
+// Menus, selected text and focus changes of a real Qt window through AT-SPI, and the menus of a real GTK 3 window,
+// inside tests/desktop/x-session and tests/desktop/a11y-session: the windows (accessible-test-window,
+// gtk-menu-test-window) report each menu item they run to a file.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "Platform/Linux/X11/X11Workspace.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
 #include "support/ChildProcess.hpp"
+#include "support/ForwardingWorkspace.hpp"
 #include "support/TestSupport.hpp"
 
 namespace cvn::linux_backend {
@@ -42,11 +44,12 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
 
 // The X11 workspace, whose application in front is the process of the active window (_NET_ACTIVE_WINDOW and its
 // _NET_WM_PID), read here until the workspace itself reads it.
-class ActiveWindowWorkspace final : public Workspace {
+class ActiveWindowWorkspace final : public test::ForwardingWorkspace {
 public:
-    ActiveWindowWorkspace(Executor& main)
-        : x_(XcbConnection::open(Environment::process()).value()),
-          rest_(X11Workspace::start(main, Environment::process())) {}
+    explicit ActiveWindowWorkspace(std::unique_ptr<X11Workspace> rest)
+        : ForwardingWorkspace(*rest),
+          x_(XcbConnection::open(Environment::process()).value()),
+          rest_(std::move(rest)) {}
 
     std::optional<RunningApplication> frontmostApplication() override {
         auto window = x_->activeWindow();
@@ -58,26 +61,6 @@ public:
         app.isActive = true;
         return app;
     }
-    WorkspaceCapabilities capabilities() const override { return rest_->capabilities(); }
-    ObserverToken addNotificationObserver(WorkspaceNotificationKind kind, NotificationHandler handler) override {
-        return rest_->addNotificationObserver(kind, std::move(handler));
-    }
-    bool removeNotificationObserver(ObserverToken token) override { return rest_->removeNotificationObserver(token); }
-    std::vector<RunningApplication> runningApplications() override { return rest_->runningApplications(); }
-    Status unhide(ProcessId pid) override { return rest_->unhide(pid); }
-    Status activate(ProcessId pid, ActivationOptions options) override { return rest_->activate(pid, options); }
-    Status hide(ProcessId pid) override { return rest_->hide(pid); }
-    Status terminate(ProcessId pid) override { return rest_->terminate(pid); }
-    std::optional<InstalledApplication> applicationForIdentifier(std::string_view id) override {
-        return rest_->applicationForIdentifier(id);
-    }
-    Status launchApplication(const InstalledApplication& application, LaunchOptions options) override {
-        return rest_->launchApplication(application, options);
-    }
-    Status openURL(std::string_view url) override { return rest_->openURL(url); }
-    std::optional<bool> isDarkAppearance() override { return rest_->isDarkAppearance(); }
-    Status toggleDarkAppearance() override { return rest_->toggleDarkAppearance(); }
-    cvn::ApplicationIdentity ownIdentity() const override { return rest_->ownIdentity(); }
 
 private:
     std::unique_ptr<XcbConnection> x_;
@@ -95,11 +78,11 @@ struct AccessibleWindow : ::testing::Test {
         makeUnavailableAccessibility("no window side in this test"),
         std::make_unique<AtspiAccessibility>(
             main, AtspiAccessibilityOptions{.primarySelection = [this] { return primary.read(); }}));
-    std::unique_ptr<Workspace> workspace = std::make_unique<ActiveWindowWorkspace>(main);
+    std::unique_ptr<Workspace> workspace = std::make_unique<ActiveWindowWorkspace>(X11Workspace::start(main, Environment::process()));
     std::unique_ptr<test::BackgroundProgram> window;
 
-    void open(std::vector<std::string> arguments = {}) {
-        arguments.insert(arguments.begin(), {CVN_ACCESSIBLE_TEST_WINDOW, report.string()});
+    void open(std::vector<std::string> arguments = {}, const char* program = CVN_ACCESSIBLE_TEST_WINDOW) {
+        arguments.insert(arguments.begin(), {program, report.string()});
         window = std::make_unique<test::BackgroundProgram>(
             arguments, std::vector<std::pair<std::string, std::string>>{{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}});
         ASSERT_TRUE(window->started());
@@ -274,6 +257,48 @@ TEST_F(AccessibleWindow, FocusLeavingForAWindowOffTheBusEndsUntilTheWindowIsBack
     other.reset();
     EXPECT_TRUE(lastIs(AXNames::secureTextFieldRole)) << "the password field's window is back in front";
     EXPECT_TRUE(accessibility->removeFocusedElementObserver(token));
+}
+
+// GTK 3 lists a menu's items under the item that opens it; the walk still goes item, menu, item.
+TEST_F(AccessibleWindow, AGtkWindowsItemsArePressedThroughPathsOfTwoAndThreeTitles) {
+    ASSERT_NO_FATAL_FAILURE(open({}, CVN_GTK_MENU_TEST_WINDOW));
+    struct Case {
+        std::vector<std::string> path;
+        std::string ran;
+    } cases[] = {
+        {{"File", "Open"}, "activated File/Open"},
+        {{"Edit", "Copy"}, "activated Edit/Copy"},
+        {{"Edit", "Format", "Bold"}, "activated Edit/Format/Bold"},
+        {{"edit", "format", "ITALIC"}, "activated Edit/Format/Italic"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.path));
+        EXPECT_TRUE(AXMenuActions::triggerMenuItem(*accessibility, *workspace, c.path));
+        EXPECT_TRUE(test::eventually([&] { return contains(linesOf(report), c.ran); }));
+    }
+    EXPECT_FALSE(AXMenuActions::triggerMenuItem(*accessibility, *workspace, {"Edit", "Format", "Underline"}));
+    EXPECT_FALSE(AXMenuActions::triggerMenuItem(*accessibility, *workspace, {"File", "Open", "More"}));
+
+    // The tree: the bar's item, the menu standing between, its items; the menu is one element however reached.
+    auto bar = accessibility->attribute(accessibility->applicationElement(window->pid()), AXNames::menuBar);
+    ASSERT_TRUE(bar && bar->element());
+    auto items = accessibility->attribute(*bar->element(), AXNames::children)->elements();
+    ASSERT_TRUE(items && items->size() == 2);
+    EXPECT_EQ(accessibility->attribute(items->back(), AXNames::role)->string(), std::string(AXNames::menuBarItemRole));
+    auto menus = accessibility->attribute(items->back(), AXNames::children)->elements();
+    ASSERT_TRUE(menus && menus->size() == 1);
+    EXPECT_EQ(accessibility->attribute(menus->front(), AXNames::role)->string(), std::string(AXNames::menuRole));
+    EXPECT_EQ(accessibility->attribute(menus->front(), AXNames::parent)->element(), items->back());
+    EXPECT_EQ(accessibility->processIdentifier(menus->front()).value(), window->pid());
+    auto again = accessibility->attribute(items->back(), AXNames::children)->elements();
+    EXPECT_EQ(again->front(), menus->front());
+    EXPECT_EQ(again->front().hash(), menus->front().hash());
+    auto editItems = accessibility->attribute(menus->front(), AXNames::children)->elements();
+    ASSERT_TRUE(editItems && editItems->size() == 2);
+    EXPECT_EQ(accessibility->attribute(editItems->back(), AXNames::title)->string(), "Format");
+    const auto lines = linesOf(report);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("activated"); }), 4);
 }
 
 // No accessible application in front: the focus stands for the PRIMARY selection, whatever client holds it.

@@ -28,6 +28,7 @@
 #include "Platform/Linux/X11/X11Workspace.hpp"
 #include "XClipboardSession.hpp"
 #include "support/ChildProcess.hpp"
+#include "support/ForwardingPasteboard.hpp"
 #include "support/TestSupport.hpp"
 
 namespace cvn {
@@ -43,28 +44,16 @@ const ApplicationIdentity& kXClip = test::kXClipIdentity;
 // The real pasteboard behind a wrapper that counts the monitor's looks at it (each check reads the change
 // count once), so a test can wait until the poll has seen a change instead of sleeping. The ledger is this
 // object's own, which is the one the monitor records into and asks.
-class WatchedPasteboard final : public Pasteboard {
+class WatchedPasteboard final : public test::ForwardingPasteboard {
 public:
-    explicit WatchedPasteboard(Pasteboard& real) : real_(real) {}
+    using ForwardingPasteboard::ForwardingPasteboard;
 
-    PasteboardCapabilities capabilities() const override { return real_.capabilities(); }
     std::int64_t changeCount() override {
         ++checks;
-        return real_.changeCount();
+        return inner().changeCount();
     }
-    std::vector<PasteboardItem> items() override { return real_.items(); }
-    std::vector<PasteboardItem> itemsWith(std::span<const std::string_view> types) override {
-        return real_.itemsWith(types);
-    }
-    std::vector<std::string> types() override { return real_.types(); }
-    std::optional<PasteboardOwner> changeOwner() override { return real_.changeOwner(); }
-    Result<std::int64_t> clearContents() override { return real_.clearContents(); }
-    Result<std::int64_t> write(std::vector<PasteboardItem> items) override { return real_.write(std::move(items)); }
 
     std::int64_t checks = 0;
-
-private:
-    Pasteboard& real_;
 };
 
 class ClipboardMonitorDesktopTest : public ::testing::Test, protected test::XClipboardSession {

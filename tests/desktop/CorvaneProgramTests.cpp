@@ -4,7 +4,8 @@
 // Then one instance per user: a corvane:// URL opened through the desktop's handler reaches the running program,
 // a second start only brings its window forward, a relaunch leaves one instance owning the channel, and another
 // user's connection is not heard. And the whole program on the session's input: a chord snaps a window, text
-// copied by another client becomes a history row.
+// copied by another client becomes a history row, a link handed over with the main window closed still reaches
+// the engines.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/securebits.h>
@@ -12,12 +13,14 @@
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QColor>
 #include <QImage>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +34,7 @@
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/ManualExecutor.hpp"
 #include "CVNKit/Services/Companion/DeckClient.hpp"
+#include "CorvaneProgramFixture.hpp"
 #include "HeadlessBrowser.hpp"
 #include "Platform/Linux/X11/X11Accessibility.hpp"
 #include "Platform/Linux/X11/X11Geometry.hpp"
@@ -49,211 +53,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string capture(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        ::pclose(pipe);
-    }
-    return out;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) out.push_back(line);
-    return out;
-}
-
-struct Geometry {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-Geometry geometry(const std::string& window) {
-    Geometry g;
-    for (const std::string& line : lines(capture("xdotool getwindowgeometry --shell " + window))) {
-        auto value = [&](const char* key) { return std::stoi(line.substr(std::string(key).size())); };
-        if (line.rfind("X=", 0) == 0) g.x = value("X=");
-        if (line.rfind("Y=", 0) == 0) g.y = value("Y=");
-        if (line.rfind("WIDTH=", 0) == 0) g.width = value("WIDTH=");
-        if (line.rfind("HEIGHT=", 0) == 0) g.height = value("HEIGHT=");
-    }
-    return g;
-}
-
-std::string artefact(const std::string& name) {
-    std::filesystem::path folder = std::filesystem::path(CVN_ARTEFACT_DIR) / "program";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
-
-// The most saturated visible pixel of a window's picture (0 for grey).
-int saturation(const std::string& window) {
-    std::string file = artefact("icon-probe.png");
-    if (test::runProgram({"/usr/bin/import", "-window", window, file}) != 0) return -1;
-    QImage image(QString::fromStdString(file));
-    int most = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) most = std::max(most, image.pixelColor(x, y).hsvSaturation());
-    return most;
-}
-
-class CorvaneProgram : public ::testing::Test {
-protected:
-    test::TemporaryFolder folder;
-    pid_t pid = -1;
-    std::filesystem::path log = folder / "corvane.log";
-
-    std::vector<std::pair<std::string, std::string>> environment() const {
-        std::vector<std::pair<std::string, std::string>> all{
-            {"HOME", (folder / "home").string()},
-            {"XDG_DATA_HOME", (folder / "data").string()},
-            {"XDG_CONFIG_HOME", (folder / "config").string()},
-            {"XDG_RUNTIME_DIR", withoutRuntimeDir ? std::string() : (folder / "runtime").string()},
-            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-desktop-tests/bus"},
-            {"QT_QPA_PLATFORM", "xcb"},
-            {"LANG", "en_US.UTF-8"},
-            // Qt and fontconfig keep caches to the end of the process; libxkbcommon-x11 copies atom names
-            // with strndup from unterminated buffers.
-            {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1:strict_string_checks=0"}};
-        all.insert(all.end(), extraEnvironment.begin(), extraEnvironment.end());
-        return all;
-    }
-    std::filesystem::path configFile() const { return folder / "data" / "Corvane" / "config.json"; }
-    std::filesystem::path socketFile() const { return folder / "runtime" / "corvane" / "instance.socket"; }
-    std::vector<pid_t> others;  // instances this test did not start itself (a relaunch's)
-    std::vector<std::pair<std::string, std::string>> extraEnvironment;  // added to the fixture\'s
-    bool withoutRuntimeDir = false;                                     // XDG_RUNTIME_DIR empty, as good as unset
-
-    void SetUp() override {
-        for (const char* sub : {"home", "data", "config", "runtime"}) std::filesystem::create_directories(folder / sub);
-        std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
-    }
-    void TearDown() override {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        for (pid_t other : others) ::kill(other, SIGKILL);
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::printf("--- program log ---\n%s-------------------\n", text.str().c_str());
-    }
-
-    // Writes the configuration the program starts with, through the store itself.
-    void writeConfiguration(const std::function<void(CVNConfiguration&)>& change) {
-        ManualExecutor executor;
-        sim::SimulatedCredentialStore credentials;
-        MapEnvironment env{{"HOME", (folder / "home").string()}, {"XDG_DATA_HOME", (folder / "data").string()}};
-        LanguageManager language{AppLanguage::en};
-        PresetStore store(executor, credentials, env, PresetStoreOptions{std::nullopt, true, &language});
-        store.modify(change);
-        ASSERT_TRUE(store.saveNow().ok());
-    }
-
-    void start(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), CVN_CORVANE_PROGRAM);
-        std::vector<std::string> envStrings = test::mergedEnvironment(environment());
-        std::vector<char*> argv, envp;
-        for (auto& a : arguments) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : envStrings) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-
-    std::string logText() const {
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    // The program's windows that are mapped now (Qt names its windows' class after the program).
-    std::vector<std::string> visibleWindows() const {
-        return lines(capture("xdotool search --onlyvisible --classname '^Corvane$' 2>/dev/null"));
-    }
-    std::string mainWindow() const {
-        for (const std::string& window : visibleWindows())
-            if (geometry(window).width >= 940 && capture("xdotool getwindowname " + window) == "Corvane\n")
-                return window;
-        return {};
-    }
-    // The icon trayer embeds at the bottom edge of the screen, 28 pixels high.
-    std::string trayIcon() const {
-        for (const std::string& window : visibleWindows()) {
-            Geometry g = geometry(window);
-            if (g.height > 0 && g.height <= 28 && g.y >= 1080 - 28) return window;
-        }
-        return {};
-    }
-    // Clicks the icon and waits for the menu window; true when it opened.
-    bool openMenu(const std::string& icon) {
-        std::size_t before = visibleWindows().size();
-        test::runProgram({"xdotool", "mousemove", "--window", icon, "10", "10", "click", "1"});
-        return test::eventually([&] { return visibleWindows().size() > before; }, 10s);
-    }
-    std::optional<bool> storedEngineEnabled() const {
-        std::ifstream in(configFile());
-        if (!in) return std::nullopt;
-        nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
-        if (json.is_discarded()) return std::nullopt;
-        return json["preferences"]["isEngineEnabled"].get<bool>();
-    }
-    // The program's processes that run in this test's session (its runtime folder), zombies left out.
-    std::vector<pid_t> runningInstances() const {
-        std::vector<pid_t> found;
-        const std::string mark = "XDG_RUNTIME_DIR=" + (folder / "runtime").string();
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-            std::error_code ignored;
-            if (std::filesystem::read_symlink(entry.path() / "exe", ignored) != CVN_CORVANE_PROGRAM) continue;
-            std::ifstream in(entry.path() / "environ", std::ios::binary);
-            std::string variable;
-            bool ours = false;
-            while (std::getline(in, variable, '\0')) ours = ours || variable == mark;
-            if (ours) found.push_back(static_cast<pid_t>(std::stoi(name)));
-        }
-        return found;
-    }
-    bool logSays(const std::string& text) const { return logText().find(text) != std::string::npos; }
-    std::size_t logCount(const std::string& text) const {
-        std::string all = logText();
-        std::size_t count = 0;
-        for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++count;
-        return count;
-    }
-    // A rule without a trigger of its own, run by its name through corvane://rule?name=…, that touches a file.
-    static TriggerRule touchRule(const std::string& name, const std::filesystem::path& file) {
-        TriggerRule rule;
-        rule.id = Uuid::random();
-        rule.name = name;
-        rule.trigger = TriggerKind::keyboardShortcut(
-            KeyboardShortcutSpec{15, CVNModifierFlags::command | CVNModifierFlags::option | CVNModifierFlags::shift,
-                                 "R", KeyPressMode::singlePress});
-        rule.context = AppContext::global();
-        rule.showHUDFeedback = false;
-        rule.steps.push_back(ActionStep{Uuid::random(), true, ActionKind::shellScript("touch " + file.string(), "")});
-        return rule;
-    }
-    int waitForExit(std::chrono::milliseconds deadline) {
-        int status = 0;
-        bool ended = test::eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, deadline);
-        if (!ended) return -1;
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-};
+using test::artefact;
+using test::capture;
+using test::CorvaneProgram;
+using test::geometry;
+using test::lines;
+using test::saturation;
 
 TEST_F(CorvaneProgram, OnTheSimulatedDesktopTheTrayPausesAndAQuitRightAfterAnEditKeepsIt) {
     writeConfiguration([](CVNConfiguration& c) { c.preferences.isEngineEnabled = true; });
@@ -417,7 +222,8 @@ TEST_F(ProgramInstance, ARelaunchLeavesExactlyOneInstanceThatOwnsTheChannel) {
         20s))
         << logText();
     others = now;
-    EXPECT_TRUE(logSays("info  quit: configuration saved"));
+    // The old instance left through the quit path; nothing was edited, so nothing was written.
+    EXPECT_TRUE(logSays("info  quit: configuration unchanged since its last save"));
     EXPECT_TRUE(std::filesystem::exists(socketFile()));
 
     // The new instance is the one later starts reach.
@@ -444,7 +250,11 @@ TEST_F(ProgramInstance, AnotherUsersConnectionIsNotHeard) {
         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(12);
         const char request[] = "open corvane://rule?name=Test\n";
-        if (::write(fd, request, sizeof request - 1) != static_cast<ssize_t>(sizeof request - 1)) ::_exit(13);
+        // The program may close the connection before the request is written: that is not being heard either
+        // (MSG_NOSIGNAL, so it does not end the child with SIGPIPE).
+        ssize_t sent = ::send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
+        if (sent < 0 && (errno == EPIPE || errno == ECONNRESET)) ::_exit(0);
+        if (sent != static_cast<ssize_t>(sizeof request - 1)) ::_exit(13);
         char answer[64];
         ssize_t got = ::read(fd, answer, sizeof answer);
         ::_exit(got <= 0 ? 0 : 1);
@@ -496,7 +306,7 @@ protected:
         return linux_backend::X11Geometry::outerFrame(linux_backend::readClientArea(*x, w).value_or(Rect{}), extents);
     }
     linux_backend::XWindow testWindow(const Rect& client) {
-        linux_backend::XWindow w = test::makePlainWindow(*x, test::PlainWindowSpec{client, "snap me", {}, {}});
+        linux_backend::XWindow w = test::makePlainWindow(*x, test::PlainWindowSpec{client, "snap me", {}, {}, std::nullopt, false});
         EXPECT_TRUE(test::waitManaged(*x, w));
         test::runProgram({"xdotool", "windowactivate", "--sync", std::to_string(w)});
         EXPECT_TRUE(test::eventually([&] { return x->activeWindow() == w; }, 5s));
@@ -627,6 +437,53 @@ TEST_F(ProgramEndToEnd, ATileOfTheDeckPageTheProgramServesFiresItsRuleFromChromi
     std::ofstream(artefact("deck-page.png"), std::ios::binary)
         << test::base64Decoded((*shot)["result"]["data"].get<std::string>());
     browser.call("Browser.close");
+}
+
+// With the main window closed, a link handed over by a second start changes the tiling mode; the sync that change
+// ends in schedules the push, so the synced copy follows.
+TEST_F(ProgramEndToEnd, ATileLinkWithAClosedMainWindowReachesTheSyncedCopy) {
+    // The synced folder the program uses by default is there, and folder sync is on.
+    const std::filesystem::path syncedCopy = folder / "home" / "Library" / "Mobile Documents" / "com~apple~CloudDocs" /
+                                             "Corvane" / "Corvane-Sync.cvnpreset";
+    std::filesystem::create_directories(syncedCopy.parent_path().parent_path());
+    writeConfiguration([](CVNConfiguration& c) {
+        c.preferences.iCloudSyncEnabled = true;
+        c.autoTilingConfig.mode = TilingLayoutMode::masterStack;
+    });
+    auto syncedMode = [&]() -> std::string {
+        std::ifstream in(syncedCopy);
+        nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+        if (json.is_discarded()) return {};
+        return json["autoTilingConfig"].value("mode", "");
+    };
+    auto inode = [&]() -> ino_t {
+        struct stat info {};
+        return ::stat(syncedCopy.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    startProgram({"--verbose"});
+    // The start pushes the copy as it stands, and its first sync pushes once more 2 s later (each push a new
+    // file): a link within those 2 s would ride on that push, so the test waits it out. A start slow enough for
+    // the copy to count as newer makes no second push, and none that could be mistaken for the link's.
+    ASSERT_TRUE(test::eventually([&] { return syncedMode() == "masterStack"; }, 15s)) << logText();
+    const ino_t first = inode();
+    (void)test::eventually([&] { return inode() != first; }, 6s);
+    ASSERT_EQ(syncedMode(), "masterStack");
+
+    // Closed by its title bar's close button (openbox's rightmost, 10 pixels in from the corner), as the user does.
+    const auto window = static_cast<linux_backend::XWindow>(std::stoul(mainWindow()));
+    std::optional<Rect> client = linux_backend::readClientArea(*x, window);
+    ASSERT_TRUE(client);
+    test::runProgram({"xdotool", "mousemove", std::to_string(static_cast<int>(client->maxX()) - 10),
+                      std::to_string(static_cast<int>(client->minY()) - 10), "click", "1"});
+    ASSERT_TRUE(test::eventually([&] { return mainWindow().empty(); }, 10s)) << "the window did not close";
+    ASSERT_NE(::waitpid(pid, nullptr, WNOHANG), pid) << "closing the window ended the program";
+
+    EXPECT_EQ(test::runProgram({CVN_CORVANE_PROGRAM, "corvane://tile?mode=grid"}, environment()), 0);
+    EXPECT_TRUE(test::eventually([&] { return logSays("info  instance: URL from another start"); }, 10s));
+    EXPECT_TRUE(test::eventually([&] { return syncedMode() == "grid"; }, 10s))
+        << "synced copy holds " << syncedMode() << "\n"
+        << logText();
+    EXPECT_TRUE(mainWindow().empty());
 }
 
 // PulseAudio of the test's own whose default source is its null sink's monitor: what paplay plays there is what

@@ -1,6 +1,6 @@
 // Runs inside tests/desktop/x-session and, within it, tests/desktop/secret-session --no-keyring: a private Xvfb with
 // openbox and a private session bus. Each test starts what it talks to: a PulseAudio server with a null sink, MPRIS
-// players, and a logind stand-in on the private bus in place of the system bus.
+// players, a logind stand-in on the private bus in place of the system bus, and a screen saver.
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "CVNKit/Foundation/Environment.hpp"
+#include "CVNKit/Foundation/VirtualClock.hpp"
 #include "FakeDBusService.hpp"
 #include "Platform/Linux/Common/LinuxSystemControls.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
@@ -246,17 +247,29 @@ constexpr const char* kManagerXml = R"(<node><interface name="org.freedesktop.lo
 constexpr const char* kSessionXml = R"(<node><interface name="org.freedesktop.login1.Session">
   <method name="SetBrightness"><arg name="subsystem" type="s" direction="in"/>
   <arg name="name" type="s" direction="in"/><arg name="brightness" type="u" direction="in"/></method>
+  <property name="LockedHint" type="b" access="read"/>
   </interface></node>)";
+
+// The stand-in's session: a screen locker (when there is one) locks it as LockSession asks.
+struct LockState {
+    std::atomic<bool> lockerListens{true};
+    std::atomic<bool> locked{false};
+};
 
 struct Logind : SessionCheck {
     test::TemporaryFolder sys;
+    std::shared_ptr<LockState> lockState = std::make_shared<LockState>();
     FakeDBusService logind{
         sessionBus(),
         "org.freedesktop.login1",
         {{"/org/freedesktop/login1", kManagerXml}, {"/org/freedesktop/login1/session/_37", kSessionXml}},
-        [](const std::string& method, GVariant*) -> GVariant* {
+        [state = lockState](const std::string& method, GVariant*) -> GVariant* {
             if (method == "GetSession") return g_variant_new("(o)", "/org/freedesktop/login1/session/_37");
+            if (method == "LockSession" && state->lockerListens) state->locked = true;
             return g_variant_new("()");
+        },
+        [state = lockState](const std::string& name) -> GVariant* {
+            return name == "LockedHint" ? g_variant_new_boolean(state->locked) : nullptr;
         }};
     MapEnvironment env = sessionEnvironment();
 
@@ -279,10 +292,78 @@ struct Logind : SessionCheck {
 TEST_F(Logind, LockAsksForTheSessionOfTheEnvironmentOrTheCallersOwn) {
     LinuxSystemControls controls(env);
     perform(controls, SystemControl::lockScreen);
+    lockState->locked = false;
     env.unset("XDG_SESSION_ID");
     LinuxSystemControls own(env);
     perform(own, SystemControl::lockScreen);
-    EXPECT_EQ(calls(), (Strings{"LockSession('7',)", "LockSession('auto',)"}));
+    Strings locks;
+    for (const std::string& call : calls())
+        if (call.starts_with("LockSession")) locks.push_back(call);
+    EXPECT_EQ(locks, (Strings{"LockSession('7',)", "LockSession('auto',)"}));
+}
+
+// The wait for the locker's answer on a virtual clock: each pause moves it on, and may let the locker answer.
+struct LockWait {
+    VirtualClock clock;
+    Duration elapsed() const { return clock.now(ClockKind::monotonic) - start; }
+    Duration start = clock.now(ClockKind::monotonic);
+    std::function<void()> onPause;
+    LockAnswerWait wait() {
+        LockAnswerWait wait;
+        wait.clock = &clock;
+        wait.pause = [this](Duration d) {
+            clock.advance(d);
+            if (onPause) onPause();
+        };
+        return wait;
+    }
+};
+
+TEST_F(Logind, ALockCountsOnlyWhenTheSessionSaysLockedWithinTwoSeconds) {
+    ASSERT_EQ(LockAnswerWait::kWait, 2s);
+    struct Case {
+        const char* name;
+        std::optional<Duration> answersAfter;  // none: no locker listens
+        bool locks;
+    };
+    for (const Case& c : {Case{"a locker that locks at once", 0s, true}, Case{"one that answers late", 1500ms, true},
+                          Case{"one that answers too late", 2500ms, false}, Case{"none", std::nullopt, false}}) {
+        SCOPED_TRACE(c.name);
+        lockState->locked = false;
+        lockState->lockerListens = c.answersAfter == Duration(0s);
+        LockWait wait;
+        wait.onPause = [&] {
+            if (c.answersAfter && wait.elapsed() >= *c.answersAfter) lockState->locked = true;
+        };
+        LinuxSystemControls controls(env, {}, wait.wait());
+        Status locked = controls.perform(SystemControl::lockScreen);
+        EXPECT_EQ(locked.ok(), c.locks);
+        if (c.locks) continue;
+        EXPECT_EQ(locked.error().code, static_cast<std::int64_t>(SystemControlsErrorCode::failed));
+        EXPECT_EQ(locked.error().description, "No screen locker answered");
+        EXPECT_GE(wait.elapsed(), 2s);
+        EXPECT_LT(wait.elapsed(), 2s + LockAnswerWait::kInterval * 2);
+    }
+}
+
+constexpr const char* kScreenSaverXml = R"(<node><interface name="org.freedesktop.ScreenSaver">
+  <method name="GetActive"><arg name="active" type="b" direction="out"/></method>
+  </interface></node>)";
+
+TEST_F(Logind, TheSessionBussScreenSaverAnswersForALockerThatLeavesTheHintAlone) {
+    lockState->lockerListens = false;
+    FakeDBusService saver(sessionBus(), "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", kScreenSaverXml,
+                          [](const std::string& method, GVariant*) -> GVariant* {
+                              if (method == "GetActive") return g_variant_new("(b)", TRUE);
+                              return nullptr;
+                          });
+    ASSERT_TRUE(saver.serving());
+    LockWait wait;
+    LinuxSystemControls controls(env, {}, wait.wait());
+    perform(controls, SystemControl::lockScreen);
+    EXPECT_EQ(wait.elapsed(), 0s);
+    ASSERT_FALSE(saver.calls().empty());
+    EXPECT_EQ(saver.calls().front().method, "GetActive");
 }
 
 TEST_F(Logind, BrightnessStepsTheFirstBacklightBySixteenthsWithinItsRange) {

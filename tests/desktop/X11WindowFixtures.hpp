@@ -1,12 +1,17 @@
 #pragma once
 // For the window and display tests of the X11 tier and their benchmark: plain XCB windows whose frames are exact
-// (a terminal rounds its size to character cells), and a workspace that knows only which application is in front.
+// (a terminal rounds its size to character cells), xterms (one process per window, sizes in cells), and a workspace
+// that knows only which application is in front.
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +22,8 @@
 #include "CVNKit/Platform/Workspace.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
 
+extern char** environ;
+
 namespace cvn::test {
 
 struct PlainWindowSpec {
@@ -24,6 +31,9 @@ struct PlainWindowSpec {
     std::string title = "plain";
     std::vector<std::string> types;   // _NET_WM_WINDOW_TYPE_…
     std::vector<std::string> states;  // _NET_WM_STATE_… to start with
+    std::optional<std::uint32_t> desktop;  // _NET_WM_DESKTOP to start on (0xFFFFFFFF: every desktop)
+    bool undecorated = false;               // asks for no frame (_MOTIF_WM_HINTS), as client-side decorations do
+    std::string wmClass = std::string("plain\0Plain\0", 12);  // WM_CLASS: instance and class, each ended by NUL
 };
 
 // A mapped top-level window of this process, asking for the frame, types and states it is given.
@@ -47,7 +57,7 @@ inline linux_backend::XWindow makePlainWindow(linux_backend::XcbConnection& x, c
     };
     set8("WM_NAME", "STRING", spec.title);
     set8("_NET_WM_NAME", "UTF8_STRING", spec.title);
-    set8("WM_CLASS", "STRING", std::string("plain\0Plain\0", 12));
+    set8("WM_CLASS", "STRING", spec.wmClass);
     std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
     // The position is the user's (USPosition), so the window manager keeps it.
@@ -56,6 +66,14 @@ inline linux_backend::XWindow makePlainWindow(linux_backend::XcbConnection& x, c
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
     if (!spec.types.empty()) setAtoms("_NET_WM_WINDOW_TYPE", spec.types);
     if (!spec.states.empty()) setAtoms("_NET_WM_STATE", spec.states);
+    if (spec.undecorated) {
+        const std::uint32_t motif[5] = {2, 0, 0, 0, 0};  // the decorations flag, and none of them
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom("_MOTIF_WM_HINTS"), x.atom("_MOTIF_WM_HINTS"), 32, 5,
+                            motif);
+    }
+    if (spec.desktop)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+                            &*spec.desktop);
     xcb_map_window(c, w);
     xcb_flush(c);
     return w;
@@ -73,6 +91,47 @@ inline bool waitManaged(linux_backend::XcbConnection& x, linux_backend::XWindow 
     }
     return false;
 }
+
+// An xterm started with these arguments after `xterm`, in the given environment ("NAME=value" each; none: this
+// process's), stopped and reaped with its owner.
+class Xterm {
+public:
+    explicit Xterm(std::vector<std::string> arguments = {}, std::vector<std::string> environment = {}) {
+        // The font every X server has, so its cells are the same everywhere (and xterm warns of none missing).
+        arguments.insert(arguments.begin(), {"xterm", "-fn", "fixed"});
+        std::vector<char*> argv, envp;
+        for (auto& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (::posix_spawnp(&pid_, "xterm", nullptr, nullptr, argv.data(), environment.empty() ? environ : envp.data()) !=
+            0)
+            pid_ = -1;
+    }
+    ~Xterm() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    Xterm(const Xterm&) = delete;
+    Xterm& operator=(const Xterm&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Its window once the window manager has framed it (xterm names its process in _NET_WM_PID); 0 at the deadline.
+    linux_backend::XWindow window(linux_backend::XcbConnection& x,
+                                  std::chrono::milliseconds deadline = std::chrono::milliseconds(10000)) {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (pid_ > 0 && std::chrono::steady_clock::now() < end) {
+            for (linux_backend::XWindow w : x.clientList())
+                if (x.windowPid(w) == pid_ && x.property32(w, "_NET_FRAME_EXTENTS", "CARDINAL")) return w;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
 
 // Knows which application is in front (the active window's, through the Accessibility port) and nothing else: the
 // window manager finds the focused window through it.

@@ -1,6 +1,5 @@
-// Runs inside tests/desktop/x-session: two monitors (LEFT and RIGHT, 1920×1080 side by side), openbox, and trayer
-// as a 28-pixel dock at the bottom of LEFT. The windows are plain XCB windows of the test's own, so their frames are
-// exact; the user is played by xdotool and the test's own connection.
+// Windows over EWMH and displays over XRandR, inside tests/desktop/x-session (the session X11WindowsTest.hpp
+// describes), and a chord on the real tap that snaps a window.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -20,6 +19,7 @@
 #include "CVNKit/Foundation/VirtualClock.hpp"
 #include "CVNKit/Input/CGEventTapManager.hpp"
 #include "CVNKit/Input/InputTestSupport.hpp"
+#include "Platform/Linux/Common/LinuxAccessibility.hpp"
 #include "Platform/Linux/Common/UnavailablePorts.hpp"
 #include "Platform/Linux/X11/X11Accessibility.hpp"
 #include "Platform/Linux/X11/X11Displays.hpp"
@@ -27,6 +27,7 @@
 #include "Platform/Linux/X11/X11Workspace.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
 #include "X11WindowFixtures.hpp"
+#include "X11WindowsTest.hpp"
 #include "XSessionSupport.hpp"
 #include "support/TestSupport.hpp"
 
@@ -35,111 +36,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::eventually;
-
-constexpr double kDock = 28;  // trayer's height at the bottom of LEFT
-
-test::PlainWindowSpec at(Rect client, std::string title) {
-    test::PlainWindowSpec spec;
-    spec.client = client;
-    spec.title = std::move(title);
-    return spec;
-}
-test::PlainWindowSpec ofType(std::string type) {
-    test::PlainWindowSpec spec;
-    spec.types = {std::move(type)};
-    return spec;
-}
-test::PlainWindowSpec inState(std::string state) {
-    test::PlainWindowSpec spec;
-    spec.states = {std::move(state)};
-    return spec;
-}
-
-void run(const std::string& command) {
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-struct X11WindowsTest : ::testing::Test {
-    ManualExecutor main;
-    MapEnvironment env{{"DISPLAY", Environment::process().get("DISPLAY").value_or("")}};
-    std::unique_ptr<XcbConnection> x;
-    std::unique_ptr<X11Accessibility> ax;
-    std::unique_ptr<X11Displays> displays;
-    std::unique_ptr<test::FrontmostByActiveWindow> workspace;
-    std::unique_ptr<AXWindowManager> manager;
-    std::vector<XWindow> made;
-
-    void SetUp() override {
-        auto opened = XcbConnection::open(env);
-        ASSERT_TRUE(opened.ok()) << "run inside tests/desktop/x-session";
-        x = std::move(opened).value();
-        auto windows = X11Accessibility::open(main, env, makeUnavailableAccessibility("menus come later"));
-        ASSERT_TRUE(windows.ok()) << windows.error().description;
-        ax = std::move(windows).value();
-        auto monitors = X11Displays::open(main, env);
-        ASSERT_TRUE(monitors.ok()) << monitors.error().description;
-        displays = std::move(monitors).value();
-        workspace = std::make_unique<test::FrontmostByActiveWindow>(*ax);
-        manager = std::make_unique<AXWindowManager>(*ax, *workspace, *displays);
-    }
-    void TearDown() override {
-        if (!x) return;
-        for (XWindow w : made) xcb_destroy_window(x->raw(), w);
-        xcb_flush(x->raw());
-    }
-
-    XWindow window(test::PlainWindowSpec spec = {}) {
-        XWindow w = test::makePlainWindow(*x, spec);
-        made.push_back(w);
-        EXPECT_TRUE(test::waitManaged(*x, w)) << "the window manager took the window";
-        return w;
-    }
-    void close(XWindow w) {
-        xcb_destroy_window(x->raw(), w);
-        xcb_flush(x->raw());
-        made.erase(std::remove(made.begin(), made.end(), w), made.end());
-    }
-    AccessibilityElement element(XWindow w) { return ax->windowElement(w); }
-    std::optional<Rect> frame(XWindow w) { return manager->axFrame(element(w)); }
-    void activate(XWindow w) {
-        test::requestActivation(*x, w);
-        ASSERT_TRUE(eventually([&] { return x->activeWindow() == w; }));
-    }
-    // The client area as the X server has it, in root coordinates.
-    Rect clientArea(XWindow w) { return readClientArea(*x, w).value_or(Rect{}); }
-    FrameExtents extents(XWindow w) {
-        return X11Geometry::frameExtents(
-            x->property32(w, "_NET_FRAME_EXTENTS", "CARDINAL").value_or(std::vector<std::uint32_t>{}));
-    }
-    std::vector<std::string> states(XWindow w) {
-        std::vector<std::string> names;
-        for (XAtom a : x->property32(w, "_NET_WM_STATE", "ATOM").value_or(std::vector<std::uint32_t>{}))
-            names.push_back(x->atomName(a));
-        return names;
-    }
-    // As the user would with the title bar's button: the window manager maximises it.
-    void maximise(XWindow w) {
-        const std::uint32_t add[] = {1, x->atom("_NET_WM_STATE_MAXIMIZED_VERT"),
-                                     x->atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2, 0};
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = w;
-        event.type = x->atom("_NET_WM_STATE");
-        std::copy(std::begin(add), std::end(add), event.data.data32);
-        xcb_send_event(x->raw(), 0, x->root(),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&event));
-        xcb_flush(x->raw());
-        ASSERT_TRUE(eventually([&] { return hasState(w, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
-        // Windows start on LEFT, which it then fills above the dock.
-        ASSERT_TRUE(eventually([&] { return frame(w) == Rect{{0, 0}, {1920, 1080 - kDock}}; }));
-    }
-    bool hasState(XWindow w, std::string_view state) {
-        auto all = states(w);
-        return std::find(all.begin(), all.end(), state) != all.end();
-    }
-};
 
 // ---- Displays -----------------------------------------------------------------------------------------------
 
@@ -326,11 +222,79 @@ TEST_F(X11WindowsTest, AWindowClosedAfterASnapLeavesNoUndoEntry) {
     EXPECT_TRUE(manager->undoFramesByWindowHash().empty());
 }
 
+// The AT-SPI side of the Linux port, counting every call that would reach the accessibility bus.
+class CountingMenuSide final : public Accessibility {
+public:
+    AccessibilityCapabilities capabilities() const override { return inner_->capabilities(); }
+    AccessibilityElement applicationElement(ProcessId pid) override { return inner_->applicationElement(pid); }
+    AccessibilityElement systemWideElement() override { return inner_->systemWideElement(); }
+    Result<AccessibilityElement> elementAtPosition(Point point) override {
+        ++calls;
+        return inner_->elementAtPosition(point);
+    }
+    Result<ProcessId> processIdentifier(const AccessibilityElement& e) override {
+        ++calls;
+        return inner_->processIdentifier(e);
+    }
+    Result<AccessibilityValue> attribute(const AccessibilityElement& e, std::string_view name) override {
+        ++calls;
+        return inner_->attribute(e, name);
+    }
+    Status setAttribute(const AccessibilityElement& e, std::string_view name, const AccessibilityValue& v) override {
+        ++calls;
+        return inner_->setAttribute(e, name, v);
+    }
+    Result<bool> isAttributeSettable(const AccessibilityElement& e, std::string_view name) override {
+        ++calls;
+        return inner_->isAttributeSettable(e, name);
+    }
+    Status performAction(const AccessibilityElement& e, std::string_view action) override {
+        ++calls;
+        return inner_->performAction(e, action);
+    }
+    Status setFrame(const AccessibilityElement& e, const Rect& frame) override {
+        ++calls;
+        return inner_->setFrame(e, frame);
+    }
+    ObserverToken addFocusedElementObserver(FocusHandler h) override {
+        return inner_->addFocusedElementObserver(std::move(h));
+    }
+    bool removeFocusedElementObserver(ObserverToken t) override { return inner_->removeFocusedElementObserver(t); }
+    ObserverToken addWindowDestroyedObserver(WindowDestroyedHandler h) override {
+        return inner_->addWindowDestroyedObserver(std::move(h));
+    }
+    bool removeWindowDestroyedObserver(ObserverToken t) override { return inner_->removeWindowDestroyedObserver(t); }
+
+    int calls = 0;
+
+private:
+    std::unique_ptr<Accessibility> inner_ = makeUnavailableAccessibility("no accessibility bus here");
+};
+
+TEST_F(X11WindowsTest, FrameWritesThroughTheLinuxPortAreTheWindowSidesAloneAndNeverAskAtspi) {
+    auto windowSide = X11Accessibility::open(main, env, makeUnavailableAccessibility("answered by the other side"));
+    ASSERT_TRUE(windowSide.ok());
+    auto counting = std::make_unique<CountingMenuSide>();
+    CountingMenuSide& menus = *counting;
+    LinuxAccessibility port(std::move(windowSide).value(), std::move(counting));
+    AXWindowManager linuxManager(port, *workspace, *displays);
+    EXPECT_TRUE(port.capabilities().frameWrites);
+
+    XWindow w = window();
+    AccessibilityElement e = *port.elementAtPosition({300, 250});
+    menus.calls = 0;
+    for (const Rect& target : {Rect{{0, 0}, {960, 1080 - kDock}}, Rect{{960, 0}, {960, 1080 - kDock}}}) {
+        ASSERT_TRUE(linuxManager.setAXFrame(target, e));
+        EXPECT_EQ(frame(w), target);
+    }
+    EXPECT_EQ(menus.calls, 0) << "a frame write reads and writes windows only";
+}
+
 // ---- End to end: the chord on the real tap moves the window -------------------------------------------------
 
 constexpr std::uint16_t kLeftArrow = 123, kDelete = 51;
 
-struct ChordSnapTest : X11WindowsTest {
+struct ChordSnapTest : X11SnapEngineTest {
     VirtualClock clock;
     ManualExecutor tapExecutor{clock};
     ManualExecutor ticks{clock};
@@ -338,20 +302,11 @@ struct ChordSnapTest : X11WindowsTest {
     ManualExecutor retries{retryClock};
     std::unique_ptr<X11InputTap> tap;
     std::shared_ptr<CGEventTapManager> tapManager;
-    // The program's own path: the snap engine over the real workspace, which names the frontmost application.
-    std::unique_ptr<X11Workspace> realWorkspace;
-    std::unique_ptr<SnapEngine> engine;
     Guarded<int> snaps;  // finished on the main executor
 
     void SetUp() override {
-        X11WindowsTest::SetUp();
+        X11SnapEngineTest::SetUp();
         if (HasFatalFailure()) return;
-        realWorkspace = X11Workspace::start(main, env);
-        engine = std::make_unique<SnapEngine>(*ax, *realWorkspace, *displays);
-        WindowSnapConfig config;
-        config.gapPadding = 0;
-        config.outerPadding = 0;
-        engine->updateConfig(config, {});
         auto opened = X11InputTap::open(env, &retries);
         ASSERT_TRUE(opened.ok()) << opened.error().description;
         tap = std::move(opened).value();
@@ -373,9 +328,7 @@ struct ChordSnapTest : X11WindowsTest {
     void TearDown() override {
         tapManager.reset();
         tap.reset();
-        engine.reset();
-        realWorkspace.reset();
-        X11WindowsTest::TearDown();
+        X11SnapEngineTest::TearDown();
     }
 
     void snap(SnapLayout layout) { engine->snapFocusedWindow(layout); }

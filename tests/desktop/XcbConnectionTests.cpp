@@ -11,6 +11,7 @@
 #include "XSessionSupport.hpp"
 #include "support/TestSupport.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
+#include "Platform/Linux/Session/DesktopEntries.hpp"
 
 namespace cvn::linux_backend {
 namespace {

@@ -34,4 +34,13 @@ bool setModificationTime(const std::filesystem::path& file, Date when) {
     return ::utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
 }
 
+std::optional<std::string_view> otherSystemChordWord(std::string_view text) {
+    static constexpr std::string_view kWords[] = {
+        "⌘", "⌥", "⌃", "⇧", "⏎", "⇥", "⌫", "⎋", "Control + Option", "Control+Option", "Option+Shift+Command",
+    };
+    for (std::string_view word : kWords)
+        if (text.find(word) != std::string_view::npos) return word;
+    return std::nullopt;
+}
+
 }  // namespace cvn::test

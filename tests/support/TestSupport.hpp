@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "CVNKit/Foundation/Date.hpp"
@@ -38,5 +40,9 @@ bool eventually(F condition, std::chrono::milliseconds deadline = std::chrono::m
 
 // Sets the file's access and modification times to `when`; false when the file system refuses.
 bool setModificationTime(const std::filesystem::path& file, Date when);
+
+// The first glyph or phrase in `text` that spells a chord with another system's modifier keys ("⌘", "⏎",
+// "Control+Option"), or none. Chords on screen use the Linux names ("Ctrl+Alt+K", "Enter").
+std::optional<std::string_view> otherSystemChordWord(std::string_view text);
 
 }  // namespace cvn::test

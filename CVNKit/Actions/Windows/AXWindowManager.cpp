@@ -96,17 +96,24 @@ bool AXWindowManager::setAXFrame(const Rect& axFrame, const AccessibilityElement
             enhancedApp = app;
     }
 
-    auto size = AccessibilityValue::ofSize(axFrame.size);
-    // The size first so the position fits on the screen, then again in case the old position had clamped it.
-    bool sized = accessibility_.setAttribute(window, AXNames::size, size).ok();
-    bool placed =
-        accessibility_.setAttribute(window, AXNames::position, AccessibilityValue::ofPoint(axFrame.origin)).ok();
-    bool resized = accessibility_.setAttribute(window, AXNames::size, size).ok();
+    bool written = false;
+    if (accessibility_.capabilities().frameWrites) {
+        // One request: nothing waits for an intermediate frame the window may round or clamp on its own.
+        written = accessibility_.setFrame(window, axFrame).ok();
+    } else {
+        auto size = AccessibilityValue::ofSize(axFrame.size);
+        // The size first so the position fits on the screen, then again in case the old position had clamped it.
+        bool sized = accessibility_.setAttribute(window, AXNames::size, size).ok();
+        bool placed =
+            accessibility_.setAttribute(window, AXNames::position, AccessibilityValue::ofPoint(axFrame.origin)).ok();
+        bool resized = accessibility_.setAttribute(window, AXNames::size, size).ok();
+        written = sized || placed || resized;
+    }
 
     if (enhancedApp)
         (void)accessibility_.setAttribute(*enhancedApp, AXNames::enhancedUserInterface,
                                           AccessibilityValue::ofBool(true));
-    return sized || placed || resized;
+    return written;
 }
 
 bool AXWindowManager::isWindowDraggableOrMovable(const AccessibilityElement& window) {

@@ -59,8 +59,9 @@ public:
     // Takes the recorded frame and writes it back; false when none was recorded. The entry is gone either way.
     bool restorePreviousFrame(const AccessibilityElement& window);
 
-    // Writes a frame: size, position, size again, with the application's enhanced interface switched off meanwhile
-    // where it was on. True when at least one of the three writes succeeded.
+    // Writes a frame: at once where the desktop writes whole frames, else size, position, size again; with the
+    // application's enhanced interface switched off meanwhile where it was on. True when the whole-frame write, or
+    // at least one of the three, succeeded.
     bool setAppKitFrame(const Rect& appKitFrame, const AccessibilityElement& window, bool recordUndo);
     bool setAXFrame(const Rect& axFrame, const AccessibilityElement& window);
 

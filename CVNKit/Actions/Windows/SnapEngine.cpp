@@ -10,7 +10,8 @@ namespace cvn {
 
 namespace {
 
-// A window whose origin moved by this much or less has not been dragged.
+// A window whose origin moved by this much or less has not been dragged; one whose size changed by more is being
+// resized by a border.
 constexpr double kMovedThreshold = 0.5;
 
 }  // namespace
@@ -43,6 +44,10 @@ std::vector<CustomSnapZone> SnapEngine::customZones() const {
 
 std::optional<SnapPreviewTarget> SnapEngine::currentPreviewTarget() const {
     return state_.withLock([](const State& s) { return s.currentPreviewTarget; });
+}
+
+bool SnapEngine::isMovingWindow() const {
+    return state_.withLock([](const State& s) { return s.draggedWindowMoved; });
 }
 
 std::optional<ModifierDragSession> SnapEngine::activeModifierSession() const {
@@ -95,7 +100,8 @@ void SnapEngine::handleLeftMouseDragged(Point cgPoint, std::uint64_t flags) {
     auto target = SnapGeometry::detectSnapTarget(ScreenCoordinateConverter::cgPointToAppKit(cgPoint, height), screens,
                                                  config, customZones, activateCustomZones);
     // Only a drag that moves the captured window snaps: selecting text or dragging a file towards a screen edge
-    // leaves the window where it is. The frame is read only once there is a zone to show.
+    // leaves the window where it is, and dragging its left or top border there moves its origin but resizes it.
+    // The frame is read only once there is a zone to show.
     bool moved = alreadyMoved;
     if (target && window && start && !moved) {
         moved = capturedWindowMoved(*window, *start);
@@ -140,8 +146,10 @@ std::optional<Rect> SnapEngine::targetRect(const SnapPreviewTarget& target, cons
 bool SnapEngine::capturedWindowMoved(const AccessibilityElement& window, const Rect& startFrame) {
     auto now = windowManager_.axFrame(window);
     if (!now) return false;
-    return std::abs(now->minX() - startFrame.minX()) > kMovedThreshold ||
-           std::abs(now->minY() - startFrame.minY()) > kMovedThreshold;
+    const bool sameSize = std::abs(now->width() - startFrame.width()) <= kMovedThreshold &&
+                          std::abs(now->height() - startFrame.height()) <= kMovedThreshold;
+    return sameSize && (std::abs(now->minX() - startFrame.minX()) > kMovedThreshold ||
+                        std::abs(now->minY() - startFrame.minY()) > kMovedThreshold);
 }
 
 void SnapEngine::showPreview(const Rect& appKitRect, const std::string& title) {

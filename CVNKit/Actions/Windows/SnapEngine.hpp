@@ -1,8 +1,8 @@
 #pragma once
-// Window snapping: the focused window to a layout on request; a window dragged into a screen-edge hot zone or a
-// custom zone, with a live preview while it is over one and the snap on release; and the modifier-held move and
-// resize. The engine owns the one window manager, whose undo map the tiler and the workspaces share, so a
-// restorePrevious undoes whichever of them moved the window first.
+// Window snapping: the focused window to a layout on request; a window dragged (moved, not resized by a border)
+// into a screen-edge hot zone or a custom zone, with a live preview while it is over one and the snap on release;
+// and the modifier-held move and resize. The engine owns the one window manager, whose undo map the tiler and the
+// workspaces share, so a restorePrevious undoes whichever of them moved the window first.
 //
 // It draws nothing: the preview goes to a presenter it refers to without owning.
 //
@@ -67,6 +67,8 @@ public:
 
     // What the drag is over now, when it is dragging a window.
     std::optional<SnapPreviewTarget> currentPreviewTarget() const;
+    // The drag in progress moves the window it captured (seen once the pointer reached a zone); false between drags.
+    bool isMovingWindow() const;
     std::optional<ModifierDragSession> activeModifierSession() const;
 
 private:
@@ -84,6 +86,7 @@ private:
     };
 
     std::optional<Rect> targetRect(const SnapPreviewTarget& target, const WindowSnapConfig& config) const;
+    // Moved from where the drag found it, with its size unchanged.
     bool capturedWindowMoved(const AccessibilityElement& window, const Rect& startFrame);
     void showPreview(const Rect& appKitRect, const std::string& title);
     void hidePreview();

@@ -14,6 +14,7 @@
 #include "CVNKit/Foundation/Unicode.hpp"
 #include "CVNKit/Foundation/UrlComponents.hpp"
 #include "CVNKit/Foundation/Uuid.hpp"
+#include "CVNKit/Models/HexColorCode.hpp"
 #include "CVNKit/Platform/Pasteboard.hpp"
 #include "CVNKit/Services/Clipboard/ClipboardDatabase.hpp"
 #include "CVNKit/Services/Clipboard/ClipboardImage.hpp"
@@ -231,7 +232,7 @@ std::optional<ClipboardEntry> ClipboardMonitor::capture(const std::vector<Pasteb
     // White space alone is a copy; only nothing is not.
     if (!text || text->empty()) return std::nullopt;
     // A colour code wins over its formatting.
-    if (auto colour = PrivacyFilter::extractHexColor(*text))
+    if (auto colour = extractHexColor(*text))
         return entry(ClipboardItemKind::color, *colour, {.colorHex = *colour});
     if (auto rtf = dataOf(items, PasteboardTypes::richText); rtf && !rtf->empty())
         return entry(ClipboardItemKind::rtf, std::move(*text),
@@ -276,7 +277,7 @@ void ClipboardMonitor::pasteEntry(const ClipboardEntry& entry, bool plainTextOnl
     if (!written) return;
     pasteboard_.ledger().record(*written);
     state_.withLock([&](State& s) { s.lastChangeCount = *written; });
-    AppActions::postPaste(input_);
+    AppActions::postPaste(input_, workspace_);
 }
 
 }  // namespace cvn

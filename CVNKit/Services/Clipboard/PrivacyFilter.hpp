@@ -1,12 +1,14 @@
 #pragma once
-// What the clipboard capture leaves out of the history, and which copied texts are colour codes. Pure; callable
-// from any thread.
+// What the clipboard capture leaves out of the history. Pure; callable from any thread. (Which copied texts are
+// colour codes is CVNKit/Models/HexColorCode.)
 
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "CVNKit/Platform/Pasteboard.hpp"
 
 namespace cvn {
 
@@ -17,18 +19,14 @@ namespace PrivacyFilter {
 const std::set<std::string, std::less<>>& concealedTypes();
 
 // What Linux password managers offer beside a secret: this type, whose data is kPasswordManagerHintSecret.
-inline constexpr std::string_view kPasswordManagerHintType = "x-kde-passwordManagerHint";
-inline constexpr std::string_view kPasswordManagerHintSecret = "secret";
+inline constexpr std::string_view kPasswordManagerHintType = PasteboardTypes::passwordManagerHint;
+inline constexpr std::string_view kPasswordManagerHintSecret = PasteboardTypes::passwordManagerHintSecret;
 
 // True when the change must not be captured: it offers a concealed type, its password-manager hint (the data of
 // kPasswordManagerHintType, when offered) says "secret", or its source application is excluded (ignoring case).
 bool shouldIgnore(std::span<const std::string> pasteboardTypeIdentifiers,
                   const std::optional<std::string>& sourceBundleID, std::span<const std::string> excludedBundleIDs,
                   const std::optional<std::string>& passwordManagerHint = std::nullopt);
-
-// "#" and six or eight upper-case hex digits when the text, trimmed of white space, is exactly "#" and six or
-// eight hex digits; nothing for any other notation.
-std::optional<std::string> extractHexColor(std::string_view text);
 
 }  // namespace PrivacyFilter
 

@@ -62,7 +62,8 @@ std::string expand(std::string_view text, Date date, const std::optional<std::st
 }
 
 void performExpansion(const SnippetItem& snippet, KeySequenceDetector& detector, InputTap& input,
-                      Pasteboard& pasteboard, Executor& mainExecutor, const DateFormatting& formatting) {
+                      Pasteboard& pasteboard, Workspace& workspace, Executor& mainExecutor,
+                      const DateFormatting& formatting) {
     CVN_ASSERT_CURRENT(mainExecutor);
     std::string text = expand(snippet.expansion, mainExecutor.clock().wallNow(), pasteboard.string(), formatting);
     auto backspaces = static_cast<int>(unicode::graphemeCount(snippet.trigger));
@@ -70,7 +71,7 @@ void performExpansion(const SnippetItem& snippet, KeySequenceDetector& detector,
     // Our own backspaces and paste must not be read as typing, nor whatever the user types meanwhile.
     detector.setSuppressed(true);
     AppActions::sendBackspaces(input, backspaces);
-    AppActions::pasteString(input, pasteboard, mainExecutor, std::move(text), true);
+    AppActions::pasteString(input, pasteboard, workspace, mainExecutor, std::move(text), true);
     mainExecutor.postAfter(kSuppressionTime, ClockKind::monotonic, [&detector] { detector.setSuppressed(false); });
 }
 

@@ -24,6 +24,7 @@ class InputTap;
 class KeySequenceDetector;
 class LocalCalendar;
 class Pasteboard;
+class Workspace;
 struct SnippetItem;
 
 namespace SnippetExpander {
@@ -58,11 +59,12 @@ std::string expand(std::string_view text, Date date, const std::optional<std::st
 
 // The snippet's trigger was just typed: fills in its expansion (the pasteboard's text for {{clipboard}}), erases
 // the trigger with one backspace per user-perceived character, and pastes the text with the pasteboard restored
-// afterwards. The detector ignores keystrokes from before the backspaces until kSuppressionTime after the paste.
+// afterwards (the paste chord of the application in front, see AppActions::postPaste). The detector ignores keystrokes from before the backspaces until kSuppressionTime after the paste.
 // Main thread. The ports, the executor and the detector must outlive the scheduled restore and the end of the
 // suppression.
 void performExpansion(const SnippetItem& snippet, KeySequenceDetector& detector, InputTap& input,
-                      Pasteboard& pasteboard, Executor& mainExecutor, const DateFormatting& formatting);
+                      Pasteboard& pasteboard, Workspace& workspace, Executor& mainExecutor,
+                      const DateFormatting& formatting);
 
 }  // namespace SnippetExpander
 

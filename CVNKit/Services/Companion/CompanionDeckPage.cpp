@@ -29,7 +29,7 @@ constexpr std::array<std::string_view, 11> kStyleRules = {
 
 constexpr std::string_view kLockedPage =
     "<html><body style='background:#0e1117;color:#fff;font-family:-apple-system;padding:32px;text-align:center'>"
-    "<h2>🔒 Corvane Deck</h2><p>Geçersiz veya eksik PIN. Mac uygulamasından QR kodu tekrar tarayın.</p></body></html>";
+    "<h2>🔒 Corvane Deck</h2><p>Geçersiz veya eksik PIN. Bilgisayardaki uygulamadan QR kodu tekrar tarayın.</p></body></html>";
 
 void appendTile(std::string& out, std::string_view className, std::string_view accent, std::string_view onclickArg,
                 std::string_view icon, std::string_view label) {

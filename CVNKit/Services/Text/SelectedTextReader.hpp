@@ -11,6 +11,7 @@
 
 #include "CVNKit/Models/AppLanguage.hpp"
 #include "CVNKit/Models/SnippetItem.hpp"
+#include "CVNKit/Models/TaggedUnion.hpp"
 #include "CVNKit/Models/TextSelectionBarConfig.hpp"
 #include "CVNKit/Platform/Accessibility.hpp"
 #include "CVNKit/Platform/Workspace.hpp"
@@ -19,7 +20,9 @@
 namespace cvn {
 
 // What the bar does with an action's outcome.
-class SelectionActionResult {
+class SelectionActionResult : public TaggedUnion<SelectionActionResult> {
+    friend class TaggedUnion<SelectionActionResult>;
+
 public:
     // Put the text on the pasteboard as plain text.
     struct Copied {
@@ -49,21 +52,14 @@ public:
     };
     using Value = std::variant<Copied, OpenURL, TransformedText, CreatedSnippet, RunAITask>;
 
-    SelectionActionResult(Value v) : value(std::move(v)) {}
+    SelectionActionResult(Value v) : value_(std::move(v)) {}
     template <class Case>
-    requires std::is_constructible_v<Value, Case> SelectionActionResult(Case c) : value(std::move(c)) {}
+    requires std::is_constructible_v<Value, Case> SelectionActionResult(Case c) : value_(std::move(c)) {}
 
-    template <class Case>
-    bool is() const {
-        return std::holds_alternative<Case>(value);
-    }
-    template <class Case>
-    const Case* get() const {
-        return std::get_if<Case>(&value);
-    }
-
-    Value value;
     bool operator==(const SelectionActionResult&) const = default;
+
+private:
+    Value value_;
 };
 
 namespace SelectedTextReader {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "CVNKit/Foundation/IcuUtf8.hpp"
 #include "CVNKit/Foundation/JsonReformat.hpp"
 #include "CVNKit/Foundation/Unicode.hpp"
 #include "CVNKit/Foundation/UrlComponents.hpp"
@@ -36,15 +37,8 @@ constexpr KindRow kRows[] = {
     {TextTransformKind::base64Decode, "base64Decode", "Base64 Decode"},
 };
 
-icu::UnicodeString fromUtf8(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
+using unicode::fromUtf8;
+using unicode::toUtf8;
 
 bool isNewline(UChar32 c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 // Spaces of every kind and the tab, but no line break.

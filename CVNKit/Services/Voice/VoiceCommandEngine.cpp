@@ -8,6 +8,7 @@
 
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Foundation/Executor.hpp"
+#include "CVNKit/Foundation/IcuUtf8.hpp"
 #include "CVNKit/Foundation/Unicode.hpp"
 #include "CVNKit/Platform/AudioInput.hpp"
 #include "CVNKit/Platform/SpeechRecognizer.hpp"
@@ -33,9 +34,7 @@ constexpr std::array<std::string_view, 2> kPin = {"referans sabitle", "pin refer
 
 std::string validUtf8(std::string_view text) {
     if (unicode::isValidUtf8(text)) return std::string(text);
-    std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))).toUTF8String(out);
-    return out;
+    return unicode::toUtf8(unicode::fromUtf8(text));
 }
 
 // The text after its first `count` user-perceived characters.
@@ -73,10 +72,7 @@ std::vector<std::string_view> keywordPhrases() {
 }
 
 std::string turkishLowercased(std::string_view text) {
-    std::string lowered;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-        .toLower(icu::Locale("tr", "TR"))
-        .toUTF8String(lowered);
+    std::string lowered = unicode::toUtf8(unicode::fromUtf8(text).toLower(icu::Locale("tr", "TR")));
     // Composed, so a phrase matches however its letters were typed ("ğ" or "g" with a combining breve).
     return unicode::canonicallyComposed(lowered);
 }

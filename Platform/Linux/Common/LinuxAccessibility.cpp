@@ -39,6 +39,12 @@ bool isMenuOrFocusAttribute(std::string_view name) {
     return name == AXNames::menuBar || name == AXNames::focusedUIElement || name == AXNames::selectedText;
 }
 
+// What frame writes read of an application: the window side's alone, so a write never waits on the
+// accessibility bus (which walks its registry to find the process).
+bool isWindowSideOnlyAttribute(std::string_view name) {
+    return name == AXNames::enhancedUserInterface;
+}
+
 }  // namespace
 
 LinuxAccessibility::LinuxAccessibility(std::unique_ptr<Accessibility> windows, std::unique_ptr<Accessibility> menus)
@@ -54,7 +60,8 @@ AccessibilityCapabilities LinuxAccessibility::capabilities() const {
             .selectedText = menus.selectedText,
             .elementAtPosition = windows.elementAtPosition,
             .focusChanges = menus.focusChanges,
-            .windowDestroyed = windows.windowDestroyed};
+            .windowDestroyed = windows.windowDestroyed,
+            .frameWrites = windows.frameWrites};
 }
 
 AccessibilityElement LinuxAccessibility::applicationElement(ProcessId pid) {
@@ -92,7 +99,7 @@ Result<AccessibilityValue> LinuxAccessibility::attribute(const AccessibilityElem
     }
     if (isMenuOrFocusAttribute(name)) return menus_->attribute(shared->menus(), name);
     auto value = windows_->attribute(shared->windows(), name);
-    if (!value) {
+    if (!value && !isWindowSideOnlyAttribute(name)) {
         auto fromMenus = menus_->attribute(shared->menus(), name);
         if (!fromMenus) return value;
         value = std::move(fromMenus);
@@ -132,6 +139,12 @@ Status LinuxAccessibility::performAction(const AccessibilityElement& element, st
     if (const Shared* shared = sharedOf(element)) return windows_->performAction(shared->windows(), action);
     if (AtspiAccessibility::owns(element)) return menus_->performAction(element, action);
     return windows_->performAction(element, action);
+}
+
+Status LinuxAccessibility::setFrame(const AccessibilityElement& window, const Rect& frame) {
+    if (AtspiAccessibility::owns(window)) return menus_->setFrame(window, frame);
+    if (const Shared* shared = sharedOf(window)) return windows_->setFrame(shared->windows(), frame);
+    return windows_->setFrame(window, frame);
 }
 
 ObserverToken LinuxAccessibility::addFocusedElementObserver(FocusHandler handler) {

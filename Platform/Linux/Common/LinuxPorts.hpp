@@ -1,10 +1,10 @@
 #pragma once
 // The Linux backend of every port, built and owned together and handed out as one Ports record: the input tap
-// chosen by chooseLinuxInputBackend (evdev where the session allows it, else X11), the X11 workspace, permissions
-// and pointer preferences, the evdev touch surfaces, the Secret Service (or the session's memory), /sys power
-// supplies and /proc counters, the XDG autostart entry, libcurl and posix_spawn, AT-SPI for menus and selected text,
-// Tesseract, getifaddrs with the routing tables, and the system controls (PulseAudio, MPRIS, logind, DPMS and the
-// window manager). Linux has no AppleScript: its script host runs nothing.
+// chosen by chooseLinuxInputBackend (X11 inside an X session, evdev without one or with CORVANE_INPUT=evdev), the
+// X11 workspace, permissions and pointer preferences, the evdev touch surfaces, the Secret Service (or the session's
+// memory), /sys power supplies and /proc counters, the XDG autostart entry, libcurl and posix_spawn, AT-SPI for menus
+// and selected text, Tesseract, getifaddrs with the routing tables, and the system controls (PulseAudio, MPRIS,
+// logind, DPMS and the window manager). Linux has no AppleScript: its script host runs nothing.
 //
 // A backend that cannot serve (no X display, no input backend) is replaced by one that answers "unavailable" and
 // says why, so the record is always whole; `inputBackend()` and `pointerStatus()` tell the program what runs. Ports

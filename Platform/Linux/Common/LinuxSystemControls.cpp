@@ -5,10 +5,11 @@
 
 namespace cvn::linux_backend {
 
-LinuxSystemControls::LinuxSystemControls(const Environment& environment, LinuxSystemControlsOptions options)
+LinuxSystemControls::LinuxSystemControls(const Environment& environment, LinuxSystemControlsOptions options,
+                                         LockAnswerWait lockWait)
     : volume_(options.soundServer ? options.soundServer : PulseAudioVolume::serverFor(environment)),
       players_(sessionBusAddress(environment)),
-      logind_(environment, options.backlights),
+      logind_(environment, options.backlights, std::move(lockWait)),
       display_(environment),
       hasBacklight_(logind_.firstBacklight().has_value()) {}
 

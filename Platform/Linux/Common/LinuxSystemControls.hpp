@@ -32,7 +32,9 @@ struct LinuxSystemControlsOptions {
 
 class LinuxSystemControls final : public SystemControls {
 public:
-    LinuxSystemControls(const Environment& environment, LinuxSystemControlsOptions options = {});
+    // `lockWait`: how a lock waits for the screen locker's answer.
+    LinuxSystemControls(const Environment& environment, LinuxSystemControlsOptions options = {},
+                        LockAnswerWait lockWait = {});
 
     SystemControlsCapabilities capabilities() const override;
     Status perform(SystemControl control) override;

@@ -55,6 +55,7 @@ public:
     }
     std::vector<DisplayScreen> screens() override { return {}; }
     std::optional<double> primaryScreenHeight() override { return std::nullopt; }
+    std::optional<Point> primaryScreenDesktopOrigin() override { return std::nullopt; }
     ObserverToken addReconfigurationObserver(ReconfigurationHandler handler) override {
         return observers_.add(std::move(handler));
     }

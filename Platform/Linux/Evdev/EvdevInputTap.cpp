@@ -7,10 +7,10 @@
 #include <mutex>
 #include <utility>
 
-#include "Platform/Linux/Common/KeyCodeTable.hpp"
 #include "Platform/Linux/Evdev/EvdevEmitter.hpp"
 #include "Platform/Linux/Evdev/EvdevObservedPointer.hpp"
 #include "Platform/Linux/Evdev/EvdevTranslator.hpp"
+#include "Platform/Linux/Keys/KeyCodeTable.hpp"
 #include "Platform/Linux/Session/SuspendWatcher.hpp"
 
 namespace cvn::linux_backend {

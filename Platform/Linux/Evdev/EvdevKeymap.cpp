@@ -9,7 +9,7 @@
 #include <map>
 
 #include "CVNKit/Foundation/Environment.hpp"
-#include "Platform/Linux/Common/KeyCodeTable.hpp"
+#include "Platform/Linux/Keys/KeyCodeTable.hpp"
 
 namespace cvn::linux_backend {
 namespace {

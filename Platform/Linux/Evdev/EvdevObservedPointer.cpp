@@ -187,14 +187,7 @@ std::vector<InputEvent> EvdevObservedPointer::finishFrame(Point& pointer, const 
             held_.push_back(number);
         else
             held_.erase(isHeld);
-        InputEventType type;
-        if (number == MouseButtonNumber::left)
-            type = down ? InputEventType::leftMouseDown : InputEventType::leftMouseUp;
-        else if (number == MouseButtonNumber::right)
-            type = down ? InputEventType::rightMouseDown : InputEventType::rightMouseUp;
-        else
-            type = down ? InputEventType::otherMouseDown : InputEventType::otherMouseUp;
-        out.push_back(event(type, pointer, flags, number));
+        out.push_back(event(buttonEventType(number, down), pointer, flags, number));
     }
     return out;
 }

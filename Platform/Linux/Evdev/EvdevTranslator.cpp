@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "CVNKit/Models/ModifierFlags.hpp"
-#include "Platform/Linux/Common/KeyCodeTable.hpp"
-#include "Platform/Linux/Common/ModifierMap.hpp"
+#include "Platform/Linux/Keys/KeyCodeTable.hpp"
+#include "Platform/Linux/Keys/ModifierMap.hpp"
 
 namespace cvn::linux_backend {
 namespace {
@@ -303,15 +303,7 @@ std::optional<TranslatedEvent> EvdevTranslator::buttonEvent(DeviceState& device,
         out.event = baseEvent(InputEventType::null);
         return out;
     }
-    InputEventType type;
-    if (*number == MouseButtonNumber::left) {
-        type = e.value ? InputEventType::leftMouseDown : InputEventType::leftMouseUp;
-    } else if (*number == MouseButtonNumber::right) {
-        type = e.value ? InputEventType::rightMouseDown : InputEventType::rightMouseUp;
-    } else {
-        type = e.value ? InputEventType::otherMouseDown : InputEventType::otherMouseUp;
-    }
-    out.event = baseEvent(type);
+    out.event = baseEvent(buttonEventType(*number, e.value != 0));
     out.event.buttonNumber = *number;
     return out;
 }

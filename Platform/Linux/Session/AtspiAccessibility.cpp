@@ -2,6 +2,7 @@
 
 #include <atspi/atspi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <functional>
@@ -142,7 +143,11 @@ public:
         std::string path;
     };
     struct PrimarySelection {};
-    using Kind = std::variant<SystemWide, Application, Object, PrimarySelection>;
+    // The menu a GTK 3 menu item opens: GTK lists the menu's items under the item itself, with no menu between.
+    struct Submenu {
+        Object item;
+    };
+    using Kind = std::variant<SystemWide, Application, Object, PrimarySelection, Submenu>;
 
     explicit Identity(Kind kind) : kind_(std::move(kind)) {}
 
@@ -151,10 +156,15 @@ public:
     }
     static AccessibilityElement of(AtspiAccessible* accessible) {
         if (!accessible) return {};
+        return element(objectOf(accessible));
+    }
+    static AccessibilityElement submenuOf(AtspiAccessible* item) { return element(Submenu{objectOf(item)}); }
+
+    static Object objectOf(AtspiAccessible* accessible) {
         auto* object = reinterpret_cast<AtspiObject*>(accessible);
         std::string bus = object->app && object->app->bus_name ? object->app->bus_name : "";
         std::string path = object->path ? object->path : "";
-        return element(Object{retained(accessible), std::move(bus), std::move(path)});
+        return Object{retained(accessible), std::move(bus), std::move(path)};
     }
 
     const Kind& kind() const { return kind_; }
@@ -171,6 +181,10 @@ public:
             const auto& b = std::get<Object>(that->kind_);
             return a->busName == b.busName && a->path == b.path;
         }
+        if (auto* a = std::get_if<Submenu>(&kind_)) {
+            const auto& b = std::get<Submenu>(that->kind_).item;
+            return a->item.busName == b.busName && a->item.path == b.path;
+        }
         return true;
     }
 
@@ -180,6 +194,8 @@ public:
             key = "application\n" + std::to_string(a->pid);
         else if (auto* a = std::get_if<Object>(&kind_))
             key = "object\n" + a->busName + "\n" + a->path;
+        else if (auto* a = std::get_if<Submenu>(&kind_))
+            key = "submenu\n" + a->item.busName + "\n" + a->item.path;
         else if (std::holds_alternative<SystemWide>(kind_))
             key = "system-wide";
         else
@@ -330,6 +346,14 @@ std::optional<std::string> axSubrole(AtspiAccessible* accessible) {
         return std::string(AXNames::dialogSubrole);
     if (role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW) return std::string(AXNames::standardWindowSubrole);
     return std::nullopt;
+}
+
+// A GTK 3 menu item that opens a menu has the menu's items as its own children; a Qt one has the menu (a popup
+// menu) as its child, as the menu walk expects everywhere.
+bool holdsItsMenusItems(AtspiAccessible* accessible, const std::vector<AccessibleRef>& children) {
+    if (roleOf(accessible) != ATSPI_ROLE_MENU || children.empty()) return false;
+    return std::none_of(children.begin(), children.end(),
+                        [](const AccessibleRef& child) { return roleOf(child.get()) == ATSPI_ROLE_POPUP_MENU; });
 }
 
 AccessibilityValue elementList(const std::vector<AccessibleRef>& accessibles) {
@@ -564,6 +588,7 @@ Result<ProcessId> AtspiAccessibility::processIdentifier(const AccessibilityEleme
     if (!identity) return failure(AccessibilityErrorCode::invalidElement, "Not an element of AT-SPI.");
     if (auto* app = std::get_if<Identity::Application>(&identity->kind())) return app->pid;
     AtspiAccessible* accessible = identity->accessible();
+    if (auto* submenu = std::get_if<Identity::Submenu>(&identity->kind())) accessible = submenu->item.accessible.get();
     if (!accessible) return failure(AccessibilityErrorCode::invalidElement, "The element belongs to no process.");
     if (!start()) return failure(AccessibilityErrorCode::unavailable, kNotRunning);
     GErrorBox error;
@@ -616,6 +641,18 @@ Result<AccessibilityValue> AtspiAccessibility::attribute(const AccessibilityElem
         return failure(AccessibilityErrorCode::attributeUnsupported, "The selection has no " + std::string(name) + ".");
     }
     if (!start()) return failure(AccessibilityErrorCode::unavailable, kNotRunning);
+
+    if (auto* submenu = std::get_if<Identity::Submenu>(&identity->kind())) {
+        // The menu stands between its item and the items: a menu without a title of its own.
+        AtspiAccessible* item = submenu->item.accessible.get();
+        if (roleOf(item) == ATSPI_ROLE_INVALID)
+            return failure(AccessibilityErrorCode::invalidElement, "The menu is no longer there.");
+        if (name == AXNames::role) return V::ofString(std::string(AXNames::menuRole));
+        if (name == AXNames::title) return V::ofString("");
+        if (name == AXNames::children) return elementList(childrenOf(item));
+        if (name == AXNames::parent) return V::ofElement(Identity::of(item));
+        return failure(AccessibilityErrorCode::attributeUnsupported, "A menu has no " + std::string(name) + " here.");
+    }
 
     if (std::holds_alternative<Identity::SystemWide>(identity->kind())) {
         if (name == AXNames::role) return V::ofString(std::string(AXNames::systemWideRole));
@@ -687,7 +724,12 @@ Result<AccessibilityValue> AtspiAccessibility::attribute(const AccessibilityElem
         if (error) return error.asFailure();
         return V::ofString(std::move(title));
     }
-    if (name == AXNames::children) return elementList(childrenOf(accessible));
+    if (name == AXNames::children) {
+        auto children = childrenOf(accessible);
+        if (holdsItsMenusItems(accessible, children))
+            return AccessibilityValue::ofElements({Identity::submenuOf(accessible)});
+        return elementList(children);
+    }
     if (name == AXNames::parent) {
         GErrorBox error;
         AccessibleRef parent(atspi_accessible_get_parent(accessible, error.out()));

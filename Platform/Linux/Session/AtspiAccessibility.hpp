@@ -7,6 +7,8 @@
 // a process, for the system-wide element, and for the PRIMARY selection when no accessible application has the
 // focus. Password fields (the password-text role) are never read: their value and selected text are refused, and
 // the PRIMARY selection is not read in their place. Where AT-SPI gives no selection, the PRIMARY selection is read.
+// Menus read as menu bar, item, menu, items, whatever the toolkit: a GTK 3 item that opens a menu holds the menu's
+// items itself, and its one child here is an element standing for that menu (role AXMenu, no title).
 //
 // AT-SPI is started at the first call, on the calling thread (the main thread, as the port says); calls wait for
 // the application up to the time-out. Focus changes of every application on the bus are followed from the first

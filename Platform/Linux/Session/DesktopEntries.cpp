@@ -119,6 +119,11 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, std::string
             entry.exec = value;
         } else if (key == "StartupWMClass") {
             entry.startupWMClass = value;
+        } else if (key == "Categories") {
+            // A list closed by a semicolon; an empty part names nothing.
+            std::istringstream parts(value);
+            for (std::string part; std::getline(parts, part, ';');)
+                if (!trim(part).empty()) entry.categories.push_back(trim(part));
         } else if (key == "NoDisplay") {
             entry.noDisplay = value == "true";
         } else if (key == "Hidden") {
@@ -178,7 +183,8 @@ const DesktopEntry* DesktopEntryIndex::find(std::string_view id) const {
 std::optional<ApplicationIdentity> DesktopEntryIndex::resolve(const WindowHints& hints,
                                                               std::string_view language) const {
     auto identity = [&](const DesktopEntry& e) {
-        return ApplicationIdentity{e.id, e.displayName(language).empty() ? e.id : e.displayName(language)};
+        return ApplicationIdentity{e.id, e.displayName(language).empty() ? e.id : e.displayName(language),
+                                   e.categories};
     };
     // 1. GTK applications name their desktop entry.
     if (hints.gtkApplicationId)
@@ -251,16 +257,6 @@ std::string desktopLanguage(const Environment& environment) {
     if (languages.empty()) return "en";
     const std::string& tag = languages.front();
     return tag.substr(0, tag.find('-'));
-}
-
-void addProcessHints(WindowHints& hints, int pid, const std::filesystem::path& procRoot) {
-    if (pid <= 0) return;
-    auto folder = procRoot / std::to_string(pid);
-    std::error_code error;
-    auto exe = std::filesystem::read_symlink(folder / "exe", error);
-    if (!error) hints.executable = exe.string();
-    if (auto cmdline = readFile(folder / "cmdline"); cmdline && !cmdline->empty())
-        hints.commandName = std::string(cmdline->c_str());  // up to the first NUL
 }
 
 }  // namespace cvn::linux_backend

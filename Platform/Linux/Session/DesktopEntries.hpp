@@ -11,6 +11,7 @@
 
 #include "CVNKit/Foundation/Date.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
+#include "Platform/Linux/Session/WindowHints.hpp"
 
 namespace cvn::linux_backend {
 
@@ -20,6 +21,7 @@ struct DesktopEntry {
     std::map<std::string, std::string> localizedNames;  // "tr" → "Dosyalar"
     std::string exec;
     std::optional<std::string> startupWMClass;
+    std::vector<std::string> categories;  // "System", "TerminalEmulator", …
     bool noDisplay = false;
     std::filesystem::path file;  // where it was read from; empty for an entry made in memory
 
@@ -33,18 +35,10 @@ struct DesktopEntry {
 // has no [Desktop Entry] group.
 std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, std::string id);
 
-// What a window says about its application.
-struct WindowHints {
-    std::optional<std::string> gtkApplicationId;  // _GTK_APPLICATION_ID
-    std::optional<std::string> wmClassInstance;   // WM_CLASS, first string
-    std::optional<std::string> wmClass;           // WM_CLASS, second string
-    std::optional<std::string> executable;        // /proc/<_NET_WM_PID>/exe
-    std::optional<std::string> commandName;       // argv[0] of that process
-};
-
 struct ApplicationIdentity {
     std::string bundleIdentifier;
     std::string displayName;
+    std::vector<std::string> categories{};  // its desktop entry's; none without one
     bool operator==(const ApplicationIdentity&) const = default;
 };
 
@@ -88,8 +82,5 @@ private:
 
 // The language names of desktop entries are looked up in: the first preferred language without its region.
 std::string desktopLanguage(const Environment& environment);
-
-// Reads the hints that come from the window's process: /proc/<pid>/exe and argv[0].
-void addProcessHints(WindowHints& hints, int pid, const std::filesystem::path& procRoot = "/proc");
 
 }  // namespace cvn::linux_backend

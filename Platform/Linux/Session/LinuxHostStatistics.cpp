@@ -81,15 +81,24 @@ std::optional<std::uint64_t> LinuxHostStatistics::physicalMemory() {
 
 std::optional<MemoryPages> LinuxHostStatistics::memoryPages() {
     auto fields = memoryFields(proc_ / "meminfo");
-    if (!fields || !fields->contains("Active")) return std::nullopt;
-    auto pages = [&](std::string_view name) {
+    if (!fields || !fields->contains("MemTotal")) return std::nullopt;
+    auto bytes = [&](std::string_view name) -> std::uint64_t {
         auto it = fields->find(name);
-        return it == fields->end() ? 0 : it->second / pageSize_;
+        return it == fields->end() ? 0 : it->second;
     };
-    return MemoryPages{.pageSize = pageSize_,
-                       .active = pages("Active"),
-                       .wired = pages("Unevictable") + pages("SUnreclaim") + pages("KernelStack") + pages("PageTables"),
-                       .compressed = pages("Zswap")};
+    // In use is what a program could not have without something being swapped out: the page cache and reclaimable
+    // caches are not (the kernel's "Active" counts cached files too). Kernels before 3.14 say nothing available.
+    const std::uint64_t available = fields->contains("MemAvailable")
+                                        ? bytes("MemAvailable")
+                                        : bytes("MemFree") + bytes("Buffers") + bytes("Cached");
+    const std::uint64_t total = bytes("MemTotal");
+    const std::uint64_t inUse = (total > available ? total - available : 0) / pageSize_;
+    const std::uint64_t wired =
+        (bytes("Unevictable") + bytes("SUnreclaim") + bytes("KernelStack") + bytes("PageTables")) / pageSize_;
+    const std::uint64_t compressed = bytes("Zswap") / pageSize_;
+    // The three add up to what is in use, as a reader sums them.
+    const std::uint64_t rest = inUse > wired + compressed ? inUse - wired - compressed : 0;
+    return MemoryPages{.pageSize = pageSize_, .active = rest, .wired = wired, .compressed = compressed};
 }
 
 }  // namespace cvn::linux_backend

@@ -3,8 +3,9 @@
 //
 // The kernel's 64-bit tick counters are cut to 32 bits, so they wrap as the port promises. Time spent on interrupts
 // and stolen by a hypervisor counts as system time, waiting for input and output as idle time (guest time is part of
-// user time already). In use: active pages; held by the kernel ("wired"): unevictable memory, unreclaimable slab,
-// kernel stacks and page tables; compressed: the zswap pool.
+// user time already). Held by the kernel ("wired"): unevictable memory, unreclaimable slab, kernel stacks and page
+// tables; compressed: the zswap pool; active: the rest of what is in use, so that the three add up to MemTotal less
+// MemAvailable (the page cache, which the kernel's own "Active" counts, is not in use).
 
 #include <cstdint>
 #include <filesystem>

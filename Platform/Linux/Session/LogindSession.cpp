@@ -29,10 +29,13 @@ std::optional<std::uint32_t> readNumber(const std::filesystem::path& file) {
 
 }  // namespace
 
-LogindSession::LogindSession(const Environment& environment, std::filesystem::path backlights)
+LogindSession::LogindSession(const Environment& environment, std::filesystem::path backlights,
+                             LockAnswerWait lockWait)
     : busAddress_(systemBusAddress(environment)),
+      sessionBusAddress_(sessionBusAddress(environment)),
       session_(environment.get("XDG_SESSION_ID").value_or("auto")),
-      backlights_(std::move(backlights)) {}
+      backlights_(std::move(backlights)),
+      lockWait_(std::move(lockWait)) {}
 
 std::optional<BacklightDevice> LogindSession::firstBacklight() const {
     std::error_code error;
@@ -54,7 +57,35 @@ Status LogindSession::lock() const {
     auto reply = (*bus)->call(kLogind, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "LockSession",
                               g_variant_new("(s)", session_.c_str()), nullptr);
     if (!reply) return systemControlsFailure(reply.error());
-    return {};
+    const Duration deadline = lockWait_.clock->now(ClockKind::monotonic) + lockWait_.wait;
+    for (;;) {
+        if (saysLocked(**bus)) return {};
+        if (lockWait_.clock->now(ClockKind::monotonic) >= deadline) break;
+        lockWait_.pause(lockWait_.interval);
+    }
+    return systemControlsFailure(SystemControlsErrorCode::failed, "No screen locker answered");
+}
+
+bool LogindSession::saysLocked(DBusClient& systemBus) const {
+    auto path = systemBus.call(kLogind, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "GetSession",
+                               g_variant_new("(s)", session_.c_str()), G_VARIANT_TYPE("(o)"));
+    if (path) {
+        const gchar* sessionPath = nullptr;
+        g_variant_get(path->get(), "(&o)", &sessionPath);
+        auto hint = systemBus.property(kLogind, sessionPath, "org.freedesktop.login1.Session", "LockedHint");
+        if (hint && g_variant_is_of_type(hint->get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(hint->get()))
+            return true;
+    }
+    if (!sessionBusAddress_) return false;
+    auto sessionBus = DBusClient::connect(sessionBusAddress_, "the session bus");
+    if (!sessionBus) return false;
+    auto active = (*sessionBus)->call("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                                      "org.freedesktop.ScreenSaver", "GetActive", nullptr, G_VARIANT_TYPE("(b)"),
+                                      500, false);
+    if (!active) return false;
+    gboolean on = FALSE;
+    g_variant_get(active->get(), "(b)", &on);
+    return on;
 }
 
 Status LogindSession::stepBrightness(bool up) const {

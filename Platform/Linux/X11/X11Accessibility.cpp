@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -78,7 +79,8 @@ const X11Accessibility::Element* mine(const X11Accessibility* self, const Access
 struct X11Accessibility::Window {
     EwmhWindowKind kind = EwmhWindowKind::normal;
     std::vector<std::string> states;
-    FrameExtents extents;
+    FrameExtents extents;         // from the client area to the frame the user sees
+    FrameExtents managerExtents;  // from the client area to the window manager's frame
 };
 
 Result<std::unique_ptr<X11Accessibility>> X11Accessibility::open(Executor& mainExecutor, const Environment& environment,
@@ -87,7 +89,7 @@ Result<std::unique_ptr<X11Accessibility>> X11Accessibility::open(Executor& mainE
     std::unique_ptr<X11Accessibility> port(new X11Accessibility(mainExecutor, std::move(delegate), options));
     X11Accessibility* self = port.get();
     Status connected = self->worker_.open(
-        environment, [self](XcbConnection& x) { return self->setUp(x); },
+        environment, [self, &environment](XcbConnection& x) { return self->setUp(x, environment); },
         [self](XcbConnection& x, const XcbWorker::Events& events) { self->handle(x, events); });
     if (!connected) return fail(connected.error());
     return port;
@@ -105,7 +107,8 @@ AccessibilityCapabilities X11Accessibility::capabilities() const {
             .selectedText = rest.selectedText,
             .elementAtPosition = true,
             .focusChanges = rest.focusChanges,
-            .windowDestroyed = true};
+            .windowDestroyed = true,
+            .frameWrites = true};
 }
 
 AccessibilityElement X11Accessibility::applicationElement(ProcessId pid) {
@@ -123,7 +126,8 @@ AccessibilityElement X11Accessibility::windowElement(XWindow window) {
 
 // ---- Worker: connection and notifications -------------------------------------------------------------------
 
-Status X11Accessibility::setUp(XcbConnection& x) {
+Status X11Accessibility::setUp(XcbConnection& x, const Environment& environment) {
+    worker.identities.emplace(environment, options_.entryReloadInterval, options_.procRoot);
     xcb_connection_t* c = x.raw();
     std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     if (!xcbSucceeded(c, xcb_change_window_attributes_checked(c, x.root(), XCB_CW_EVENT_MASK, &mask)))
@@ -163,6 +167,7 @@ void X11Accessibility::clientListChanged(XcbConnection& x) {
 }
 
 void X11Accessibility::gone(XWindow window) {
+    worker.owners.erase(window);
     if (!worker.known.erase(window)) return;
     mainExecutor_.post([observers = destroyed_, hash = static_cast<WindowHash>(window)] { observers->notify(hash); });
 }
@@ -173,6 +178,12 @@ std::vector<std::string> X11Accessibility::atomNames(const std::vector<std::uint
     std::vector<std::string> names;
     for (XAtom atom : atoms) names.push_back(worker_.connection()->atomName(atom));
     return names;
+}
+
+SizeHints X11Accessibility::sizeHintsOf(XWindow window) {
+    return X11Geometry::sizeHints(worker_.connection()
+                                      ->property32(window, "WM_NORMAL_HINTS", "WM_SIZE_HINTS")
+                                      .value_or(std::vector<std::uint32_t>{}));
 }
 
 std::vector<std::string> X11Accessibility::windowStates(XWindow window) {
@@ -193,8 +204,13 @@ std::optional<X11Accessibility::Window> X11Accessibility::describe(XWindow windo
     bool transient = x.property32(window, "WM_TRANSIENT_FOR", "WINDOW").has_value();
     described.kind = X11Geometry::windowKind(types, transient);
     described.states = windowStates(window);
-    described.extents = X11Geometry::frameExtents(
+    described.managerExtents = X11Geometry::frameExtents(
         x.property32(window, "_NET_FRAME_EXTENTS", "CARDINAL").value_or(std::vector<std::uint32_t>{}));
+    // A client-side decorated window's shadow is inside its client area, not part of the window the user sees.
+    described.extents = X11Geometry::visibleExtents(
+        described.managerExtents,
+        X11Geometry::frameExtents(
+            x.property32(window, "_GTK_FRAME_EXTENTS", "CARDINAL").value_or(std::vector<std::uint32_t>{})));
     return described;
 }
 
@@ -204,6 +220,36 @@ std::vector<XWindow> X11Accessibility::stackingTopFirst() {
     std::vector<XWindow> list = stacking ? *stacking : x.clientList();
     std::reverse(list.begin(), list.end());
     return list;
+}
+
+const WindowOwner& X11Accessibility::ownerOf(XWindow window) {
+    auto it = worker.owners.find(window);
+    if (it == worker.owners.end())
+        it = worker.owners
+                 .emplace(window, worker.identities->describe(*worker_.connection(), window,
+                                                              worker_.clock().now(ClockKind::monotonic)))
+                 .first;
+    return it->second;
+}
+
+std::vector<XWindow> X11Accessibility::applicationWindows(ProcessId pid) {
+    std::vector<XWindow> all = stackingTopFirst();
+    std::set<std::string> keys;
+    for (XWindow window : all)
+        if (ownerOf(window).pid == pid) keys.insert(ownerOf(window).appKey);
+    std::vector<XWindow> windows;
+    for (XWindow window : all)
+        if (keys.count(ownerOf(window).appKey)) windows.push_back(window);
+    return windows;
+}
+
+bool X11Accessibility::onCurrentDesktop(XWindow window) {
+    constexpr std::uint32_t kEveryDesktop = 0xFFFFFFFF;
+    XcbConnection& x = *worker_.connection();
+    auto desktop = x.property32(window, "_NET_WM_DESKTOP", "CARDINAL");
+    if (!desktop || desktop->empty() || desktop->front() == kEveryDesktop) return true;
+    auto current = x.property32(x.root(), "_NET_CURRENT_DESKTOP", "CARDINAL");
+    return !current || current->empty() || current->front() == desktop->front();
 }
 
 Point X11Accessibility::primaryOrigin() {
@@ -255,26 +301,31 @@ Result<AccessibilityValue> X11Accessibility::windowAttribute(XWindow window, std
 
 Result<AccessibilityValue> X11Accessibility::applicationAttribute(ProcessId pid, std::string_view name) {
     XcbConnection& x = *worker_.connection();
-    std::vector<XWindow> windows;
-    for (XWindow window : stackingTopFirst())
-        if (x.windowPid(window) == pid) windows.push_back(window);
-    if (windows.empty() && ::kill(pid, 0) != 0 && errno != EPERM)
+    std::vector<XWindow> all = applicationWindows(pid);
+    if (all.empty() && ::kill(pid, 0) != 0 && errno != EPERM)
         return axFailure(AccessibilityErrorCode::invalidElement, "No such process.");
+    auto visible = [&] {
+        std::vector<XWindow> here;
+        for (XWindow window : all)
+            if (onCurrentDesktop(window)) here.push_back(window);
+        return here;
+    };
     auto active = x.activeWindow();
-    bool frontmost = active && x.windowPid(*active) == pid;
+    bool frontmost = active && std::find(all.begin(), all.end(), *active) != all.end();
     if (name == AXNames::role) return V::ofString(std::string(AXNames::applicationRole));
     if (name == AXNames::windows) {
         std::vector<AccessibilityElement> elements;
-        for (XWindow window : windows) elements.push_back(windowElement(window));
+        for (XWindow window : visible()) elements.push_back(windowElement(window));
         return V::ofElements(std::move(elements));
     }
     if (name == AXNames::focusedWindow) {
         if (frontmost) return V::ofElement(windowElement(*active));
-        return windows.empty() ? V() : V::ofElement(windowElement(windows.front()));
+        auto here = visible();
+        return here.empty() ? V() : V::ofElement(windowElement(here.front()));
     }
     if (name == AXNames::frontmost) return V::ofBool(frontmost);
     if (name == AXNames::hidden)
-        return V::ofBool(!windows.empty() && std::all_of(windows.begin(), windows.end(), [&](XWindow window) {
+        return V::ofBool(!all.empty() && std::all_of(all.begin(), all.end(), [&](XWindow window) {
             return contains(windowStates(window), kHidden);
         }));
     return axFailure(AccessibilityErrorCode::attributeUnsupported, "Applications have no such attribute here.");
@@ -300,13 +351,9 @@ Result<bool> X11Accessibility::windowSettable(XWindow window, std::string_view n
     if (name == AXNames::position) return X11Geometry::isMovableKind(described->kind) && allows("_NET_WM_ACTION_MOVE");
     if (name == AXNames::size) {
         if (!X11Geometry::isMovableKind(described->kind) || !allows("_NET_WM_ACTION_RESIZE")) return false;
-        // WM_NORMAL_HINTS: flags, four unused words, then the minimum and the maximum size.
-        auto hints = x.property32(window, "WM_NORMAL_HINTS", "WM_SIZE_HINTS");
-        constexpr std::uint32_t minSize = 16, maxSize = 32;
-        if (hints && hints->size() >= 9 && ((*hints)[0] & minSize) && ((*hints)[0] & maxSize) &&
-            (*hints)[5] == (*hints)[7] && (*hints)[6] == (*hints)[8])
-            return false;
-        return true;
+        // A window whose minimum and maximum size are one keeps that size.
+        const SizeHints hints = sizeHintsOf(window);
+        return !(hints.maximum && hints.minimum == *hints.maximum);
     }
     if (name == AXNames::minimized) return !allowedWords || contains(allowed, "_NET_WM_ACTION_MINIMIZE");
     if (name == AXNames::main) return true;
@@ -386,20 +433,25 @@ Status X11Accessibility::writeFrame(XWindow window, std::optional<Point> origin,
     auto before = frameOf(window, described->extents);
     if (!before) return windowGone();
     Point primary = primaryOrigin();
-    Rect target = *before;
-    if (origin) target.origin = {origin->x + primary.x, origin->y + primary.y};
-    if (size) target.size = *size;
+    Rect asked = *before;
+    if (origin) asked.origin = {origin->x + primary.x, origin->y + primary.y};
+    if (size) asked.size = *size;
+    // The size the window takes (a terminal's whole cells, its minimum), asked for as such: the window manager then
+    // keeps the origin where it was asked, and the write is done as soon as the window is there.
+    Rect client = X11Geometry::clientFrame(asked, described->extents);
+    client.size = X11Geometry::allowedClientSize(client.size, sizeHintsOf(window));
+    const Rect target = X11Geometry::outerFrame(client, described->extents);
     if (target == *before) return {};
 
-    Rect client = X11Geometry::clientFrame(target, described->extents);
     auto supported = x.property32(x.root(), "_NET_SUPPORTED", "ATOM").value_or(std::vector<std::uint32_t>{});
     XAtom moveResize = x.atom("_NET_MOVERESIZE_WINDOW");
     if (std::find(supported.begin(), supported.end(), moveResize) != supported.end()) {
-        auto words = X11Geometry::moveResizeRequest(client);
+        const Rect managed = X11Geometry::outerFrame(client, described->managerExtents);
+        auto words = X11Geometry::moveResizeRequest(managed.origin, client.size);
         sendToRoot(window, "_NET_MOVERESIZE_WINDOW", {words[0], words[1], words[2], words[3], words[4]});
     } else {
         // No window manager to ask: the window is placed as it is.
-        auto words = X11Geometry::moveResizeRequest(client);
+        auto words = X11Geometry::moveResizeRequest(client.origin, client.size);
         const std::uint32_t values[] = {words[1], words[2], words[3], words[4]};
         xcb_configure_window(
             x.raw(), window,
@@ -407,8 +459,8 @@ Status X11Accessibility::writeFrame(XWindow window, std::optional<Point> origin,
         xcb_flush(x.raw());
     }
 
-    // Read back: the frame asked for, or a change that has come to rest (a window may keep a minimum size or round
-    // its size to steps); nothing at all within the time-out is a refusal.
+    // Read back: the frame the hints allow, or a change that has come to rest (a window manager may place or size
+    // it otherwise); nothing at all within the time-out is a refusal.
     std::optional<Rect> last = *before;
     Duration changedAt{};
     bool listed = true;
@@ -545,6 +597,17 @@ Status X11Accessibility::setAttribute(const AccessibilityElement& element, std::
     if (name == AXNames::role || name == AXNames::subrole || name == AXNames::title || name == AXNames::parent)
         return axFailure(AccessibilityErrorCode::notSettable, "The attribute cannot be written.");
     return delegate_->setAttribute(element, name, value);
+}
+
+Status X11Accessibility::setFrame(const AccessibilityElement& element, const Rect& frame) {
+    const Element* e = mine(this, element);
+    if (!e) return delegate_->setFrame(element, frame);
+    if (e->kind != Element::Kind::window)
+        return axFailure(AccessibilityErrorCode::illegalArgument, "Only windows have frames.");
+    return worker_.sync([&]() -> Status {
+        if (!worker_.connection()) return lost();
+        return writeFrame(e->id, frame.origin, frame.size);
+    });
 }
 
 Result<bool> X11Accessibility::isAttributeSettable(const AccessibilityElement& element, std::string_view name) {

@@ -1,19 +1,24 @@
 #pragma once
 // The window side of the Accessibility port over EWMH and ICCCM: the windows of _NET_CLIENT_LIST, keyed and
-// hashed by their XID, and the applications they belong to by _NET_WM_PID.
+// hashed by their XID, and the applications they belong to by the identity their desktop entries give them
+// (X11WindowIdentities, as the workspace groups them).
 //
 // - A window's role is a window; its subrole comes from _NET_WM_WINDOW_TYPE (a normal window is a standard one, a
 //   dialog or a transient window without a type a dialog, utilities and toolbars floating). Its title is
 //   _NET_WM_NAME, else WM_NAME; it is minimised while _NET_WM_STATE says hidden; it is main while it is
 //   _NET_ACTIVE_WINDOW.
 // - Position and size are its outer frame in event space: the client area plus _NET_FRAME_EXTENTS, relative to the
-//   primary monitor's top left. Writes go through _NET_MOVERESIZE_WINDOW (a maximised window is unmaximised first)
-//   and are read back: a write succeeds only when the window then has the frame asked for, or at least moved or
-//   resized towards it (a window keeps its minimum size); one the window manager refuses fails with cannotComplete.
+//   primary monitor's top left; a client-side decorated window's invisible shadow (_GTK_FRAME_EXTENTS) is left
+//   out. Writes, of a whole frame at once or of its size or position, go through one _NET_MOVERESIZE_WINDOW (a
+//   maximised window is unmaximised first) asking for the size the window's WM_NORMAL_HINTS allow (a terminal's
+//   whole cells, its minimum), and are read back: a write succeeds once the window has that frame, or at least
+//   moved or resized towards it and come to rest; one the window manager refuses fails with cannotComplete.
 //   Docks and the desktop, and windows the window manager does not allow to move or resize, are not settable.
-// - An application's windows are its client windows, topmost first; its focused window is the active one when it
-//   is the application's, else its topmost one. The system-wide element's focused application is the active
-//   window's.
+// - A process's application is every client window whose identity resolves to the application of one of the
+//   process's windows (_NET_WM_PID), whatever its own process: xterm runs one process per window. Its windows are
+//   those on the current desktop (_NET_WM_DESKTOP is _NET_CURRENT_DESKTOP, or 0xFFFFFFFF: on every desktop), topmost
+//   first; windows of other desktops are not visible. Its focused window is the active one when that is one of its
+//   windows, else its topmost one. The system-wide element's focused application is the active window's.
 // - A window leaving the client list, or destroyed, is reported once to the window-destroyed observers.
 //
 // Everything else (menus, the focused element, selected text, focus notifications, other attributes and actions)
@@ -23,6 +28,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -35,6 +42,7 @@
 #include "CVNKit/Foundation/Observers.hpp"
 #include "CVNKit/Platform/Accessibility.hpp"
 #include "Platform/Linux/X11/X11Geometry.hpp"
+#include "Platform/Linux/X11/X11WindowIdentities.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
 #include "Platform/Linux/X11/XcbWorker.hpp"
 
@@ -50,6 +58,10 @@ public:
         Duration writeTimeout = std::chrono::milliseconds(250);
         // Once the window has moved, how long it must stay still to count as settled where it is.
         Duration settleTime = std::chrono::milliseconds(40);
+        // Where windows' processes are read for their identities, and how often the desktop entries are read again
+        // for a window none of them names.
+        std::filesystem::path procRoot = "/proc";
+        Duration entryReloadInterval = std::chrono::seconds(30);
     };
 
     // The delegate answers everything that is not a window's: menus, the focused element, selected text.
@@ -73,6 +85,7 @@ public:
                         const AccessibilityValue& value) override;
     Result<bool> isAttributeSettable(const AccessibilityElement& element, std::string_view name) override;
     Status performAction(const AccessibilityElement& element, std::string_view action) override;
+    Status setFrame(const AccessibilityElement& window, const Rect& frame) override;
     ObserverToken addFocusedElementObserver(FocusHandler handler) override;
     bool removeFocusedElementObserver(ObserverToken token) override;
     ObserverToken addWindowDestroyedObserver(WindowDestroyedHandler handler) override;
@@ -88,13 +101,18 @@ private:
 
     // Worker only.
     struct Window;
-    Status setUp(XcbConnection& x);
+    Status setUp(XcbConnection& x, const Environment& environment);
     void handle(XcbConnection& x, const XcbWorker::Events& events);
     void clientListChanged(XcbConnection& x);
     void gone(XWindow window);
     std::optional<Window> describe(XWindow window, bool listed);
     bool isListed(XWindow window);
     std::vector<XWindow> stackingTopFirst();
+    // Who owns the window, asked once per window while it is listed.
+    const WindowOwner& ownerOf(XWindow window);
+    // The windows of the application the process belongs to, topmost first, on every desktop.
+    std::vector<XWindow> applicationWindows(ProcessId pid);
+    bool onCurrentDesktop(XWindow window);
     // The outer frame in root coordinates.
     std::optional<Rect> frameOf(XWindow window, const FrameExtents& extents);
     Point primaryOrigin();
@@ -109,6 +127,7 @@ private:
     void sendToRoot(XWindow window, std::string_view message, const std::uint32_t (&data)[5]);
     std::vector<std::string> atomNames(const std::vector<std::uint32_t>& atoms);
     std::vector<std::string> windowStates(XWindow window);
+    SizeHints sizeHintsOf(XWindow window);
 
     Executor& mainExecutor_;
     std::unique_ptr<Accessibility> delegate_;
@@ -117,6 +136,8 @@ private:
     std::shared_ptr<DestroyedList> destroyed_ = std::make_shared<DestroyedList>();
     struct WorkerState {
         std::set<XWindow> known;  // the client list as last seen, each window watched for its destruction
+        std::optional<X11WindowIdentities> identities;
+        std::map<XWindow, WindowOwner> owners;
     };
     WorkerState worker;
     XcbWorker worker_;  // last: its thread stops before the rest goes

@@ -42,12 +42,31 @@ std::vector<Strut> struts(XcbConnection& x, Size root) {
     return result;
 }
 
+// The work areas the window manager publishes for the current desktop: GNOME's one per monitor, else
+// _NET_WORKAREA where one monitor makes it say something; none where it says nothing (the struts then decide).
+std::vector<Rect> windowManagerWorkAreas(XcbConnection& x, std::size_t monitorCount) {
+    auto current = x.property32(x.root(), "_NET_CURRENT_DESKTOP", "CARDINAL");
+    const std::uint32_t desktop = current && !current->empty() ? current->front() : 0;
+    if (auto perMonitor = x.property32(x.root(), "_GTK_WORKAREAS_D" + std::to_string(desktop), "CARDINAL"))
+        return X11Geometry::rectangles(*perMonitor);
+    if (monitorCount != 1) return {};
+    auto all = X11Geometry::rectangles(
+        x.property32(x.root(), "_NET_WORKAREA", "CARDINAL").value_or(std::vector<std::uint32_t>{}));
+    if (desktop < all.size()) return {all[desktop]};
+    return {};
+}
+
 }  // namespace
 
 std::vector<RandrMonitor> readRandrMonitors(XcbConnection& x) {
-    xcb_connection_t* c = x.raw();
+    std::vector<RandrMonitor> monitors = readRandrMonitors(x.raw(), x.root());
+    for (auto& monitor : monitors) monitor.nameText = x.atomName(monitor.name);
+    return monitors;
+}
+
+std::vector<RandrMonitor> readRandrMonitors(xcb_connection_t* c, XWindow root) {
     XcbReply<xcb_randr_get_monitors_reply_t> reply(
-        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, x.root(), 1), nullptr));
+        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
     std::vector<RandrMonitor> monitors;
     if (!reply) return monitors;
     for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
@@ -61,7 +80,6 @@ std::vector<RandrMonitor> readRandrMonitors(XcbConnection& x) {
         monitor.outputs.assign(outputs, outputs + xcb_randr_monitor_info_outputs_length(info));
         monitors.push_back(std::move(monitor));
     }
-    for (auto& monitor : monitors) monitor.nameText = x.atomName(monitor.name);
     // The primary first: RandR's, else the monitor at the root's origin, else the first as listed.
     auto primary = std::find_if(monitors.begin(), monitors.end(), [](const RandrMonitor& m) { return m.primary; });
     if (primary == monitors.end())
@@ -107,6 +125,16 @@ std::optional<double> X11Displays::primaryScreenHeight() {
     return all.front().frame.height();
 }
 
+std::optional<Point> X11Displays::primaryScreenDesktopOrigin() {
+    return worker_.sync([this]() -> std::optional<Point> {
+        XcbConnection* x = worker_.connection();
+        if (!x) return std::nullopt;
+        auto monitors = readRandrMonitors(*x);
+        if (monitors.empty()) return std::nullopt;
+        return primaryMonitorOrigin(monitors);
+    });
+}
+
 ObserverToken X11Displays::addReconfigurationObserver(ReconfigurationHandler handler) {
     return observers_->add(std::move(handler));
 }
@@ -144,6 +172,7 @@ X11Displays::Arranged X11Displays::arrange(XcbConnection& x) {
     const xcb_screen_t* screen = x.screen();
     Size root{static_cast<double>(screen->width_in_pixels), static_cast<double>(screen->height_in_pixels)};
     std::vector<Strut> reserved = struts(x, root);
+    std::vector<Rect> workAreas = windowManagerWorkAreas(x, monitors.size());
     const Rect& primary = monitors.front().frame;
     // Window-system space: origin at the primary monitor's bottom left, y up.
     auto toWindowSystem = [&](const Rect& r) {
@@ -155,7 +184,9 @@ X11Displays::Arranged X11Displays::arrange(XcbConnection& x) {
         if (auto edid = edidOf(x, monitor)) described.stableIdentifier = X11Geometry::edidIdentifier(*edid);
         if (!described.stableIdentifier && !monitor.nameText.empty()) described.stableIdentifier = monitor.nameText;
         described.frame = toWindowSystem(monitor.frame);
-        described.visibleFrame = toWindowSystem(X11Geometry::usableArea(monitor.frame, root, reserved));
+        auto usable = X11Geometry::workAreaOf(monitor.frame, workAreas);
+        if (!usable) usable = X11Geometry::usableArea(monitor.frame, root, reserved);
+        described.visibleFrame = toWindowSystem(*usable);
         arranged.screens.push_back(std::move(described));
         arranged.rootFrames.push_back(monitor.frame);
     }

@@ -1,8 +1,10 @@
 #pragma once
-// The Displays port over XRandR monitors. A screen's frame is its monitor; its usable frame leaves out the struts
-// of docks and panels (_NET_WM_STRUT_PARTIAL) that reach it, which _NET_WORKAREA cannot say per monitor. Frames are
-// in window-system space, so the primary monitor (RandR's primary, else the one at the root's origin, else the
-// first) starts at (0, 0) and comes first. A screen's stable identifier is a UUID made from its EDID, else its
+// The Displays port over XRandR monitors. A screen's frame is its monitor; its usable frame is the work area the
+// window manager publishes for it on the current desktop (GNOME's _GTK_WORKAREAS_D<n>, one per monitor, or
+// _NET_WORKAREA with one monitor), else the monitor less the struts of the docks and panels that reach it
+// (_NET_WM_STRUT_PARTIAL), which _NET_WORKAREA cannot say per monitor. Frames are in window-system space, so the
+// primary monitor (RandR's primary, else the one at the root's origin, else the first) starts at (0, 0) and comes
+// first, wherever it is on the root window. A screen's stable identifier is a UUID made from its EDID, else its
 // monitor's name ("DP-1", or a name given with xrandr --setmonitor); its number is the name's atom, which holds
 // while the server runs. Without a name it has neither, and the screen list calls it by its place.
 //
@@ -40,7 +42,10 @@ struct RandrMonitor {
 
 // The active monitors as RandR lists them, the primary first; empty without RandR or monitors.
 std::vector<RandrMonitor> readRandrMonitors(XcbConnection& x);
-// The root-window origin of the primary monitor (the first of readRandrMonitors), else the root's own.
+// The same on a bare connection, without the names' text.
+std::vector<RandrMonitor> readRandrMonitors(xcb_connection_t* connection, XWindow root);
+// The root-window origin of the primary monitor (the first of readRandrMonitors), else the root's own: event space,
+// which the tap, the windows and the displays share, starts there.
 Point primaryMonitorOrigin(const std::vector<RandrMonitor>& monitors);
 
 // The screens as described, with their monitors in root coordinates, in the same order.
@@ -63,6 +68,8 @@ public:
     DisplaysCapabilities capabilities() const override;
     std::vector<DisplayScreen> screens() override;
     std::optional<double> primaryScreenHeight() override;
+    // The primary monitor's top left in root coordinates, which Qt's global positions are in.
+    std::optional<Point> primaryScreenDesktopOrigin() override;
     ObserverToken addReconfigurationObserver(ReconfigurationHandler handler) override;
     bool removeReconfigurationObserver(ObserverToken token) override;
 

@@ -1,6 +1,7 @@
 #include "Platform/Linux/X11/X11Geometry.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "CVNKit/Foundation/Hashing.hpp"
@@ -21,6 +22,42 @@ Rect clientFrame(const Rect& outer, const FrameExtents& e) {
 FrameExtents frameExtents(const std::vector<std::uint32_t>& c) {
     if (c.size() < 4) return {};
     return {static_cast<double>(c[0]), static_cast<double>(c[1]), static_cast<double>(c[2]), static_cast<double>(c[3])};
+}
+
+FrameExtents visibleExtents(const FrameExtents& wm, const FrameExtents& shadow) {
+    return {wm.left - shadow.left, wm.right - shadow.right, wm.top - shadow.top, wm.bottom - shadow.bottom};
+}
+
+SizeHints sizeHints(const std::vector<std::uint32_t>& w) {
+    // Flags of the first word, and the words of each field (ICCCM 4.1.2.3).
+    constexpr std::uint32_t minSize = 16, maxSize = 32, resizeIncrements = 64, baseSize = 256;
+    SizeHints hints;
+    if (w.size() < 9) return hints;
+    auto size = [&](std::size_t i) { return Size{static_cast<double>(w[i]), static_cast<double>(w[i + 1])}; };
+    const std::uint32_t flags = w[0];
+    const bool hasMinimum = flags & minSize, hasBase = (flags & baseSize) && w.size() >= 17;
+    if (hasMinimum) hints.minimum = size(5);
+    if (flags & maxSize) hints.maximum = size(7);
+    if ((flags & resizeIncrements) && w.size() >= 11) hints.increment = size(9);
+    if (hasBase) hints.base = size(15);
+    if (!hasBase) hints.base = hints.minimum;
+    if (!hasMinimum) hints.minimum = hints.base;
+    return hints;
+}
+
+Size allowedClientSize(Size wanted, const SizeHints& hints) {
+    auto axis = [](double v, double minimum, std::optional<double> maximum, double increment, double base) {
+        if (maximum && *maximum > 0) v = std::min(v, *maximum);
+        v = std::max(v, minimum);
+        if (increment > 0 && v > base) v = base + std::floor((v - base) / increment) * increment;
+        return std::max(v, 1.0);
+    };
+    return {axis(wanted.width, hints.minimum.width,
+                 hints.maximum ? std::optional(hints.maximum->width) : std::nullopt, hints.increment.width,
+                 hints.base.width),
+            axis(wanted.height, hints.minimum.height,
+                 hints.maximum ? std::optional(hints.maximum->height) : std::nullopt, hints.increment.height,
+                 hints.base.height)};
 }
 
 EwmhWindowKind windowKind(const std::vector<std::string>& typeNames, bool transient) {
@@ -70,11 +107,11 @@ bool isMovableKind(EwmhWindowKind kind) {
     return kind != EwmhWindowKind::dock && kind != EwmhWindowKind::desktop;
 }
 
-std::array<std::uint32_t, 5> moveResizeRequest(const Rect& client) {
-    constexpr std::uint32_t staticGravity = 10, allFour = 0xF00, pagerSource = 2u << 12;
+std::array<std::uint32_t, 5> moveResizeRequest(Point frameOrigin, Size clientSize) {
+    constexpr std::uint32_t northWestGravity = 1, allFour = 0xF00, pagerSource = 2u << 12;
     auto word = [](double v) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(v)); };
-    return {staticGravity | allFour | pagerSource, word(client.minX()), word(client.minY()),
-            word(std::max(1.0, client.width())), word(std::max(1.0, client.height()))};
+    return {northWestGravity | allFour | pagerSource, word(frameOrigin.x), word(frameOrigin.y),
+            word(std::max(1.0, clientSize.width)), word(std::max(1.0, clientSize.height))};
 }
 
 std::optional<Strut> strut(const std::vector<std::uint32_t>& c, Size root) {
@@ -103,6 +140,31 @@ Rect usableArea(const Rect& monitor, Size root, const std::vector<Strut>& struts
     maxX = std::max(maxX, minX);
     maxY = std::max(maxY, minY);
     return {{minX, minY}, {maxX - minX, maxY - minY}};
+}
+
+std::vector<Rect> rectangles(const std::vector<std::uint32_t>& c) {
+    std::vector<Rect> result;
+    for (std::size_t i = 0; i + 3 < c.size(); i += 4)
+        result.push_back({{static_cast<double>(static_cast<std::int32_t>(c[i])),
+                           static_cast<double>(static_cast<std::int32_t>(c[i + 1]))},
+                          {static_cast<double>(c[i + 2]), static_cast<double>(c[i + 3])}});
+    return result;
+}
+
+std::optional<Rect> workAreaOf(const Rect& monitor, const std::vector<Rect>& areas) {
+    std::optional<Rect> best;
+    double bestArea = 0;
+    for (const Rect& area : areas) {
+        const double minX = std::max(monitor.minX(), area.minX()), maxX = std::min(monitor.maxX(), area.maxX());
+        const double minY = std::max(monitor.minY(), area.minY()), maxY = std::min(monitor.maxY(), area.maxY());
+        if (maxX <= minX || maxY <= minY) continue;
+        const double covered = (maxX - minX) * (maxY - minY);
+        if (covered > bestArea) {
+            bestArea = covered;
+            best = Rect{{minX, minY}, {maxX - minX, maxY - minY}};
+        }
+    }
+    return best;
 }
 
 std::optional<std::string> edidIdentifier(std::string_view edid) {

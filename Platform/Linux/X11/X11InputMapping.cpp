@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "CVNKit/Models/ModifierFlags.hpp"
-#include "Platform/Linux/Common/KeyCodeTable.hpp"
-#include "Platform/Linux/Common/ModifierMap.hpp"
+#include "Platform/Linux/Keys/KeyCodeTable.hpp"
+#include "Platform/Linux/Keys/ModifierMap.hpp"
 
 namespace cvn::linux_backend {
 

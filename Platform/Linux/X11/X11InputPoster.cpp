@@ -11,8 +11,9 @@
 #include "CVNKit/Foundation/Clock.hpp"
 #include "CVNKit/Foundation/Executor.hpp"
 #include "CVNKit/Foundation/Unicode.hpp"
-#include "Platform/Linux/Common/KeyCodeTable.hpp"
-#include "Platform/Linux/Common/ModifierMap.hpp"
+#include "Platform/Linux/Keys/KeyCodeTable.hpp"
+#include "Platform/Linux/Keys/ModifierMap.hpp"
+#include "Platform/Linux/X11/X11Displays.hpp"
 #include "Platform/Linux/X11/X11InputMapping.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
 
@@ -153,9 +154,12 @@ Status X11InputPoster::postMouse(const MousePost& post) {
         return static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
     };
     return posting_.withLock([&](Posting&) {
+        // The location is in event space, from the primary monitor's top left; XTest moves on the root window.
+        const Point origin = primaryMonitorOrigin(readRandrMonitors(connection_, root_));
+        const Point root{post.location.x + origin.x, post.location.y + origin.y};
         return withModifiers(post.flags, post.tag, [&]() -> Status {
             const X11PostLedger::Mark mark{post.tag, post.flags, false, false};
-            Status moved = fake(XCB_MOTION_NOTIFY, 0, mark, coordinate(post.location.x), coordinate(post.location.y));
+            Status moved = fake(XCB_MOTION_NOTIFY, 0, mark, coordinate(root.x), coordinate(root.y));
             if (!moved.ok() || !button) return moved;
             return fake(press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, *button, mark);
         });

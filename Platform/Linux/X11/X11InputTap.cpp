@@ -1,5 +1,6 @@
 #include "Platform/Linux/X11/X11InputTap.hpp"
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
@@ -178,6 +179,20 @@ Status X11InputTap::Impl::connect(const Environment& environment) {
     }
     pointer = queryPointer();
 
+    // Monitors added, moved or made primary: RandR tells of outputs and screens, and of monitors set with xrandr
+    // --setmonitor only by a ConfigureNotify of the root. Selected before the first reading.
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (randr && randr->present) {
+        randrFirstEvent = randr->first_event;
+        (void)xcbSucceeded(c, xcb_randr_select_input_checked(c, root,
+                                                             XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
+                                                                 XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE |
+                                                                 XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE));
+    }
+    const std::uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    (void)xcbSucceeded(c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &structure));
+    readPrimaryOrigin();
+
     watchdog = std::make_unique<SerialQueue>("com.corvane.eventtap.watchdog");
     queue = std::make_unique<SerialQueue>("com.corvane.eventtap");
     auto opened = X11InputPoster::open(*display, *queue);
@@ -303,6 +318,7 @@ TapVerdict X11InputTap::Impl::deliver(InputEvent& event) {
         return s.tap->callback;
     });
     if (!callback) return TapVerdict::pass;
+    event.location = eventSpace(event.location);
     return (*callback)(event);
 }
 
@@ -329,7 +345,7 @@ TapVerdict X11InputTap::Impl::deliverGrabbed(InputEvent& event, bool keyboard) {
         if (callback) {
             InputEvent notice;
             notice.type = InputEventType::tapDisabledByTimeout;
-            notice.location = pointer;
+            notice.location = eventSpace(pointer);
             (void)(*callback)(notice);
         }
         return TapVerdict::pass;

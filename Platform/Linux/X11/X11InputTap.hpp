@@ -17,7 +17,9 @@
 // - A lost connection (the X server went away) switches the tap off for good: the callback gets one disabled
 //   notification and the tap's failure() says why.
 // Key codes come from the positional table (X keycode = evdev + 8), modifiers from ModifierMap, typed text from
-// xkbcommon with the live keymap and compose. A swallowed Caps Lock press leaves the lock as it was.
+// xkbcommon with the live keymap and compose. A swallowed Caps Lock press leaves the lock as it was. Locations are
+// in event space, from the primary monitor's top left (followed through RandR as monitors change), as the windows
+// and the displays have them; posted mouse events are placed the same way.
 //
 // Posting goes through XTest on a second connection (X11InputPoster). Its ledger of what was posted gives the
 // program's own events their tags when they come back; events of other XTest clients (xdotool) count as the user's.

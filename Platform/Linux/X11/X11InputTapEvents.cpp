@@ -1,4 +1,5 @@
 #include <linux/input-event-codes.h>
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 // xkb.h names a member `explicit`.
@@ -9,8 +10,9 @@
 #include <utility>
 
 #include "CVNKit/Models/ModifierFlags.hpp"
-#include "Platform/Linux/Common/KeyCodeTable.hpp"
-#include "Platform/Linux/Common/ModifierMap.hpp"
+#include "Platform/Linux/Keys/KeyCodeTable.hpp"
+#include "Platform/Linux/Keys/ModifierMap.hpp"
+#include "Platform/Linux/X11/X11Displays.hpp"
 #include "Platform/Linux/X11/X11InputTapImpl.hpp"
 
 namespace cvn::linux_backend {
@@ -25,18 +27,6 @@ bool isModifierKey(std::uint8_t keycode) {
     if (keycode < kXKeycodeOffset) return false;
     const auto evdev = static_cast<std::uint16_t>(keycode - kXKeycodeOffset);
     return evdev == KEY_CAPSLOCK || ModifierMap::modifierOfKey(evdev).has_value();
-}
-
-InputEventType buttonDownType(std::int64_t number) {
-    if (number == MouseButtonNumber::left) return InputEventType::leftMouseDown;
-    if (number == MouseButtonNumber::right) return InputEventType::rightMouseDown;
-    return InputEventType::otherMouseDown;
-}
-
-InputEventType buttonUpType(std::int64_t number) {
-    if (number == MouseButtonNumber::left) return InputEventType::leftMouseUp;
-    if (number == MouseButtonNumber::right) return InputEventType::rightMouseUp;
-    return InputEventType::otherMouseUp;
 }
 
 }  // namespace
@@ -87,7 +77,7 @@ void X11InputTap::Impl::lose() {
     if (callback) {
         InputEvent notice;
         notice.type = InputEventType::tapDisabledByUserInput;
-        notice.location = pointer;
+        notice.location = eventSpace(pointer);
         (void)(*callback)(notice);
     }
 }
@@ -141,8 +131,14 @@ void X11InputTap::Impl::handle(Incoming& incoming) {
         case XCB_MAPPING_NOTIFY:
             if (incoming.masks) useMasks(*incoming.masks);
             return;
+        case XCB_CONFIGURE_NOTIFY:
+            if (reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window == root) readPrimaryOrigin();
+            return;
         default:
             if (xkbFirstEvent && type == xkbFirstEvent) handleXkb(incoming);
+            if (randrFirstEvent && (type == randrFirstEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                                    type == randrFirstEvent + XCB_RANDR_NOTIFY))
+                readPrimaryOrigin();
             return;
     }
 }
@@ -236,6 +232,10 @@ InputEvent X11InputTap::Impl::keyEvent(std::uint8_t keycode, bool press, bool is
     event.canSwallow = false;
     event.canChange = false;
     return event;
+}
+
+void X11InputTap::Impl::readPrimaryOrigin() {
+    primaryOrigin = primaryMonitorOrigin(readRandrMonitors(tapConnection, root));
 }
 
 Point X11InputTap::Impl::queryPointer() {
@@ -385,7 +385,7 @@ void X11InputTap::Impl::handleRawButton(const xcb_input_raw_button_press_event_t
         duplicate = heldButtons.erase(*number) == 0;
     }
     InputEvent event;
-    event.type = press ? buttonDownType(*number) : buttonUpType(*number);
+    event.type = buttonEventType(*number, press);
     event.buttonNumber = *number;
     event.setFlags(flags);
     event.sourceUserData = tag;
@@ -433,7 +433,7 @@ void X11InputTap::Impl::handleCoreButton(Incoming& incoming) {
         event.lineDeltaX = step->lineDeltaX;
         event.setFlags(currentFlags());
     } else if (auto number = X11InputMapping::buttonNumberForXButton(core->detail)) {
-        event.type = press ? buttonDownType(*number) : buttonUpType(*number);
+        event.type = buttonEventType(*number, press);
         event.buttonNumber = *number;
         event.setFlags(currentFlags());
     } else {

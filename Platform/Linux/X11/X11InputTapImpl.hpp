@@ -84,6 +84,10 @@ struct X11InputTap::Impl {
     InputEvent keyEvent(std::uint8_t keycode, bool press, bool isAutoRepeat, const std::optional<X11PostLedger::Mark>& mark);
     std::uint64_t currentFlags() const;
     Point queryPointer();
+    // Event space starts at the primary monitor's top left, wherever it is on the root window; the pointer is kept in
+    // root coordinates and converted as an event leaves.
+    void readPrimaryOrigin();
+    Point eventSpace(Point root) const { return {root.x - primaryOrigin.x, root.y - primaryOrigin.y}; }
     TapVerdict deliver(InputEvent& event);
     TapVerdict deliverGrabbed(InputEvent& event, bool keyboard);
     void answer(bool keyboard, bool swallow);
@@ -109,6 +113,7 @@ struct X11InputTap::Impl {
     xcb_window_t root = 0;
     std::uint8_t xiOpcode = 0;
     std::uint8_t xkbFirstEvent = 0;
+    std::uint8_t randrFirstEvent = 0;  // 0: no RandR
 
     Guarded<Shared> shared;
     Guarded<PendingAnswer> pendingAnswer;
@@ -117,7 +122,8 @@ struct X11InputTap::Impl {
     std::deque<Incoming> inbox;
     std::set<std::uint8_t> heldKeys;
     std::set<std::int64_t> heldButtons;
-    Point pointer;
+    Point pointer;        // root coordinates
+    Point primaryOrigin;  // the primary monitor's top left, root coordinates
     XModifierMasks masks;
     X11DeviceFacts devices;
     ScrollValuatorLines valuatorLines;

@@ -103,7 +103,10 @@ std::vector<X11Workspace::Application> X11Workspace::applications() {
         auto [it, fresh] = byKey.emplace(described.appKey, apps.size());
         if (fresh) {
             Application app;
-            if (described.identity) app.running.identity = toPortIdentity(*described.identity);
+            if (described.identity) {
+                app.running.identity = toPortIdentity(*described.identity);
+                app.running.categories = described.identity->categories;
+            }
             if (app.running.identity == ownIdentity()) app.running.activationPolicy = ActivationPolicy::accessory;
             apps.push_back(std::move(app));
         }
@@ -246,7 +249,8 @@ Status X11Workspace::terminate(ProcessId pid) {
 
 std::optional<InstalledApplication> X11Workspace::applicationForIdentifier(std::string_view bundleIdentifier) {
     return worker_->sync([this, bundleIdentifier]() -> std::optional<InstalledApplication> {
-        const DesktopEntry* entry = worker.entries->find(bundleIdentifier, worker_->clock().now(ClockKind::monotonic));
+        const DesktopEntry* entry =
+            worker.identities->entry(bundleIdentifier, worker_->clock().now(ClockKind::monotonic));
         if (!entry || entry->file.empty()) return std::nullopt;
         std::string name = entry->displayName(language_);
         return InstalledApplication{entry->id, name.empty() ? std::nullopt : std::optional(name), entry->file.string()};
@@ -313,7 +317,7 @@ void X11Workspace::fail(Error error) {
 }
 
 Status X11Workspace::connect(const Environment& environment) {
-    worker.entries.emplace(environment, options_.entryReloadInterval);
+    worker.identities.emplace(environment, options_.entryReloadInterval, options_.procRoot);
 
     auto opened = XcbConnection::open(environment);
     if (!opened) return cvn::fail(opened.error());
@@ -377,21 +381,7 @@ void X11Workspace::readEvents() {
 }
 
 X11Workspace::Window X11Workspace::describe(XWindow window) {
-    XcbConnection& x = *worker.connection;
-    WindowHints hints = x.windowHints(window, options_.procRoot);
-    std::optional<ApplicationIdentity> identity =
-        worker.entries->resolve(hints, language_, worker_->clock().now(ClockKind::monotonic));
-    Window described;
-    described.identity = identity;
-    described.pid = x.windowPid(window);
-    if (identity) {
-        described.appKey = "app:" + identity->bundleIdentifier;
-    } else if (described.pid) {
-        described.appKey = "pid:" + std::to_string(*described.pid);
-    } else {
-        described.appKey = "window:" + std::to_string(window);
-    }
-    return described;
+    return worker.identities->describe(*worker.connection, window, worker_->clock().now(ClockKind::monotonic));
 }
 
 void X11Workspace::clientListChanged() {

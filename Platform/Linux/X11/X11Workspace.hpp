@@ -38,6 +38,7 @@
 #include "Platform/Linux/Session/DesktopEntries.hpp"
 #include "Platform/Linux/Session/LogindSleepWatcher.hpp"
 #include "Platform/Linux/Session/SuspendWatcher.hpp"
+#include "Platform/Linux/X11/X11WindowIdentities.hpp"
 
 namespace cvn {
 class SerialQueue;
@@ -102,11 +103,7 @@ private:
     void readEvents();
     void clientListChanged();
     void activeWindowChanged();
-    struct Window {
-        std::optional<ApplicationIdentity> identity;
-        std::string appKey;  // groups a window with its application's other windows
-        std::optional<int> pid;
-    };
+    using Window = WindowOwner;
     Window describe(std::uint32_t window);
     // The running applications as the client list has them now, with each one's windows.
     struct Application {
@@ -146,7 +143,7 @@ private:
     struct WorkerState {
         std::unique_ptr<XcbConnection> connection;
         Cancellable watch;
-        std::optional<ReloadingDesktopEntries> entries;
+        std::optional<X11WindowIdentities> identities;
         std::map<std::uint32_t, Window> windows;  // the client list as last seen
         std::optional<std::string> activeAppKey;
     };

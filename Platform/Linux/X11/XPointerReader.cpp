@@ -2,6 +2,8 @@
 
 #include <xcb/xcb.h>
 
+#include "Platform/Linux/X11/X11Displays.hpp"
+
 namespace cvn::linux_backend {
 
 Result<std::unique_ptr<XPointerReader>> XPointerReader::open(const Environment& environment) {
@@ -16,7 +18,9 @@ std::optional<Point> XPointerReader::position() {
     XcbReply<xcb_query_pointer_reply_t> reply(
         xcb_query_pointer_reply(c, xcb_query_pointer(c, connection_->root()), nullptr));
     if (!reply) return std::nullopt;
-    return Point{static_cast<double>(reply->root_x), static_cast<double>(reply->root_y)};
+    // Event space starts at the primary monitor's top left, wherever it is on the root window.
+    const Point origin = primaryMonitorOrigin(readRandrMonitors(*connection_));
+    return Point{reply->root_x - origin.x, reply->root_y - origin.y};
 }
 
 }  // namespace cvn::linux_backend

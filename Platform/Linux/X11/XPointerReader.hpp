@@ -21,7 +21,7 @@ public:
     // Fails as XcbConnection::open does when no X display can be reached.
     static Result<std::unique_ptr<XPointerReader>> open(const Environment& environment);
 
-    // The pointer on the root window; nothing once the connection is lost.
+    // The pointer in event space (from the primary monitor's top left); nothing once the connection is lost.
     std::optional<Point> position();
 
 private:

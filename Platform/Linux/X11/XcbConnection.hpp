@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "CVNKit/Foundation/Error.hpp"
-#include "Platform/Linux/Session/DesktopEntries.hpp"
+#include "Platform/Linux/Session/WindowHints.hpp"
 
 #include <xcb/xcb.h>
 

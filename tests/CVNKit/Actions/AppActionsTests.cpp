@@ -19,6 +19,7 @@ struct Desk {
     SimulatedDesktop desktop{executor};
     InputTap& input = desktop.input();
     Pasteboard& pasteboard = desktop.pasteboard();
+    Workspace& workspace = desktop.workspace();
     ProcessId keychain = desktop.launch({.identity = {"org.example.passwords", "Passwords"}});
 
     std::vector<InputEvent> posted() { return desktop.input().postedEvents(); }
@@ -112,6 +113,39 @@ TEST(AppActions, SendBackspacesPostsThatManyDeletePresses) {
     }
 }
 
+TEST(AppActions, ThePasteChordIsCommandVAndCommandShiftVInATerminal) {
+    // Command-V is Ctrl+V on Linux, which terminals take as a key of their own; they paste on Ctrl+Shift+V.
+    struct Case {
+        const char* front;
+        std::vector<std::string> categories;
+        std::uint64_t flags;
+    } cases[] = {
+        {"a terminal's entry", {"System", "TerminalEmulator"}, EventFlags::command | EventFlags::shift},
+        {"a plain entry", {"Utility", "TextEditor"}, EventFlags::command},
+        {"no entry", {}, EventFlags::command},
+        {"nothing in front", {}, EventFlags::command},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.front);
+        Desk desk;
+        if (std::string_view(c.front) != "nothing in front") {
+            ProcessId front = desk.desktop.launch({.identity = {"org.example.front", "Front"}, .categories = c.categories});
+            desk.desktop.bringToFront(front);
+        }
+        desk.executor.runUntilIdle();
+        EXPECT_EQ(AppActions::pasteFlags(desk.workspace), c.flags);
+        AppActions::pasteString(desk.input, desk.pasteboard, desk.workspace, desk.executor, "text", false);
+        auto events = desk.posted();
+        ASSERT_EQ(events.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(events[i].type, i == 0 ? down : up);
+            EXPECT_EQ(events[i].keyCode, AppActions::kPasteKey);
+            EXPECT_EQ(events[i].flags(), c.flags);
+            EXPECT_EQ(events[i].sourceUserData, EventTags::action);
+        }
+    }
+}
+
 TEST(AppActions, PasteRestoresEveryTypeTheSecondsAfterAndLedgersBothChanges) {
     Desk desk;
     std::vector<PasteboardItem> before = {
@@ -120,7 +154,7 @@ TEST(AppActions, PasteRestoresEveryTypeTheSecondsAfterAndLedgersBothChanges) {
     };
     desk.desktop.copy(desk.keychain, before);
 
-    AppActions::pasteString(desk.input, desk.pasteboard, desk.executor, "Hello", /*restoreClipboard=*/true);
+    AppActions::pasteString(desk.input, desk.pasteboard, desk.workspace, desk.executor, "Hello", /*restoreClipboard=*/true);
     auto pasteCount = desk.pasteboard.changeCount();
     EXPECT_EQ(desk.pasteboard.items(), std::vector<PasteboardItem>{PasteboardItem::text("Hello")});
     auto events = summary(desk.posted());
@@ -145,7 +179,7 @@ TEST(AppActions, PasteWithoutRestoreOrOverAnEmptyPasteboardLeavesTheText) {
     for (bool restore : {false, true}) {
         Desk desk;
         if (!restore) desk.desktop.copy(desk.keychain, {PasteboardItem::text("old")});
-        AppActions::pasteString(desk.input, desk.pasteboard, desk.executor, "new", restore);
+        AppActions::pasteString(desk.input, desk.pasteboard, desk.workspace, desk.executor, "new", restore);
         auto count = desk.pasteboard.changeCount();
         desk.executor.advance(1s);
         EXPECT_EQ(desk.pasteboard.string(), "new") << restore;
@@ -157,9 +191,9 @@ TEST(AppActions, PasteWithoutRestoreOrOverAnEmptyPasteboardLeavesTheText) {
 TEST(AppActions, TwoPastesInTheWindowEachRestoreWhatTheirOwnCallSaw) {
     Desk desk;
     desk.desktop.copy(desk.keychain, {PasteboardItem::text("original")});
-    AppActions::pasteString(desk.input, desk.pasteboard, desk.executor, "first", true);
+    AppActions::pasteString(desk.input, desk.pasteboard, desk.workspace, desk.executor, "first", true);
     desk.executor.advance(100ms);
-    AppActions::pasteString(desk.input, desk.pasteboard, desk.executor, "second", true);
+    AppActions::pasteString(desk.input, desk.pasteboard, desk.workspace, desk.executor, "second", true);
     desk.executor.advance(80ms);
     EXPECT_EQ(desk.pasteboard.string(), "original");
     desk.executor.advance(100ms);
@@ -172,7 +206,7 @@ TEST(AppActions, AFailedWriteNeitherPastesNorRestores) {
     desk.desktop.copy(desk.keychain, {PasteboardItem::text("old")});
     auto count = desk.pasteboard.changeCount();
     desk.desktop.pasteboard().failNextWrite(Error{kPasteboardErrorDomain, 3, "refused"});
-    AppActions::pasteString(desk.input, desk.pasteboard, desk.executor, "new", true);
+    AppActions::pasteString(desk.input, desk.pasteboard, desk.workspace, desk.executor, "new", true);
     desk.executor.advance(1s);
     EXPECT_TRUE(desk.posted().empty());
     EXPECT_EQ(desk.pasteboard.string(), "old");

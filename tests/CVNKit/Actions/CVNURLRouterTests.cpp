@@ -175,6 +175,28 @@ TEST(CVNURLRouter, ForeignMalformedOrUnknownUrlsGiveNothing) {
     });
 }
 
+TEST(CVNURLRouter, ARejectionSaysWhatTheUrlNamed) {
+    struct Case {
+        std::string url;
+        std::string said;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"corvane://launch?name=x", "no command \"launch\""},
+             {"corvane://snap?layout=middle", "no layout \"middle\""},
+             {"corvane://snap", "no layout \"\""},
+             {"corvane://rule", "no rule name"},
+             {"corvane://workspace?name=%20", "no workspace name"},
+             {"corvane://cmd?name=fly", "no command named \"fly\""},
+             {"corvane:snap?layout=left", "no command (the URL has no host)"},
+             {"http://snap?layout=left", "not a corvane:// URL"},
+             {"corvane://rule?name=%zz", "not a URL"},
+             {"corvane://snap?layout=left", ""},
+             {"corvane://rule?name=Nobody", ""},  // a name the router takes; the state looks it up
+         }) {
+        EXPECT_EQ(CVNURLRouter::rejection(c.url), c.said) << c.url;
+    }
+}
+
 TEST(CVNURLRouter, ReadsBuiltComponentsWithoutText) {
     UrlComponents url;
     url.setScheme("corvane");

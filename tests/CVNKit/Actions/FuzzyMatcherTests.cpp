@@ -86,6 +86,28 @@ TEST(FuzzyMatcher, CharactersAreGraphemeClustersComparedCanonically) {
     });
 }
 
+// A list prepared once and scored on every keystroke scores as the one-off call, whichever of the query and the
+// target is ASCII, and one prepared query serves every target.
+TEST(FuzzyMatcher, PreparedTextsScoreAsTheOneOffCall) {
+    const std::vector<std::string> targets = {
+        "Dark Mode",      "Toggle Dark Mode \u2014 Morning", "Karanl\u0131k Mod", "caf\u00e9 d\u00e9cor",
+        "cafe\u0301",     "A\r\nB",                         "\U0001F44D\U0001F3FD ok", "ISTANBUL",
+        "i\u0307stanbul", "",                                "app.config",                "Pano Ge\u00e7mi\u015fi"};
+    const std::vector<std::string> queries = {"dm",     "dark",  "mod",      "k\u0131",  "caf\u00e9", "a\r\nb",
+                                              "\U0001F44D", "istan", "\u0130stanbul", " \t ",    "ac",         "ge\u00e7",
+                                              "xyz",    "\u2014"};
+    std::vector<FuzzyMatcher::Prepared> prepared;
+    for (const auto& t : targets) prepared.emplace_back(t);
+    for (const auto& q : queries) {
+        const auto query = FuzzyMatcher::Prepared::query(q);
+        for (std::size_t i = 0; i < targets.size(); ++i)
+            EXPECT_EQ(FuzzyMatcher::score(query, prepared[i]), FuzzyMatcher::score(q, targets[i]))
+                << '"' << q << "\" in \"" << targets[i] << '"';
+    }
+    EXPECT_EQ(prepared[6].size(), 4u);  // the thumb with its skin tone is one character
+    EXPECT_EQ(prepared[5].size(), 3u);  // CR LF is one
+}
+
 TEST(FuzzyMatcher, OrdersPaletteEntries) {
     const std::vector<std::string> titles = {"Dim Menu Bar",   "Toggle Dark Mode", "Admin",
                                              "Open Dashboard", "DMG Tools",        "dm"};

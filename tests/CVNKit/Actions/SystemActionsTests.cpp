@@ -249,6 +249,20 @@ TEST(SystemActions, CancellingTheCommandTakesTheCaptureDownAndLeavesNoFile) {
     EXPECT_TRUE(desk.desktop.textRecognizer().requests().empty());
 }
 
+TEST(SystemActions, ACaptureCancelledAfterItsFileWasWrittenLeavesNoFile) {
+    Desk desk;
+    auto before = desk.desktop.pasteboard().items();
+    auto run = desk.start(SystemCommand::screenshotOCR);
+    ASSERT_TRUE(desk.desktop.screenCapture().selectRegion(kThreeLines));
+    ASSERT_EQ(desk.filesLeft().size(), 1u) << "the capture has written its file";
+    run.task.cancel();
+    desk.executor.runUntilIdle();
+    ASSERT_TRUE(run.finished());
+    EXPECT_EQ(**run.result, std::nullopt);
+    EXPECT_TRUE(desk.filesLeft().empty());
+    EXPECT_EQ(desk.desktop.pasteboard().items(), before);
+}
+
 TEST(SystemActions, WithoutARuntimeFolderTheScreenshotGoesToAPrivateFolderOfTheProgram) {
     Desk desk;
     test::TemporaryFolder data;

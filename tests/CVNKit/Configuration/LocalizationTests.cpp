@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "CVNKit/Configuration/Localization.hpp"
+#include "CVNKit/Configuration/SmartPresets.hpp"
 #include "CVNKit/Models/UserPreferences.hpp"
+#include "CVNKit/Services/Companion/CompanionDeckPage.hpp"
+#include "support/TestSupport.hpp"
 
 namespace cvn {
 namespace {
@@ -27,7 +30,8 @@ const std::vector<FamilyCount> kFamilies = {
     {"onboarding", 6}, {"dashboard", 12}, {"triggers", 7},  {"scroll", 4},    {"keyboard", 1},
     {"viz", 5},        {"snap", 23},     {"clipboard", 16}, {"floating", 13}, {"auto", 5},
     {"presets", 6},    {"editor", 15},   {"palette", 3},   {"settings", 5},  {"hud", 1},
-    {"diag", 13},      {"desc", 44},     {"menu", 13},     {"v2", 59},       {"v3", 31},
+    {"diag", 14},      {"desc", 44},     {"menu", 13},     {"v2", 61},       {"v3", 31},
+    {"window", 2},     {"notice", 5},    {"drawer", 17},
 };
 
 std::string prefixOf(std::string_view key) { return std::string(key.substr(0, key.find('.'))); }
@@ -37,7 +41,7 @@ TEST(StringTables, BothTablesHoldTheSameKeysInTheSameOrder) {
     auto turkish = L10n::turkishTable();
     ASSERT_EQ(english.size(), L10n::entryCount);
     ASSERT_EQ(turkish.size(), L10n::entryCount);
-    ASSERT_EQ(L10n::entryCount, 309u);
+    ASSERT_EQ(L10n::entryCount, 336u);
     for (std::size_t i = 0; i < english.size(); ++i) {
         EXPECT_EQ(english[i].key, turkish[i].key) << "row " << i;
     }
@@ -86,22 +90,22 @@ const std::vector<FixedText> kFixedTexts = {
     {"mode.proBadge", "PRO STUDIO", "PRO STÜDYO"},
     {"mode.simpleBadge", "ESSENTIALS", "TEMEL MOD"},
     {"nav.dashboard", "Dashboard", "Genel Bakış"},
-    {"nav.trackpadMouse", "Trackpad & Mouse", "Trackpad & Mouse"},
+    {"nav.trackpadMouse", "Touchpad & Mouse", "Touchpad & Mouse"},
     {"nav.keyboard", "Keyboard & Sequences", "Klavye & Sekanslar"},
     {"nav.windowSnap", "Window Snapping", "Pencere Yönetimi"},
     {"nav.clipboard", "Clipboard & Snippets", "Pano & Snippets"},
     {"nav.floatingMenus", "Floating Menus", "Yüzer Menüler"},
     {"nav.automations", "Automations", "Otomasyonlar"},
     {"nav.smartPresets", "Smart Presets", "Akıllı Paketler"},
-    {"nav.aiEcosystem", "AI, Voice & iPhone Deck", "AI, Ses & iPhone Pedi"},
+    {"nav.aiEcosystem", "AI, Voice & Phone Deck", "AI, Ses & Telefon Pedi"},
     {"nav.settings", "Settings", "Ayarlar"},
     {"status.active", "Engine Active", "Motor Aktif"},
     {"status.paused", "Paused", "Duraklatıldı"},
     {"status.permissionsNeeded", "Permissions Needed", "İzin Gerekli"},
     {"status.allGranted", "All Permissions Granted", "Tüm İzinler Tamam"},
-    {"perm.accessibility", "Accessibility Access", "Erişilebilirlik İzni"},
-    {"perm.inputMonitoring", "Input Monitoring", "Girdi İzleme (Input Monitoring)"},
-    {"perm.grant", "Open System Settings", "Sistem Ayarlarını Aç"},
+    {"perm.accessibility", "Window Control", "Pencere Denetimi"},
+    {"perm.inputMonitoring", "Input Watching", "Girdi İzleme"},
+    {"perm.grant", "Open Settings", "Ayarları Aç"},
     {"perm.granted", "Granted", "Verildi"},
     {"perm.missing", "Required", "Gerekli"},
     {"onboarding.title", "Welcome to Corvane", "Corvane'a Hoş Geldiniz"},
@@ -139,12 +143,7 @@ const std::vector<FixedText> kFixedTexts = {
     {"menu.quit", "Quit Corvane", "Corvane'dan Çık"},
     {"v2.pinActiveCount", "active pinned overlays", "aktif sabit pencere"},
     {"v2.launchAtLogin", "Launch at Login", "Oturum Açılışında Otomatik Başlat"},
-    {"v2.iCloudSync", "Auto-Sync Config to iCloud Drive", "Ayarları iCloud Drive ile Otomatik Eşitle"},
     {"v2.iCloudSyncNow", "Sync Now", "Şimdi Eşitle"},
-    {"v2.iCloudRestore", "Restore from iCloud", "iCloud'dan Geri Yükle"},
-    {"v2.iCloudUnavailable",
-     "iCloud Drive folder not found in your home folder.",
-     "Ev klasörünüzde iCloud Drive klasörü bulunamadı."},
     {"v2.checkUpdates", "Check for Updates", "Güncellemeleri Kontrol Et"},
     {"v2.checkingUpdates", "Checking…", "Kontrol ediliyor…"},
     {"v2.upToDate", "Up to date", "Güncel sürüm"},
@@ -168,6 +167,38 @@ const std::vector<FixedText> kFixedTexts = {
     {"v3.cliInstalled", "Installed at ~/.local/bin/cvn", "~/.local/bin/cvn konumuna kuruldu"},
     {"menu.focusDimmer", "Cinematic Focus Dimmer", "Sinematik Odak Karartma Modu"},
     {"menu.voiceCommand", "Voice Command / Dictate", "Sesli Komut / Dikte Başlat"},
+    // Chords with the Linux names of their keys, as every chord is shown.
+    {"dashboard.hyperKey", "Caps Lock → Hyper Key (Super+Ctrl+Alt+Shift)", "Caps Lock → Hyper Tuşu (Super+Ctrl+Alt+Shift)"},
+    {"desc.hyperKey", "Turns Caps Lock into a 4-modifier Hyper key (Super+Ctrl+Alt+Shift) when held.",
+     "Basılı tutulduğunda Caps Lock'u 4 değiştiricili bir Hyper tuşuna (Super+Ctrl+Alt+Shift) dönüştürür."},
+    {"snap.customZonesHint", "Hold Shift or Alt while dragging a window to snap into Custom Ultrawide Zones.",
+     "Bir pencereyi Özel Ultra Geniş Bölgelere yaslamak için sürüklerken Shift veya Alt tuşunu basılı tutun."},
+    {"palette.footer", "↑↓ Navigate   Enter Run/Paste   Alt+Enter Plain Text   Esc Close",
+     "↑↓ Gezin   Enter Çalıştır/Yapıştır   Alt+Enter Düz Metin   Esc Kapat"},
+    {"desc.modifierMove", "Hold Super+Alt and move the cursor anywhere over a window to drag it.",
+     "Bir pencereyi sürüklemek için Super+Alt tuşlarını basılı tutup imleci pencerenin herhangi bir yerinde hareket "
+     "ettirin."},
+    {"desc.modifierResize", "Hold Super+Alt+Shift over a window to resize it from the nearest corner.",
+     "Bir pencereyi en yakın köşesinden boyutlandırmak için üzerindeyken Super+Alt+Shift tuşlarını basılı tutun."},
+    {"desc.magneticResize",
+     "When resizing a window with Super+Alt+Shift, any adjacent docked window expands or shrinks to keep zero gap.",
+     "Super+Alt+Shift ile bir pencereyi boyutlandırırken bitişik yaslı pencereler de aralarında boşluk kalmayacak "
+     "şekilde büyür veya küçülür."},
+    {"v3.voiceEnable", "Enable Voice Shortcut (Alt+Shift+V)", "Ses Kısayolunu Etkinleştir (Alt+Shift+V)"},
+    {"v3.linearPrecision", "Enable Precision Sniper Key (Super+Shift)", "Hassas Nişan Tuşunu Etkinleştir (Super+Shift)"},
+    {"window.tapRunning", "Input tap running", "Girdi dinleyicisi çalışıyor"},
+    {"window.tapStopped", "Input tap stopped", "Girdi dinleyicisi durdu"},
+    // What this desktop has in place of another system's services and pages.
+    {"v2.settingsSystemSection", "Startup & Folder Sync", "Başlangıç & Klasör Eşitleme"},
+    {"v2.iCloudSync", "Auto-Sync Config to Sync Folder", "Ayarları Eşitleme Klasörüne Otomatik Eşitle"},
+    {"v2.iCloudRestore", "Restore from Sync Folder", "Eşitleme Klasöründen Geri Yükle"},
+    {"v2.iCloudUnavailable", "No sync folder chosen.", "Eşitleme klasörü seçilmedi."},
+    {"v2.syncFolder", "Sync folder", "Eşitleme klasörü"},
+    {"v2.syncFolderEmpty", "The sync folder holds no configuration yet.",
+     "Eşitleme klasöründe henüz bir yapılandırma yok."},
+    {"settings.dockIcon", "Show in Taskbar", "Görev Çubuğunda Göster"},
+    {"dashboard.notchDrawer", "Top-Edge Drawer", "Üst Kenar Çekmecesi"},
+    {"diag.topEdge", "Top Edge", "Üst Kenar"},
 };
 
 TEST(StringTables, FixedTextsAreExact) {
@@ -204,19 +235,51 @@ TEST(StringTables, TextsHoldNoFormatPlaceholders) {
     EXPECT_NE(L10n::string("clipboard.snippetHint", AppLanguage::tr).find("{{isoDate}}"), std::string::npos);
 }
 
+// Where the program's own words appear outside the tables: the deck's locked page and the smart packs.
+std::vector<std::pair<std::string, std::string>> textsBesideTheTables() {
+    std::vector<std::pair<std::string, std::string>> texts = {
+        {"locked page", std::string(CompanionDeckPage::lockedPage())}};
+    for (const auto& pack : SmartPresetCatalog::allPacks()) {
+        for (AppLanguage language : {AppLanguage::en, AppLanguage::tr}) {
+            texts.emplace_back(pack.id + " title", pack.localizedTitle(language));
+            texts.emplace_back(pack.id + " subtitle", pack.localizedSubtitle(language));
+        }
+        for (const auto& rule : pack.rules) texts.emplace_back(pack.id + " rule", rule.name);
+    }
+    return texts;
+}
+
 TEST(StringTables, TextsDescribeWhatTheProgramDoesOnLinux) {
     // Names of another system's services and machines would tell the user of things this desktop lacks.
     const std::regex otherSystem("\\bmacOS\\b|\\bMac\\b|Mac'|SMAppService|ServiceManagement|com\\.apple\\.");
-    for (auto table : {L10n::englishTable(), L10n::turkishTable()}) {
-        for (const auto& entry : table) {
-            std::string value(entry.value);
-            EXPECT_FALSE(std::regex_search(value, otherSystem)) << entry.key << ": " << value;
-        }
+    // Its devices, places and pages, as whole words ("Docked windows" stays), and their Turkish forms by stem:
+    // the letters of Turkish are no word characters to the regular expression.
+    const std::regex otherPlaces(
+        "\\b(iPhone|iPad|Dock|menu bar|Finder|Safari|Keychain|iCloud|Trackpad|System Settings)\\b"
+        "|(^|[^A-Za-z])(menü çubuğ|Anahtar Zincir|Sistem Ayarlar)",
+        std::regex::icase);
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (auto table : {L10n::englishTable(), L10n::turkishTable()})
+        for (const auto& entry : table) texts.emplace_back(entry.key, entry.value);
+    for (const auto& text : texts) {
+        EXPECT_FALSE(std::regex_search(text.second, otherSystem)) << text.first << ": " << text.second;
+        EXPECT_FALSE(std::regex_search(text.second, otherPlaces)) << text.first << ": " << text.second;
     }
+    // The locked page names the computer, not another system's machine; it stays Turkish.
+    EXPECT_NE(CompanionDeckPage::lockedPage().find("Bilgisayardaki uygulamadan QR kodu tekrar tarayın."),
+              std::string_view::npos);
+    for (const auto& [where, text] : textsBesideTheTables()) {
+        EXPECT_FALSE(std::regex_search(text, otherSystem)) << where << ": " << text;
+        EXPECT_EQ(test::otherSystemChordWord(text), std::nullopt) << where << ": " << text;
+    }
+    EXPECT_FALSE(std::regex_search(std::string(CompanionDeckPage::lockedPage()), otherPlaces));
+
     const std::pair<const char*, const char*> linuxWords[] = {
         {"desc.launchAtLogin", "~/.config/autostart"},
         {"v3.linearToggle", "libinput"},
         {"desc.linearMouse", "libinput"},
+        {"perm.accessibilityDesc", "XTEST"},
+        {"perm.inputMonitoringDesc", "XInput 2"},
     };
     for (const auto& [key, word] : linuxWords)
         for (AppLanguage language : {AppLanguage::en, AppLanguage::tr})

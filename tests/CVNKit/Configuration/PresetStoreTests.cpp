@@ -202,6 +202,56 @@ TEST_F(PresetStoreTest, AnUnreadableConfigJsonIsMovedAsideBeforeTheFirstWrite) {
     }
 }
 
+// What the program tells the user at start: why the file could not be read, with the place of the wrong value, and
+// the name it will be kept under; status observers hear when the first write has kept it there.
+TEST_F(PresetStoreTest, AnUnreadableConfigJsonSaysWhyAndUnderWhichNameItWillBeKept) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* path;  // in the reason
+    };
+    const std::vector<Case> cases = {
+        {"a string for a number", R"({"preferences": {"uiMode": "simple", "language": "en", "showHUD": "yes"}})",
+         "preferences.showHUD"},
+        // The JSON reader refuses it before any coding path: the reason names the number.
+        {"a number too large", R"({"scrollConfig": {"mouseScrollMultiplier": 1e999}})", "(root): "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(base);
+        writeConfig(c.text);
+        // Taken already by an earlier start in the same second.
+        std::filesystem::path taken;
+        {
+            auto probe = makeStore();
+            ASSERT_TRUE(probe->unreadableKeptAs());
+            taken = *probe->unreadableKeptAs();
+            ASSERT_TRUE(writeFileAtomically(taken, "earlier").ok());
+        }
+        auto store = makeStore();
+        ASSERT_TRUE(store->loadError());
+        EXPECT_NE(store->loadError()->description.find(c.path), std::string::npos) << store->loadError()->description;
+        std::optional<std::filesystem::path> keptAs = store->unreadableKeptAs();
+        ASSERT_TRUE(keptAs);
+        EXPECT_NE(*keptAs, taken);
+        EXPECT_EQ(keptAs->parent_path(), base);
+        EXPECT_TRUE(keptAs->filename().string().starts_with("config.unreadable-")) << *keptAs;
+
+        int told = 0;
+        ScopedObserver status = store->addScopedStatusObserver([&] { ++told; });
+        store->modify([](CVNConfiguration& c) { c.preferences.showHUD = false; });
+        EXPECT_EQ(told, 0);
+        executor.advance(1s);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(store->unreadableKeptAs(), std::nullopt);
+        EXPECT_EQ(store->preservedFiles(), std::vector<std::filesystem::path>{*keptAs});
+        EXPECT_EQ(readText(*keptAs), c.text);
+    }
+    // A readable file, or none, is never kept aside.
+    std::filesystem::remove_all(base);
+    EXPECT_EQ(makeStore()->unreadableKeptAs(), std::nullopt);
+}
+
 TEST_F(PresetStoreTest, LeftoversOfAnInterruptedWriteAreRemovedAtStart) {
     writeConfig("{}");
     ASSERT_TRUE(writeFileAtomically(base / ".config.json.tmp-abc123", "{\"half").ok());

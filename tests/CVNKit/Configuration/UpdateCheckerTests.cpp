@@ -39,7 +39,7 @@ TEST_F(UpdateCheckerTest, GetsTheDefaultFeedWithSixSecondTimeoutAndPassesThrough
     ASSERT_TRUE(http.completeNext(sim::SimulatedHttpClient::ok(200, kManifest)));
     executor.runUntilIdle();
     UpdateCheckerStatus status = checker->status();
-    auto available = status.get<UpdateCheckerStatus::UpdateAvailable>();
+    auto available = status.as<UpdateCheckerStatus::UpdateAvailable>();
     ASSERT_TRUE(available);
     EXPECT_EQ(available->manifest.version, "9.0");
     EXPECT_EQ(seen.size(), 2u);  // checking, then the outcome

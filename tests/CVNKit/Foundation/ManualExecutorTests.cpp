@@ -272,5 +272,27 @@ TEST(ManualExecutorLifetime, DestroyingItReleasesQueuedJobsAndTimersWithoutRunni
     EXPECT_TRUE(watch.expired());
 }
 
+TEST(ManualExecutorLifetime, ClosingItReleasesTheWorkAtOnceAndDropsLaterPosts) {
+    ManualExecutor executor;
+    auto sentinel = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = sentinel;
+    bool ran = false;
+    executor.post([s = sentinel, &ran] { ran = true; });
+    Cancellable timer = executor.postAfter(1s, ClockKind::continuous, [s = sentinel, &ran] { ran = true; });
+    sentinel.reset();
+    executor.close();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(timer.isActive());
+
+    auto later = std::make_shared<int>(0);
+    std::weak_ptr<int> laterWatch = later;
+    executor.post([s = std::move(later), &ran] { ran = true; });
+    EXPECT_TRUE(laterWatch.expired());
+    EXPECT_FALSE(executor.postAfter(1s, ClockKind::continuous, [&ran] { ran = true; }).isActive());
+    executor.advance(2s);
+    EXPECT_EQ(executor.runUntilIdle(), 0u);
+    EXPECT_FALSE(ran);
+}
+
 }  // namespace
 }  // namespace cvn

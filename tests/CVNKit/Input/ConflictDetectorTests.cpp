@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Input/ConflictDetector.hpp"
+#include "support/TestSupport.hpp"
 
 namespace cvn {
 namespace {
@@ -51,29 +54,29 @@ TEST(ConflictDetectorSystem, EveryRowOfTheSystemTableGivesItsExactTexts) {
     using G = TrackpadGestureType;
     const std::vector<Row> rows = {
         {{chord(kTab, kAlt)},
-         "⌥Tab Window Switcher Conflict",
-         "⌥Tab is Alt+Tab, the window switcher of Linux desktops.",
+         "Alt+Tab Window Switcher Conflict",
+         "Alt+Tab is the window switcher of Linux desktops.",
          "Use Hyper+Tab or a chord your desktop leaves free."},
         {{chord(kF4, kAlt, KeyPressMode::singlePress, "F4")},
-         "⌥F4 Close Window Conflict",
-         "⌥F4 is Alt+F4, which closes the focused window on Linux desktops.",
+         "Alt+F4 Close Window Conflict",
+         "Alt+F4 closes the focused window on Linux desktops.",
          "Use Hyper+F4 or another chord."},
         {{chord(kLeftSuper, {}), chord(kRightSuper, {}), chord(kLeftSuper, kSuper)},
          "Super Key Conflict",
          "The Super key alone opens the desktop's overview or application menu (GNOME Activities, the KDE launcher).",
          "Bind the rule to the Super key with another key, or use the Hyper key."},
         {{chord(kL, kSuper, KeyPressMode::singlePress, "L")},
-         "⌃L Lock Screen Conflict",
-         "⌃L is Super+L, which locks the screen on GNOME, KDE and most Linux desktops.",
+         "Super+L Lock Screen Conflict",
+         "Super+L locks the screen on GNOME, KDE and most Linux desktops.",
          "Use Hyper+L or another letter."},
         {{chord(kT, kCtrl | kAlt, KeyPressMode::singlePress, "T")},
-         "⌥⌘T Terminal Shortcut Conflict",
-         "⌥⌘T is Ctrl+Alt+T, which opens a terminal on GNOME, Ubuntu and many other Linux desktops.",
+         "Ctrl+Alt+T Terminal Shortcut Conflict",
+         "Ctrl+Alt+T opens a terminal on GNOME, Ubuntu and many other Linux desktops.",
          "Use Hyper+T, or change the terminal shortcut in your desktop's keyboard settings."},
         {{chord(kLeft, kCtrl | kAlt), chord(kRight, kCtrl | kAlt), chord(kDown, kCtrl | kAlt),
           chord(kUp, kCtrl | kAlt)},
-         "⌥⌘Arrow Workspace Switching Conflict",
-         "⌥⌘ with an arrow is Ctrl+Alt with an arrow, which switches workspaces on many Linux desktops.",
+         "Ctrl+Alt+Arrow Workspace Switching Conflict",
+         "Ctrl+Alt with an arrow switches workspaces on many Linux desktops.",
          "Use Hyper with an arrow instead."},
         {{chord(kPrint, {}), chord(kPrint, CVNModifierFlags::shift), chord(kPrint, kAlt)},
          "Print Screenshot Conflict",
@@ -118,7 +121,7 @@ TEST(ConflictDetectorSystem, EveryRowOfTheSystemTableGivesItsExactTexts) {
     }
     auto lock = conflictRule("lock", chord(kL, kSuper, KeyPressMode::singlePress, "L"));
     EXPECT_EQ(ConflictDetector::checkSystemConflict(lock, AppLanguage::tr)->explanation,
-              "⌃L, GNOME, KDE ve çoğu Linux masaüstünde ekranı kilitleyen Super+L'dir.");
+              "Super+L, GNOME, KDE ve çoğu Linux masaüstünde ekranı kilitler.");
 }
 
 TEST(ConflictDetectorSystem, OnlyTheDesktopsOwnChordsAndTheListedGesturesWarn) {
@@ -174,7 +177,7 @@ TEST(ConflictDetectorDuplicates, SystemWarningsComeFirstThenOneDuplicateCarriedB
     EXPECT_EQ(duplicate.id, "dup-" + first.id.string() + "-" + second.id.string());
     EXPECT_EQ(duplicate.ruleID, second.id);
     EXPECT_EQ(duplicate.severity, ConflictWarning::Severity::duplicateRule);
-    EXPECT_EQ(duplicate.title, "Duplicate Trigger: ⌥Tab");
+    EXPECT_EQ(duplicate.title, "Duplicate Trigger: Alt+Tab");
     EXPECT_EQ(duplicate.explanation, "\"Switch B\" uses the same trigger and overlapping app scope as \"Switch A\".");
     EXPECT_EQ(duplicate.suggestedFix, "Scope one rule to specific apps or disable the duplicate.");
     // The joining piece between the two names is 54 characters, both quotes included.
@@ -267,6 +270,28 @@ TEST(ConflictDetectorDuplicates, ScopesOverlapOnlyBetweenGlobalsOrSharedApplicat
             ConflictDetector::detectConflicts({conflictRule("a", trigger, c.a), conflictRule("b", trigger, c.b)});
         EXPECT_EQ(warnings.size(), c.overlap ? 1u : 0u) << c.name;
     }
+}
+
+// Every text the interface and the conflict warnings can show names chords the way the Linux desktop does.
+TEST(ChordDisplay, NoTextSpellsAChordWithTheOtherSystemsModifiers) {
+    std::vector<std::pair<std::string, std::string>> texts;  // where, text
+    for (const auto& [table, entries] : {std::pair{"en", L10n::englishTable()}, std::pair{"tr", L10n::turkishTable()}})
+        for (const StringEntry& entry : entries) texts.emplace_back(std::string(table) + " " + std::string(entry.key), entry.value);
+    const std::vector<std::string_view> system = ConflictDetector::systemConflictTexts();
+    EXPECT_EQ(system.size(), 11u * 2 * 3);  // rows, languages, texts of a row
+    for (std::string_view text : system) texts.emplace_back("system conflict", text);
+    auto one = conflictRule("One", chord(15, kCtrl | kAlt, KeyPressMode::singlePress, "R"));
+    auto two = conflictRule("Two", chord(15, kCtrl | kAlt, KeyPressMode::singlePress, "R"));
+    for (AppLanguage language : {AppLanguage::en, AppLanguage::tr})
+        for (const ConflictWarning& w : ConflictDetector::detectConflicts({one, two}, language))
+            for (const std::string& text : {w.title, w.explanation, w.suggestedFix}) texts.emplace_back(w.id, text);
+    ASSERT_GT(texts.size(), 2 * L10n::entryCount + system.size());
+
+    for (const auto& [where, text] : texts) EXPECT_EQ(test::otherSystemChordWord(text), std::nullopt) << where << ": " << text;
+
+    // The texts that spell chords spell them as the chords are shown.
+    EXPECT_NE(std::find(system.begin(), system.end(), "Alt+Tab Window Switcher Conflict"), system.end());
+    EXPECT_EQ(ConflictDetector::detectConflicts({one, two})[0].title, "Duplicate Trigger: Ctrl+Alt+R");
 }
 
 TEST(ConflictDetectorSeverity, RawValuesAreTheCaseNames) {

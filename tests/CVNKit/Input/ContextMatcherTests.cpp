@@ -235,6 +235,46 @@ TEST(RuleSet, AppSpecificRulesAreFoundByTheFrontApplicationIgnoringCase) {
     }
 }
 
+// Contexts scoped to applications with a title pattern take a shorter way than the full test: the answer is the
+// same for every front application and title.
+TEST(RuleSet, ScopedTitleContextsAnswerAsTheFullTest) {
+    auto scoped = [](std::vector<std::string> apps, std::string pattern) {
+        AppContext context = onlyIn(std::move(apps));
+        context.windowTitleRegex = std::move(pattern);
+        return context;
+    };
+    AppContext excluding = scoped({"org.example.mail"}, "inbox");
+    excluding.excludedBundleIdentifiers = {"ORG.EXAMPLE.MAIL"};
+    AppContext onScreen = scoped({"org.example.mail"}, "inbox");
+    onScreen.displayUUID = "screen-1";
+    const std::vector<AppContext> contexts = {
+        scoped({"org.Example.Mail"}, "inbox"),
+        scoped({"org.example.notes", "ORG.EXAMPLE.MAIL"}, "inbox|draft"),
+        scoped({"de.example.STRASSE"}, "^karte$"),
+        scoped({}, "inbox"),
+        scoped({"org.example.mail"}, "("),
+        excluding,
+        onScreen,
+    };
+    std::vector<TriggerRule> list;
+    for (const auto& context : contexts) list.push_back(test::rule("r", TriggerKind::keySequence("x"), context));
+    const RuleSet rules(list);
+    for (std::optional<std::string> front :
+         {std::optional<std::string>("org.example.mail"), std::optional<std::string>("ORG.example.Notes"),
+          std::optional<std::string>("de.example.stra\u00dfe"), std::optional<std::string>("org.example.other"),
+          std::optional<std::string>()}) {
+        for (std::optional<std::string> title : {std::optional<std::string>("Inbox - Mail"),
+                                                 std::optional<std::string>("Draft"), std::optional<std::string>("Karte"),
+                                                 std::optional<std::string>()}) {
+            const ContextSnapshot now = snapshot(front, title, "screen-1");
+            const auto test = rules.contextTest(now);
+            for (std::size_t i = 0; i < contexts.size(); ++i)
+                EXPECT_EQ(test(i), ContextMatcher::matches(contexts[i], now))
+                    << "rule " << i << " in " << front.value_or("(none)") << " titled " << title.value_or("(none)");
+        }
+    }
+}
+
 TEST(RuleSet, ATitleVerdictHoldsUntilTheTitleChanges) {
     const RuleSet rules({test::rule("mail", TriggerKind::keySequence("x"), withTitle("mail")),
                          test::rule("mail again", TriggerKind::keySequence("x"), withTitle("mail")),

@@ -211,9 +211,7 @@ TEST(DrawingRecognizer, TwoDimensionalStrokesScoreExactlyAsBefore) {
     std::vector<std::pair<std::string, std::vector<Point>>> references = shapes();
     references.emplace_back("Ladder", kZigZag);
     for (const auto& stroke : strokes) {
-        bool line = true;
-        (void)DrawingMath::normalizeKeepingLines(stroke, &line);
-        ASSERT_FALSE(line);
+        ASSERT_FALSE(DrawingMath::isStraight(stroke));
         const auto candidate = DrawingMath::normalize(stroke);
         std::string bestName;
         double best = std::numeric_limits<double>::infinity();
@@ -229,6 +227,116 @@ TEST(DrawingRecognizer, TwoDimensionalStrokesScoreExactlyAsBefore) {
         EXPECT_EQ(result->templateName, bestName);
         EXPECT_EQ(result->score, std::max(0.0, 1 - best / DrawingMath::kHalfDiagonal));
     }
+}
+
+// Scaled per axis and moved, as the same gesture drawn again comes out.
+std::vector<Point> redrawn(const std::vector<Point>& points, double sx, double sy, Point offset, int perSegment = 10) {
+    std::vector<Point> stretched;
+    for (const auto& p : points) stretched.push_back({sx * p.x, sy * p.y});
+    return dense(stretched, perSegment, 1.0, offset);
+}
+
+// Gestures a user records that are long and narrow yet no line.
+// An arrow drawn left to right: the shaft, the upper barb, back to the tip, the lower barb.
+const std::vector<Point> kArrow = {{0, 0}, {200, 0}, {400, 0}, {370, -34}, {400, 0}, {370, 34}};
+const std::vector<Point> kBracket = {{40, 0}, {0, 0}, {0, 150}, {0, 300}, {40, 300}};
+const std::vector<Point> kBrace = {{36, 0}, {18, 15}, {18, 135}, {0, 150}, {18, 165}, {18, 285}, {36, 300}};
+
+// What a line is follows from how straight the stroke is, not from its box. Recorded a little wider than they are
+// drawn again, the narrow gestures once fell on the two sides of a box ratio and found nothing.
+TEST(DrawingRecognizer, StraightnessNotTheBoxMakesALine) {
+    std::vector<Point> wavy, hooked, drifting;
+    for (int i = 0; i < 40; ++i) {
+        wavy.push_back({400 + 8.0 * i, 300 + 7 * std::sin(i / 2.5)});
+        drifting.push_back({100 + 7.0 * i, 200 + 0.5 * i + 4 * std::sin(i * 1.7)});
+    }
+    for (int i = 0; i < 30; ++i) hooked.push_back({50 + 10.0 * i, 400});
+    for (int i = 1; i <= 4; ++i) hooked.push_back({340.0 + 3 * i, 400.0 - 4 * i});  // the flick as the button lets go
+    const std::vector<DrawingTemplateRecord> recorded = {
+        record("Arrow", redrawn(kArrow, 1, 1.8, {0, 0}, 3)),      // 400 × 122
+        record("Bracket", redrawn(kBracket, 2.5, 1, {0, 0}, 3)),  // 100 × 300
+        record("Brace", redrawn(kBrace, 2.8, 1, {0, 0}, 3)),      // 100 × 300
+    };
+    const DrawingRecognizer builtIns;
+    const DrawingRecognizer withRecorded(recorded);
+    std::vector<std::pair<std::string, std::vector<Point>>> references = shapes();
+    for (const auto& r : recorded) references.emplace_back(r.name, r.points);
+
+    enum class Expect { nothing, named, asTheMethodScores };
+    struct Case {
+        const char* what;
+        std::vector<Point> stroke;
+        const DrawingRecognizer& recognizer;
+        Expect expect;
+        std::string name = {};
+    };
+    const std::vector<Case> cases = {
+        // Straight drags: uniform scaling, line-like templates only, so no shape at the program's minimum.
+        {"wavy drag", wavy, builtIns, Expect::nothing},
+        {"drifting drag", drifting, builtIns, Expect::nothing},
+        {"drag with a flick at the end", hooked, builtIns, Expect::nothing},
+        {"wavy drag among recorded gestures", wavy, withRecorded, Expect::nothing},
+        // Narrow recorded gestures drawn again, narrower than recorded: each finds its own template.
+        {"arrow", redrawn(kArrow, 1.2, 1.1, {50, 300}), withRecorded, Expect::named, "Arrow"},           // 480 × 75
+        {"bracket", redrawn(kBracket, 1.6, 1.2, {500, 20}), withRecorded, Expect::named, "Bracket"},     // 64 × 360
+        {"brace", redrawn(kBrace, 1.8, 1.1, {200, 40}), withRecorded, Expect::named, "Brace"},           // 65 × 330
+        {"arrow as recorded", redrawn(kArrow, 1, 1.8, {10, 10}), withRecorded, Expect::named, "Arrow"},  // 400 × 122
+        // Strokes with two real dimensions, and the narrow ones too: the method's own scores, every template.
+        {"circle", dense(circle()), withRecorded, Expect::asTheMethodScores},
+        {"checkmark", dense(shapes()[4].second), withRecorded, Expect::asTheMethodScores},
+        {"flat caret", redrawn(shapes()[5].second, 1, 0.35, {0, 0}, 5), withRecorded, Expect::asTheMethodScores},
+        {"bracket", redrawn(kBracket, 1.6, 1.2, {500, 20}), withRecorded, Expect::asTheMethodScores},
+        {"narrow arrow among the built-ins", redrawn(kArrow, 1.2, 1.1, {50, 300}), builtIns, Expect::asTheMethodScores},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool straight = DrawingMath::isStraight(c.stroke);
+        auto result = c.recognizer.recognize(c.stroke, 0.72);
+        switch (c.expect) {
+            case Expect::nothing:
+                EXPECT_TRUE(straight) << DrawingMath::strayFromChord(c.stroke);
+                EXPECT_FALSE(result) << result->templateName << " " << result->score;
+                break;
+            case Expect::named:
+                EXPECT_FALSE(straight) << DrawingMath::strayFromChord(c.stroke);
+                ASSERT_TRUE(result);
+                EXPECT_EQ(result->templateName, c.name);
+                EXPECT_GT(result->score, 0.85);
+                break;
+            case Expect::asTheMethodScores: {
+                EXPECT_FALSE(straight) << DrawingMath::strayFromChord(c.stroke);
+                const auto candidate = DrawingMath::normalize(c.stroke);
+                const std::size_t count = &c.recognizer == &builtIns ? shapes().size() : references.size();
+                std::string bestName;
+                double best = std::numeric_limits<double>::infinity();
+                for (std::size_t i = 0; i < count; ++i) {
+                    const double d =
+                        DrawingMath::distanceAtBestAngle(candidate, DrawingMath::normalize(references[i].second));
+                    if (d < best) {
+                        best = d;
+                        bestName = references[i].first;
+                    }
+                }
+                auto free = c.recognizer.recognize(c.stroke, 0);
+                ASSERT_TRUE(free);
+                EXPECT_EQ(free->templateName, bestName);
+                EXPECT_EQ(free->score, std::max(0.0, 1 - best / DrawingMath::kHalfDiagonal));
+                break;
+            }
+        }
+    }
+}
+
+TEST(DrawingMath, StrayFromTheChordOverTheLength) {
+    // An L of legs 30 and 40: the corner lies 24 from the hypotenuse, over a length of 70.
+    EXPECT_NEAR(DrawingMath::strayFromChord(std::vector<Point>{{0, 0}, {0, 30}, {40, 30}}), 24.0 / 70, 1e-12);
+    EXPECT_EQ(DrawingMath::strayFromChord(std::vector<Point>{{5, 5}, {50, 50}, {100, 100}}), 0);
+    // Ends that meet: the farthest point from the start, here the far side of a square of side 10.
+    EXPECT_NEAR(DrawingMath::strayFromChord(std::vector<Point>{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}),
+                std::sqrt(200.0) / 40, 1e-12);
+    EXPECT_EQ(DrawingMath::strayFromChord(std::vector<Point>{{3, 3}, {3, 3}}), 0);
+    EXPECT_TRUE(DrawingMath::isStraight(std::vector<Point>{{0, 0}, {50, 3.9}, {100, 0}}));   // 3.9 / 100.3
+    EXPECT_FALSE(DrawingMath::isStraight(std::vector<Point>{{0, 0}, {50, 8.5}, {100, 0}}));  // 8.5 / 101.4
 }
 
 TEST(DrawingMath, ResamplingGivesEquidistantPointsAlongThePath) {

@@ -333,6 +333,29 @@ TEST_F(KeySequenceDetectorTest, SecureInputHoldsOnItsOwnBesideTheSuppression) {
     EXPECT_EQ(detector.appendCharacter("o", 12s), KeySequenceMatch::rule(go));
 }
 
+TEST_F(KeySequenceDetectorTest, TheProgramsOwnTextFieldHoldsOnItsOwnBesideThePasswordHold) {
+    auto go = sequenceRule("go", ";;go");
+    auto sig = snippet(";sig", "Best");
+    detector.update({go}, {sig}, {});
+    detector.setOwnTextFieldActive(true);
+    EXPECT_TRUE(detector.isOwnTextFieldActive());
+    for (const char* typed : {";", ";", "g", "o"}) EXPECT_FALSE(detector.appendCharacter(typed, 10s));
+    for (const char* typed : {";", "s", "i", "g"}) EXPECT_FALSE(detector.appendCharacter(typed, 10s));
+    EXPECT_EQ(detector.buffer(), "");
+
+    // The password hold ending does not lift it, nor does it lift the password hold.
+    detector.setSecureInputActive(true);
+    detector.setSecureInputActive(false);
+    EXPECT_FALSE(detector.appendCharacter(";", 10s));
+    detector.setSecureInputActive(true);
+    detector.setOwnTextFieldActive(false);
+    EXPECT_FALSE(detector.appendCharacter(";", 10s));
+    detector.setSecureInputActive(false);
+
+    for (const char* typed : {";", ";", "g"}) EXPECT_FALSE(detector.appendCharacter(typed, 11s));
+    EXPECT_EQ(detector.appendCharacter("o", 11s), KeySequenceMatch::rule(go));
+}
+
 TEST_F(KeySequenceDetectorTest, CanonicallyEquivalentSpellingsMatchButCaseMatters) {
     struct Case {
         std::string trigger;

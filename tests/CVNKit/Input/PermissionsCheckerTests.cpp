@@ -4,26 +4,20 @@
 
 #include "Platform/Simulated/SimulatedInput.hpp"
 #include "Platform/Simulated/SimulatedPermissions.hpp"
+#include "support/ForwardingInputTap.hpp"
 
 namespace cvn {
 namespace {
 
 // Counts the probe taps on their way to the simulated input.
-class CountingInput final : public InputTap {
+class CountingInput final : public test::ForwardingInputTap {
 public:
-    explicit CountingInput(InputTap& inner) : inner_(inner) {}
-    InputTapCapabilities capabilities() const override { return inner_.capabilities(); }
+    using ForwardingInputTap::ForwardingInputTap;
     Result<std::unique_ptr<ActiveTap>> createTap(InputEventMask mask, TapCallback callback) override {
         ++created;
-        return inner_.createTap(mask, std::move(callback));
+        return inner().createTap(mask, std::move(callback));
     }
-    Status postKeyboard(const KeyboardPost& p) override { return inner_.postKeyboard(p); }
-    Status postMouse(const MousePost& p) override { return inner_.postMouse(p); }
-    Status postScroll(const ScrollPost& p) override { return inner_.postScroll(p); }
     int created = 0;
-
-private:
-    InputTap& inner_;
 };
 
 struct PermissionsTest : ::testing::Test {

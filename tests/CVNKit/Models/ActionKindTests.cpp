@@ -62,7 +62,7 @@ TEST(ActionKind, SummaryAndSymbolOfEveryCase) {
         std::string_view symbol;
     };
     const std::vector<Row> rows = {
-        {ActionKind::sendShortcut({0, CVNModifierFlags::command, "A", KeyPressMode::singlePress}), "Shortcut: ⌘A",
+        {ActionKind::sendShortcut({0, CVNModifierFlags::command, "A", KeyPressMode::singlePress}), "Shortcut: Ctrl+A",
          "keyboard"},
         {ActionKind::typeText("hello"), "Type \"hello\"", "text.cursor"},
         {ActionKind::systemCommand(SystemCommand::toggleDarkMode), "Toggle Dark Mode", "circle.lefthalf.filled"},

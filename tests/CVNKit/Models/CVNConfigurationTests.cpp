@@ -156,10 +156,10 @@ TEST(CVNConfiguration, StarterRules) {
         const char* shown;
     };
     const std::vector<Expected> expected = {
-        {"Window Left Half", 123, "←", SnapLayout::leftHalf, "⌃⌥←"},
-        {"Window Right Half", 124, "→", SnapLayout::rightHalf, "⌃⌥→"},
-        {"Window Maximize", 126, "↑", SnapLayout::almostMaximize, "⌃⌥↑"},
-        {"Window Center 70%", 8, "C", SnapLayout::center70, "⌃⌥C"},
+        {"Window Left Half", 123, "←", SnapLayout::leftHalf, "Super+Alt+←"},
+        {"Window Right Half", 124, "→", SnapLayout::rightHalf, "Super+Alt+→"},
+        {"Window Maximize", 126, "↑", SnapLayout::almostMaximize, "Super+Alt+↑"},
+        {"Window Center 70%", 8, "C", SnapLayout::center70, "Super+Alt+C"},
     };
     ASSERT_EQ(rules.size(), expected.size());
     std::set<Uuid> ids;

@@ -46,12 +46,12 @@ TEST(ContextualBarConfig, DefaultProfiles) {
         std::size_t buttons;
     };
     const std::vector<Profile> expected = {
-        {"Safari / Chrome / Arc", {"com.apple.Safari", "com.google.Chrome", "company.thebrowser.Browser"}, 5},
-        {"Xcode / VS Code / Cursor",
-         {"com.apple.dt.Xcode", "com.microsoft.VSCode", "com.todesktop.230313mzl4w4u92"},
+        {"Firefox / Chrome / Chromium",
+         {"firefox", "firefox-esr", "org.mozilla.firefox", "google-chrome", "chromium", "org.chromium.Chromium"},
          5},
-        {"Finder", {"com.apple.finder"}, 4},
-        {"Zoom / Teams", {"us.zoom.xos", "com.microsoft.teams2"}, 3},
+        {"VS Code / Kate / Text Editor", {"code", "com.visualstudio.code", "org.kde.kate", "org.gnome.TextEditor"}, 5},
+        {"Files / Dolphin / Thunar", {"org.gnome.Nautilus", "org.kde.dolphin", "thunar", "nemo"}, 4},
+        {"Zoom / Teams", {"Zoom", "us.zoom.Zoom", "teams-for-linux"}, 3},
         {"Global", {}, 6},
     };
     ASSERT_EQ(profiles.size(), expected.size());
@@ -135,9 +135,9 @@ TEST(ContextualBarConfig, ProfileChoice) {
         AppBarProfile expected;
     };
     const std::vector<Case> cases = {
-        {"case ignored", defaults, "com.google.chrome", defaults[0]},
-        {"exact", defaults, "us.zoom.xos", defaults[3]},
-        {"later id of a profile", defaults, "com.todesktop.230313mzl4w4u92", defaults[1]},
+        {"case ignored", defaults, "Google-Chrome", defaults[0]},
+        {"exact", defaults, "us.zoom.Zoom", defaults[3]},
+        {"later id of a profile", defaults, "org.gnome.TextEditor", defaults[1]},
         {"unknown", defaults, "org.example.Unknown", defaults[4]},
         {"no identifier", defaults, std::nullopt, defaults[4]},
         {"empty identifier", defaults, "", defaults[4]},

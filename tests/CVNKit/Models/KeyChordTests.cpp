@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "CVNKit/Models/ActionKind.hpp"
 #include "CVNKit/Models/KeyboardShortcutSpec.hpp"
 #include "CVNKit/Models/ModifierFlags.hpp"
+#include "CVNKit/Models/TriggerKind.hpp"
 #include "ModelTestSupport.hpp"
 
 namespace cvn {
@@ -54,17 +56,18 @@ TEST(ModifierFlags, ToEventFlags) {
     EXPECT_EQ(CVNModifierFlags::fromCGEventFlags(wide.cgEventFlags()).rawValue(), 0x1Fu);
 }
 
-TEST(ModifierFlags, DisplayOrderIsFixed) {
+TEST(ModifierFlags, DisplayOrderIsFixedAndNamesAreLinuxOnes) {
     struct Case {
         CVNModifierFlags flags;
         std::string expected;
         std::vector<std::string_view> tokens;
     };
     const std::vector<Case> cases = {
-        {kOption | kShift, "⌥⇧", {"⌥", "⇧"}},
-        {CVNModifierFlags::hyper, "⌃⌥⇧⌘", {"⌃", "⌥", "⇧", "⌘"}},
-        {CVNModifierFlags::hyper | kFunction, "⌃⌥⇧⌘fn", {"⌃", "⌥", "⇧", "⌘", "fn"}},
-        {kFunction | kShift, "⇧fn", {"⇧", "fn"}},
+        {kOption | kShift, "Alt+Shift+", {"⌥", "⇧"}},
+        {CVNModifierFlags::hyper, "Super+Ctrl+Alt+Shift+", {"⌃", "⌥", "⇧", "⌘"}},
+        {CVNModifierFlags::hyper | kFunction, "Super+Ctrl+Alt+Shift+", {"⌃", "⌥", "⇧", "⌘", "fn"}},
+        {kFunction | kShift, "Shift+", {"⇧", "fn"}},
+        {kFunction, "", {"fn"}},
         {CVNModifierFlags(), "", {}},
         {CVNModifierFlags(32), "", {}},
     };
@@ -76,7 +79,7 @@ TEST(ModifierFlags, DisplayOrderIsFixed) {
     CVNModifierFlags built;
     built.insert(kCommand);
     built.insert(kControl);
-    EXPECT_EQ(built.displayString(), "⌃⌘");
+    EXPECT_EQ(built.displayString(), "Super+Ctrl+");
 }
 
 TEST(ModifierFlags, SetOperations) {
@@ -129,14 +132,63 @@ TEST(KeyboardShortcutSpec, DisplayString) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {{15, kOption | kShift, "R", KeyPressMode::singlePress}, "⌥⇧R"},
-        {{15, kOption | kShift, "R", KeyPressMode::longPress}, "⌥⇧R (Hold)"},
-        {{49, kCommand, "Space", KeyPressMode::doubleTap}, "⌘Space ×2"},
-        {{9, kControl, "V", KeyPressMode::longPress}, "⌃V (Hold)"},
+        {{15, kOption | kShift, "R", KeyPressMode::singlePress}, "Alt+Shift+R"},
+        {{15, kOption | kShift, "R", KeyPressMode::longPress}, "Alt+Shift+R (Hold)"},
+        {{49, kCommand, "Space", KeyPressMode::doubleTap}, "Ctrl+Space ×2"},
+        {{9, kControl, "V", KeyPressMode::longPress}, "Super+V (Hold)"},
         {{96, CVNModifierFlags(), "F5", KeyPressMode::singlePress}, "F5"},
         {{15, CVNModifierFlags(32), "R", KeyPressMode::singlePress}, "R"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.spec.displayString(), c.expected);
+}
+
+// Chords are stored in the configuration's own modifiers and labels and shown with the Linux names of the keys.
+TEST(ChordDisplay, StoredChordsReadWithLinuxNames) {
+    struct Case {
+        KeyboardShortcutSpec spec;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {{40, kOption | kCommand, "K", KeyPressMode::singlePress}, "Ctrl+Alt+K"},
+        {{123, kControl | kOption, "←", KeyPressMode::singlePress}, "Super+Alt+←"},
+        {{53, CVNModifierFlags::hyper, "⎋", KeyPressMode::singlePress}, "Super+Ctrl+Alt+Shift+Esc"},
+        {{96, kFunction | kCommand, "F5", KeyPressMode::singlePress}, "Ctrl+F5"},
+        {{49, CVNModifierFlags(), "Space", KeyPressMode::doubleTap}, "Space ×2"},
+        {{36, kCommand, "⏎", KeyPressMode::longPress}, "Ctrl+Enter (Hold)"},
+        {{200, CVNModifierFlags(), "Key(200)", KeyPressMode::singlePress}, "Key(200)"},
+        {{48, kOption, "⇥", KeyPressMode::singlePress}, "Alt+Tab"},
+        {{51, kShift, "⌫", KeyPressMode::doubleTap}, "Shift+Backspace ×2"},
+        {{126, kCommand | kShift, "↑", KeyPressMode::singlePress}, "Ctrl+Shift+↑"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.spec.displayString(), c.shown) << c.spec.keyLabel;
+        // The same words wherever a chord is summed up.
+        EXPECT_EQ(TriggerKind::keyboardShortcut(c.spec).summaryTitle(), c.shown);
+        EXPECT_EQ(ActionKind::sendShortcut(c.spec).summaryTitle(), "Shortcut: " + c.shown);
+    }
+    EXPECT_EQ(TriggerKind::mouseButton(MouseButtonType::middle, kShift).summaryTitle(),
+              "Shift+Middle Click (Button 3)");
+    EXPECT_EQ(TriggerKind::mouseButton(MouseButtonType::button4, kFunction).summaryTitle(), "Mouse Button 4 (Back)");
+}
+
+TEST(ChordDisplay, OnlyWhatIsShownChangesNeverWhatIsStored) {
+    // Written as the configuration holds them: glyph labels and the stored modifier bits come back byte for byte.
+    const char* stored[] = {
+        R"({"keyCode":53,"keyLabel":"⎋","modifiers":15,"pressMode":"singlePress"})",
+        R"({"keyCode":36,"keyLabel":"⏎","modifiers":1,"pressMode":"longPress"})",
+        R"({"keyCode":40,"keyLabel":"K","modifiers":3,"pressMode":"singlePress"})",
+        R"({"keyCode":51,"keyLabel":"⌫","modifiers":24,"pressMode":"doubleTap"})",
+    };
+    for (const char* text : stored) {
+        auto spec = readText<KeyboardShortcutSpec>(text);
+        ASSERT_TRUE(spec.ok()) << spec.error().message();
+        EXPECT_NE(spec->displayString(), spec->keyLabel);
+        EXPECT_EQ(writeText(*spec), text);
+    }
+    const KeyboardShortcutSpec escape{53, CVNModifierFlags::hyper, "⎋", KeyPressMode::singlePress};
+    EXPECT_EQ(escape.shownKeyLabel(), "Esc");
+    EXPECT_EQ(escape.keyLabel, "⎋");
+    EXPECT_EQ(escape.modifiers.symbolTokens(), (std::vector<std::string_view>{"⌃", "⌥", "⇧", "⌘"}));
 }
 
 TEST(KeyboardShortcutSpec, EqualityAndHashCoverAllFourFields) {

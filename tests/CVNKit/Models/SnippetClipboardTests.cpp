@@ -22,8 +22,8 @@ using test::writeText;
 
 const Uuid kSnippetId = *Uuid::parse("6BA7B810-9DAD-11D1-80B4-00C04FD430C8");
 const std::vector<std::string> kPasswordApps = {
-    "com.1password.1password", "com.agilebits.onepassword7", "com.bitwarden.desktop",
-    "com.apple.keychainaccess", "org.keepassxc.keepassxc",     "com.apple.Passwords",
+    "org.keepassxc.KeePassXC",        "bitwarden", "com.bitwarden.desktop", "1password",
+    "org.gnome.seahorse.Application", "org.kde.kwalletmanager5",
 };
 
 TEST(SnippetItem, WrittenFormIsStrictAndRoundTrips) {
@@ -54,8 +54,8 @@ TEST(ClipboardConfig, DefaultValueAndItsWrittenForm) {
     EXPECT_EQ(config.excludedBundleIDs, kPasswordApps);
     EXPECT_EQ(config.quickPaletteShortcut, (KeyboardShortcutSpec{49, CVNModifierFlags::option, "Space"}));
     EXPECT_EQ(writeText(config),
-              canonical(R"({"excludedBundleIDs":["com.1password.1password","com.agilebits.onepassword7",
-                  "com.bitwarden.desktop","com.apple.keychainaccess","org.keepassxc.keepassxc","com.apple.Passwords"],
+              canonical(R"({"excludedBundleIDs":["org.keepassxc.KeePassXC","bitwarden","com.bitwarden.desktop",
+                  "1password","org.gnome.seahorse.Application","org.kde.kwalletmanager5"],
                   "isEnabled":true,"maxHistoryItems":500,
                   "quickPaletteShortcut":{"keyCode":49,"keyLabel":"Space","modifiers":2,"pressMode":"singlePress"}})"));
 

@@ -72,7 +72,7 @@ TEST(TilingAIVoiceSections, EmptyObjectsReadTheDefaults) {
     ASSERT_TRUE(voice.ok());
     EXPECT_EQ(*voice, (VoiceConfig{true, VoiceControlMode::smartCommandOrDictate, "tr-TR",
                                    {9, CVNModifierFlags::option | CVNModifierFlags::shift, "V"}}));
-    EXPECT_EQ(voice->pushToTalkShortcut.displayString(), "⌥⇧V");
+    EXPECT_EQ(voice->pushToTalkShortcut.displayString(), "Alt+Shift+V");
     EXPECT_EQ(writeJson(VoiceConfig{})["pushToTalkShortcut"]["modifiers"], 10);
 }
 

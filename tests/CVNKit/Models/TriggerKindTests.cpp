@@ -36,18 +36,18 @@ const std::vector<TriggerRow>& triggerRows() {
         {"magic mouse", TriggerKind::magicMouseGesture(MagicMouseGestureType::tipTapLeft),
          R"({"magicMouseGesture": {"_0": "tipTapLeft"}})", "Magic Mouse TipTap Left", TriggerCategory::magicMouse},
         {"button 4 with command", TriggerKind::mouseButton(MouseButtonType::button4, kCommand),
-         R"({"mouseButton": {"button": 3, "modifiers": 1}})", "⌘Mouse Button 4 (Back)", TriggerCategory::mouse},
+         R"({"mouseButton": {"button": 3, "modifiers": 1}})", "Ctrl+Mouse Button 4 (Back)", TriggerCategory::mouse},
         {"left tilt", TriggerKind::mouseButton(MouseButtonType::tiltLeft, CVNModifierFlags()),
          R"({"mouseButton": {"button": 100, "modifiers": 0}})", "Wheel Tilt Left", TriggerCategory::mouse},
         {"chord", TriggerKind::keyboardShortcut(kOptionShiftR),
          R"({"keyboardShortcut": {"_0": {"keyCode": 15, "keyLabel": "R", "modifiers": 10, "pressMode": "singlePress"}}})",
-         "⌥⇧R", TriggerCategory::keyboard},
+         "Alt+Shift+R", TriggerCategory::keyboard},
         {"held chord", TriggerKind::keyboardShortcut({15, kOption | kShift, "R", KeyPressMode::longPress}),
          R"({"keyboardShortcut": {"_0": {"keyCode": 15, "keyLabel": "R", "modifiers": 10, "pressMode": "longPress"}}})",
-         "⌥⇧R (Hold)", TriggerCategory::keyboard},
+         "Alt+Shift+R (Hold)", TriggerCategory::keyboard},
         {"double tap", TriggerKind::keyboardShortcut({49, kCommand, "Space", KeyPressMode::doubleTap}),
          R"({"keyboardShortcut": {"_0": {"keyCode": 49, "keyLabel": "Space", "modifiers": 1, "pressMode": "doubleTap"}}})",
-         "⌘Space ×2", TriggerCategory::keyboard},
+         "Ctrl+Space ×2", TriggerCategory::keyboard},
         {"sequence", TriggerKind::keySequence(";sig"), R"({"keySequence": {"sequence": ";sig"}})", "Sequence: ;sig",
          TriggerCategory::keySequence},
         {"empty sequence", TriggerKind::keySequence(""), R"({"keySequence": {"sequence": ""}})",
@@ -58,9 +58,9 @@ const std::vector<TriggerRow>& triggerRows() {
          R"({"automationEvent": {"_0": "periodicTimer", "intervalSeconds": 300}})", "Periodic Timer",
          TriggerCategory::automation},
         {"wake", TriggerKind::automationEvent(AutomationEventType::systemWake),
-         R"({"automationEvent": {"_0": "systemWake"}})", "Mac Woke Up", TriggerCategory::automation},
+         R"({"automationEvent": {"_0": "systemWake"}})", "Computer Woke Up", TriggerCategory::automation},
         {"wake with an unused interval", TriggerKind::automationEvent(AutomationEventType::systemWake, 10),
-         R"({"automationEvent": {"_0": "systemWake", "intervalSeconds": 10}})", "Mac Woke Up",
+         R"({"automationEvent": {"_0": "systemWake", "intervalSeconds": 10}})", "Computer Woke Up",
          TriggerCategory::automation},
     };
     return rows;
@@ -173,7 +173,7 @@ TEST(TriggerKind, CaseAccess) {
     ASSERT_NE(trigger.as<TriggerKind::MouseButton>(), nullptr);
     EXPECT_EQ(trigger.as<TriggerKind::KeySequence>(), nullptr);
     trigger.as<TriggerKind::MouseButton>()->modifiers.insert(kCommand);
-    EXPECT_EQ(trigger.summaryTitle(), "⇧⌘Mouse Button 5 (Forward)");
+    EXPECT_EQ(trigger.summaryTitle(), "Ctrl+Shift+Mouse Button 5 (Forward)");
 }
 
 TEST(TriggerCategory, CasesInOrder) {

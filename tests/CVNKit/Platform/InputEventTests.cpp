@@ -45,5 +45,26 @@ TEST(InputEvent, TextPrefixKeepsWholeCharactersWithinTheUtf16Units) {
     EXPECT_EQ(event.textPrefix(0), "");
 }
 
+TEST(InputEvent, ButtonNumbersAndEventTypesReadEachOtherBack) {
+    using T = InputEventType;
+    struct Case {
+        std::int64_t button;
+        T down, up;
+    };
+    const Case cases[] = {
+        {MouseButtonNumber::left, T::leftMouseDown, T::leftMouseUp},
+        {MouseButtonNumber::right, T::rightMouseDown, T::rightMouseUp},
+        {MouseButtonNumber::middle, T::otherMouseDown, T::otherMouseUp},
+        {5, T::otherMouseDown, T::otherMouseUp},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(buttonEventType(c.button, true), c.down) << c.button;
+        EXPECT_EQ(buttonEventType(c.button, false), c.up) << c.button;
+        // The other-button types carry the number; left and right are told by their types.
+        EXPECT_EQ(buttonNumberOf(c.down, c.button), c.button);
+        EXPECT_EQ(buttonNumberOf(c.up, 9), c.button <= MouseButtonNumber::right ? c.button : 9);
+    }
+}
+
 }  // namespace
 }  // namespace cvn

@@ -27,7 +27,7 @@ TriggerRule settingRule(std::string name, bool enabled) {
 }
 
 struct DeckTest : AppStateTest {
-    std::vector<std::string> logged;
+    std::vector<std::string> logged;  // the deck's log lines
 
     void start(std::vector<TriggerRule> rules, std::uint16_t port = 0) {
         makeStore();
@@ -38,7 +38,9 @@ struct DeckTest : AppStateTest {
             c.companionDeckConfig.accessToken = kCode;
         });
         AppStateOptions options;
-        options.log = [this](const std::string& line) { logged.push_back(line); };
+        options.log = [this](std::string_view component, std::string_view line) {
+            if (component == "deck") logged.emplace_back(line);
+        };
         makeState(std::move(options));
         state->startServices();
         executor.runUntilIdle();

@@ -2,8 +2,10 @@
 // An application state on the simulated desktop and virtual time, with panels that record what they are asked.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CVNKit/Actions/Windows/SnapEngine.hpp"
@@ -35,10 +37,13 @@ public:
     void show(const std::string& title, const std::optional<std::string>& subtitle,
               const std::optional<std::string>& symbol, bool) override {
         shows.push_back({title, subtitle, symbol});
+        if (onShow) onShow(shows.back());
     }
     void dismissNow() override { ++dismissals; }
     std::vector<HUDShow> shows;
     int dismissals = 0;
+    // Told of each notice as it shows, for what a test checks at that moment.
+    std::function<void(const HUDShow&)> onShow;
 };
 
 class RecordingSnapOverlay final : public SnapOverlayPresenting {
@@ -83,14 +88,32 @@ public:
         ++hides;
         QuietNotchDrawer::hide();
     }
+    void setEnabled(bool enabled) override {
+        enabledWrites.push_back(enabled);
+        QuietNotchDrawer::setEnabled(enabled);
+    }
     int hides = 0;
+    std::vector<bool> enabledWrites;
 };
 
 class RecordingFloatingWidget final : public FloatingWidgetController {
 public:
     void show() override { calls.push_back("show"); }
-    void hide() override { calls.push_back("hide"); }
+    void hide() override {
+        calls.push_back("hide");
+        if (onHide) onHide();
+    }
     std::vector<std::string> calls;
+    // What the widget does as it hides (the real one keeps its place in the store).
+    std::function<void()> onHide;
+};
+
+class RecordingContextualAppBar final : public ContextualAppBarController {
+public:
+    void update(const ContextSnapshot& context, const ContextualBarConfig& config) override {
+        updates.push_back({context, config});
+    }
+    std::vector<std::pair<ContextSnapshot, ContextualBarConfig>> updates;
 };
 
 class RecordingSelectionBar final : public SelectionActionBarController {
@@ -113,7 +136,10 @@ public:
     std::unique_ptr<DrawingOverlayController> makeDrawingOverlay() override { return own(drawing); }
     std::unique_ptr<QuickPaletteController> makeQuickPalette(std::weak_ptr<AppState>) override { return own(palette); }
     std::unique_ptr<RadialMenuController> makeRadialMenu(std::weak_ptr<AppState>) override { return own(radial); }
-    std::unique_ptr<NotchDrawerController> makeNotchDrawer(std::weak_ptr<AppState>) override { return own(notch); }
+    std::unique_ptr<NotchDrawerController> makeNotchDrawer(std::weak_ptr<AppState> appState) override {
+        if (makeDrawer) return makeDrawer(std::move(appState));
+        return own(notch);
+    }
     std::unique_ptr<FloatingWidgetController> makeFloatingWidget(std::weak_ptr<AppState>) override {
         return own(floatingWidget);
     }
@@ -121,11 +147,14 @@ public:
         return own(selectionBar);
     }
     std::unique_ptr<ContextualAppBarController> makeContextualAppBar(std::weak_ptr<AppState>) override {
-        return std::make_unique<QuietContextualAppBar>();
+        return own(contextualBar);
     }
     std::unique_ptr<AIResultPanelController> makeAIResultPanel(std::weak_ptr<AppState>) override {
         return std::make_unique<QuietAIResultPanel>();
     }
+
+    // A drawer of the test's own instead of the recording one (which then stays null).
+    std::function<std::unique_ptr<NotchDrawerController>(std::weak_ptr<AppState>)> makeDrawer;
 
     RecordingHUD* hud = nullptr;
     RecordingSnapOverlay* snapOverlay = nullptr;
@@ -137,6 +166,7 @@ public:
     RecordingNotch* notch = nullptr;
     RecordingFloatingWidget* floatingWidget = nullptr;
     RecordingSelectionBar* selectionBar = nullptr;
+    RecordingContextualAppBar* contextualBar = nullptr;
 
 private:
     template <class T, class... Args>

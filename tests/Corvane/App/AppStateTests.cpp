@@ -208,7 +208,7 @@ TEST_F(AppStateTest, SidebarSectionsKeepTheirOrderRawValuesAndTitles) {
     EXPECT_EQ(raw,
               (std::vector<std::string>{"dashboard", "trackpadMouse", "keyboard", "windowSnap", "clipboard",
                                         "floatingMenus", "automations", "smartPresets", "aiEcosystem", "settings"}));
-    EXPECT_EQ(title(SidebarSection::aiEcosystem, language), "AI, Voice & iPhone Deck");
+    EXPECT_EQ(title(SidebarSection::aiEcosystem, language), "AI, Voice & Phone Deck");
     EXPECT_EQ(symbolName(SidebarSection::windowSnap), "macwindow.on.rectangle");
     EXPECT_EQ(sidebarSectionFromRawValue("keyboard"), SidebarSection::keyboard);
     EXPECT_EQ(sidebarSectionFromRawValue("Keyboard"), std::nullopt);

@@ -76,10 +76,10 @@ TEST_F(MenuTest, TitlesFollowTheLanguageAtBuildTime) {
     panels.pins->count = 1;
     menu().rebuildMenu();
     EXPECT_EQ(titles(), (std::vector<std::string>{
-                            "Pause Corvane", "-", "Natural Trackpad + Classic Mouse Scroll", "Window Edge Snapping",
+                            "Pause Corvane", "-", "Natural Touchpad + Classic Mouse Scroll", "Window Edge Snapping",
                             "Show Live Touch & Gesture Popup (e.g. 2-Finger Tap)", "-", "Open Quick Palette",
                             "Open Clipboard History", "-", "Record Rule (Watch Me)…", "Auto-Tile Current Display",
-                            "Cinematic Focus Dimmer", "Voice Command / Dictate", "Show iPhone Deck QR Code…",
+                            "Cinematic Focus Dimmer", "Voice Command / Dictate", "Show Phone Deck QR Code…",
                             "Pin Screen Reference (Always-on-Top)", "Close Pinned References", "-", "Open Corvane",
                             "Quit Corvane"}));
 
@@ -89,10 +89,10 @@ TEST_F(MenuTest, TitlesFollowTheLanguageAtBuildTime) {
     state->syncEngineConfiguration();
     EXPECT_EQ(titles(),
               (std::vector<std::string>{
-                  "Corvane'u Duraklat", "-", "Doğal Trackpad + Klasik Fare Kaydırması", "Pencereyi Kenara Yaslama",
+                  "Corvane'u Duraklat", "-", "Doğal Touchpad + Klasik Fare Kaydırması", "Pencereyi Kenara Yaslama",
                   "Canlı Dokunma & Jest Bildirimini Göster (ör. 2 Parmakla Dokunma)", "-", "Quick Palette'i Aç",
                   "Pano Geçmişini Aç", "-", "Canlı Kural Kaydet (Beni İzle)…", "Ekranı Otomatik Döşe (Tiling)",
-                  "Sinematik Odak Karartma Modu", "Sesli Komut / Dikte Başlat", "iPhone Pedi QR Kodunu Göster…",
+                  "Sinematik Odak Karartma Modu", "Sesli Komut / Dikte Başlat", "Telefon Pedi QR Kodunu Göster…",
                   "Ekran Referansı Sabitle (Üstte Tut)", "Sabit Referansları Kapat", "-", "Corvane'u Aç",
                   "Corvane'dan Çık"}));
 }
@@ -219,7 +219,8 @@ TEST_F(MenuTest, CheckmarksEqualTheConfigurationAtTheLastRebuild) {
     }
 }
 
-TEST_F(MenuTest, SwitchesSynchroniseAndRebuildTwiceTheDimmerAndPinsOnce) {
+// The dimmer rebuilds once itself and once more in the sync that follows its change of the store.
+TEST_F(MenuTest, SwitchesAndTheDimmerSynchroniseAndRebuildTwiceThePinsOnce) {
     launch();
     struct Case {
         MenuAction action;
@@ -228,7 +229,7 @@ TEST_F(MenuTest, SwitchesSynchroniseAndRebuildTwiceTheDimmerAndPinsOnce) {
     for (Case c :
          {Case{MenuAction::toggleEngine, 2}, Case{MenuAction::toggleReverseScroll, 2},
           Case{MenuAction::toggleEdgeSnap, 2}, Case{MenuAction::toggleLiveGestureHUD, 2},
-          Case{MenuAction::toggleFocusDimmer, 1}, Case{MenuAction::closeAllPins, 1}, Case{MenuAction::openAppWindow, 0},
+          Case{MenuAction::toggleFocusDimmer, 2}, Case{MenuAction::closeAllPins, 1}, Case{MenuAction::openAppWindow, 0},
           Case{MenuAction::tileNow, 0}, Case{MenuAction::openIphoneDeck, 0}}) {
         SCOPED_TRACE(std::string(actionName(c.action)));
         std::size_t before = menu().rebuildCount();

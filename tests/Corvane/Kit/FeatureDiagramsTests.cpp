@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <functional>
 #include <memory>
 #include <set>
@@ -11,6 +12,7 @@
 #include "Corvane/Kit/KitLabel.hpp"
 #include "Corvane/Kit/KitTestSupport.hpp"
 #include "Corvane/QtTestSupport.hpp"
+#include "support/TestSupport.hpp"
 
 namespace cvn {
 namespace {
@@ -104,9 +106,9 @@ TEST_F(FeatureDiagramsTest, SwitchingTheLanguageChangesOnlyTheLocalisedWords) {
         std::multiset<QString> english, turkish;
     };
     const Case cases[] = {
-        {0, {"Trackpad", "Natural ↕", "Mouse", "Classic ⇅ + Smooth"}, {"Trackpad", "Doğal ↕", "Mouse", "Klasik ⇅ + Akıcı"}},
-        {3, {"⌘C", "SQLite FTS5", "Password Shield", "⌥ + Space"}, {"⌘C", "SQLite FTS5", "Şifre Kalkanı", "⌥ + Space"}},
-        {4, {"Notch", "Hover top-center", "⌥⇧R"}, {"Notch", "Üst ortaya gel", "⌥⇧R"}},
+        {0, {"Touchpad", "Natural ↕", "Mouse", "Classic ⇅ + Smooth"}, {"Touchpad", "Doğal ↕", "Mouse", "Klasik ⇅ + Akıcı"}},
+        {3, {"Ctrl+C", "SQLite FTS5", "Password Shield", "Alt+Space"}, {"Ctrl+C", "SQLite FTS5", "Şifre Kalkanı", "Alt+Space"}},
+        {4, {"Top Edge", "Hover top-center", "Alt+Shift+R"}, {"Üst Kenar", "Üst ortaya gel", "Alt+Shift+R"}},
         {5,
          {"Trigger", "App / Wi-Fi / Pil", "Condition", "If / Else", "Action", "Script / HUD"},
          {"Olay", "App / Wi-Fi / Pil", "Koşul", "If / Else", "Aksiyon", "Script / HUD"}},
@@ -131,11 +133,23 @@ TEST_F(FeatureDiagramsTest, HyperKeyHintAndOnlyTheFirstKeycapAccented) {
     const auto caps = hyper.findChildren<KeycapBadge*>();
     ASSERT_EQ(caps.size(), 2);
     for (const KeycapBadge* cap : caps) EXPECT_EQ(cap->accent(), cap->text() == "Caps Lock") << cap->text().toStdString();
+    EXPECT_EQ(caps[1]->text(), "Super+Ctrl+Alt+Shift");
     EXPECT_TRUE(labelTexts(hyper).count("Quick tap = Esc"));
 
     ClipboardFlowDiagram clipboard(manager);
     for (const KeycapBadge* cap : clipboard.findChildren<KeycapBadge*>())
-        EXPECT_EQ(cap->accent(), cap->text() == "⌥ + Space") << cap->text().toStdString();
+        EXPECT_EQ(cap->accent(), cap->text() == "Alt+Space") << cap->text().toStdString();
+}
+
+TEST_F(FeatureDiagramsTest, KeycapsAndLabelsSpellChordsWithLinuxKeyNames) {
+    for (AppLanguage language : {AppLanguage::en, AppLanguage::tr}) {
+        LanguageManager manager(language);
+        for (const Diagram& d : diagrams()) {
+            std::unique_ptr<QWidget> diagram(d.make(manager));
+            for (const QString& text : labelTexts(*diagram))
+                EXPECT_EQ(test::otherSystemChordWord(text.toStdString()), std::nullopt) << d.name << ": " << text.toStdString();
+        }
+    }
 }
 
 TEST_F(FeatureDiagramsTest, MissingKeysShowThemselvesAndSizesHold) {
@@ -152,6 +166,41 @@ TEST_F(FeatureDiagramsTest, LinearLineLiesOverTheCurve) {
     // (16, 48) lies on the line from (10, 50) to (130, 10), where the curve starts too.
     const QColor onLine = image.pixelColor(16, 48);
     EXPECT_LE(test::colourDistance(onLine, CVNTheme::cyan()), 40);
+}
+
+// The golden comparison sees a changed digit and a tenth more fill, and not a picture drawn again the same way.
+TEST_F(FeatureDiagramsTest, TheGoldenComparisonSeesADigitAndATenthMoreFill) {
+    WindowSnapDiagram diagram;
+    const QImage drawn = test::picture(diagram);
+    EXPECT_EQ(test::compareImages(test::picture(diagram), drawn, "the same diagram"), "");
+
+    // "1/2" read as "1/3".
+    KitLabel* half = diagram.halfTile()->findChild<KitLabel*>();
+    ASSERT_NE(half, nullptr);
+    ASSERT_EQ(half->text(), "1/2");
+    half->setText("1/3");
+    const std::string digit = test::compareImages(test::picture(diagram), drawn, "the diagram with 1/2");
+    EXPECT_NE(digit, "");
+    EXPECT_NE(digit.find("more than 12 of 255"), std::string::npos) << digit;
+    half->setText("1/2");
+
+    // The half tile filled at 45 % instead of 35 %: 0.1 / 0.65 more of the accent over what is there.
+    QImage fuller = drawn.copy();
+    {
+        QPainter painter(&fuller);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF tile = QRectF(diagram.halfTile()->geometry()).adjusted(0.6, 0.6, -0.6, -0.6);
+        painter.fillPath(continuousRoundedRect(tile, 5), withOpacity(CVNTheme::indigo(), 0.1 / 0.65));
+    }
+    EXPECT_NE(test::compareImages(fuller, drawn, "the diagram at 35 %"), "");
+
+    // A few pixels a few levels off, as antialiasing may leave them, still agree.
+    QImage nudged = drawn.copy();
+    for (int x = 10; x < 20; ++x) {
+        const QColor c = nudged.pixelColor(x, 30);
+        nudged.setPixelColor(x, 30, QColor(std::min(255, c.red() + 5), c.green(), c.blue(), c.alpha()));
+    }
+    EXPECT_EQ(test::compareImages(nudged, drawn, "the diagram"), "");
 }
 
 // Every diagram in both languages and schemes, inside a guide card, as the pages show them.
@@ -186,8 +235,8 @@ TEST_F(FeatureDiagramsTest, PicturesAndGoldenImages) {
             layout->addWidget(new FeatureToggleRow("Off row", "No symbol, switched off", std::nullopt, CVNTheme::cyan(),
                                                    {[] { return false; }, [](bool) {}}));
             auto* badges = new QHBoxLayout;
-            badges->addWidget(new KeycapBadge("⌘C", false));
-            badges->addWidget(new KeycapBadge("⌥ + Space", true));
+            badges->addWidget(new KeycapBadge("Ctrl+C", false));
+            badges->addWidget(new KeycapBadge("Alt+Space", true));
             badges->addWidget(new CVNLogoView(40));
             badges->addStretch(1);
             layout->addLayout(badges);

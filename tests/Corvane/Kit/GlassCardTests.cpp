@@ -95,7 +95,7 @@ TEST_F(GlassCardTest, KeycapColoursFollowAccentAndScheme) {
         {true, ColorScheme::light, withOpacity(CVNTheme::indigo(), 0.16)},
     };
     for (const Case& c : cases) {
-        auto* badge = new KeycapBadge("⌘C", c.accent);
+        auto* badge = new KeycapBadge("Ctrl+C", c.accent);
         Host host(badge, c.scheme);
         const QImage image = test::picture(host);
         // Inside the left padding, clear of the outline and the text.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QVBoxLayout>
+
 #include "Corvane/Kit/KitLabel.hpp"
+#include "Corvane/Kit/SymbolIcons.hpp"
 #include "Corvane/Kit/KitTestSupport.hpp"
 #include "Corvane/QtTestSupport.hpp"
 
@@ -41,6 +44,42 @@ TEST_F(HelpComponentsTest, ToggleRowShowsTheCallersFlagAndWritesItsFlip) {
     flag = true;
     EXPECT_TRUE(row.toggle()->value());
     EXPECT_EQ(row.tileFill(), withOpacity(CVNTheme::indigo(), 0.14));
+}
+
+// The colour the row's icon is drawn in: its most opaque pixel, as the row paints it now.
+QColor drawnIconColour(FeatureToggleRow& row) {
+    auto* icon = row.tile()->findChild<SymbolView*>();
+    EXPECT_NE(icon, nullptr);
+    if (!icon) return {};
+    const QImage image = icon->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor best(0, 0, 0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() > best.alpha()) best = image.pixelColor(x, y);
+    return best;
+}
+
+TEST_F(HelpComponentsTest, ToggleRowIconTakesItsColourFromTheFlagAndThePageAtEachPaint) {
+    bool flag = false;
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* row = new FeatureToggleRow("Edge Snap", "Drag a window to an edge", std::string("macwindow.on.rectangle"),
+                                     CVNTheme::indigo(), {[&] { return flag; }, [&](bool v) { flag = v; }});
+    layout->addWidget(row);
+    page.resize(420, 80);
+    test::picture(page);
+    EXPECT_LE(test::colourDistance(drawnIconColour(*row), CVNTheme::secondaryLabel(ColorScheme::light)), 8);
+
+    // Switched on elsewhere (the tray): the next paint shows the accent.
+    flag = true;
+    EXPECT_LE(test::colourDistance(drawnIconColour(*row), CVNTheme::indigo()), 8);
+
+    // Built before it joins a dark page: off, the icon is the dark page's secondary colour, not black.
+    flag = false;
+    test::applyScheme(page, ColorScheme::dark);
+    EXPECT_EQ(colorSchemeOf(*row), ColorScheme::dark);
+    EXPECT_LE(test::colourDistance(drawnIconColour(*row), CVNTheme::secondaryLabel(ColorScheme::dark)), 8);
+    EXPECT_GT(test::colourDistance(drawnIconColour(*row), QColor(Qt::black)), 200);
 }
 
 TEST_F(HelpComponentsTest, ToggleRowWithoutSymbolStartsWithItsText) {

@@ -41,11 +41,25 @@ TEST_F(ShellTest, EachRealChangeOfAFieldIsOneSignal) {
 
 TEST_F(ShellTest, ABindingThatIsGoneHearsNothing) {
     makeState();
+    const std::size_t stateObservers = state->observerCount();
+    const std::size_t storeObservers = store->observerCount();
     auto binding = std::make_unique<AppStateBinding>(*state);
+    EXPECT_EQ(state->observerCount(), stateObservers + 1);
+    EXPECT_EQ(store->observerCount(), storeObservers + 1);
+
+    // Gone, it leaves nothing behind that an announcement could call into.
     binding.reset();
+    EXPECT_EQ(state->observerCount(), stateObservers);
+    EXPECT_EQ(store->observerCount(), storeObservers);
+
+    // The announcements still reach a binding that is there.
+    AppStateBinding other(*state);
+    QSignalSpy changed(&other, &AppStateBinding::fieldChanged);
+    QSignalSpy configuration(&other, &AppStateBinding::configurationChanged);
     state->setSelectedSection(SidebarSection::settings);
     edit([](CVNConfiguration& c) { c.preferences.showHUD = false; });
-    SUCCEED();
+    EXPECT_EQ(fields(changed), std::vector<AppStateField>{AppStateField::selectedSection});
+    EXPECT_EQ(configuration.count(), 1);
 }
 
 }  // namespace

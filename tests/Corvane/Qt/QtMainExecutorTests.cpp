@@ -237,5 +237,33 @@ TEST(QtMainExecutorTearDown, DestroyingItDropsQueuedJobsTimersAndWaitingTasks) {
     EXPECT_FALSE(ran);
 }
 
+// The program's end: what the dropped work holds goes while the executor, and whatever outlives it, still exist.
+TEST(QtMainExecutorTearDown, ClosingItDropsTheWorkAtOnceAndEveryLaterPost) {
+    test::qtApp();
+    bool ran = false;
+    auto witnessGone = std::make_shared<bool>(false);
+    auto trace = std::make_shared<TaskTrace>();
+    QtMainExecutor executor;
+    TaskHandle task = spawn(executor, holdWitness, Witness(witnessGone), trace);
+    ASSERT_TRUE(processEventsUntil([&] { return executor.activeTimerCount() == 1; }));
+    Cancellable timer = executor.postAfter(1ms, ClockKind::monotonic, [&] { ran = true; });
+    executor.post([&] { ran = true; });
+
+    executor.close();
+    EXPECT_TRUE(*witnessGone);
+    EXPECT_TRUE(task.isFinished());
+    EXPECT_FALSE(trace->finished);
+    EXPECT_FALSE(timer.isActive());
+    EXPECT_EQ(executor.pendingJobCount(), 0u);
+    EXPECT_EQ(executor.activeTimerCount(), 0u);
+
+    auto laterGone = std::make_shared<bool>(false);
+    executor.post([held = std::make_shared<Witness>(laterGone), &ran] { ran = true; });
+    EXPECT_TRUE(*laterGone) << "a job posted after the close is dropped at once";
+    EXPECT_FALSE(executor.postAfter(1ms, ClockKind::monotonic, [&] { ran = true; }).isActive());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
+}
+
 }  // namespace
 }  // namespace cvn

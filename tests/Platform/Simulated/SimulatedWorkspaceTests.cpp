@@ -67,5 +67,16 @@ TEST(SimulatedWorkspace, AScopedObserverStopsHearingWhenItGoes) {
     EXPECT_FALSE(workspace.addScopedNotificationObserver(WorkspaceNotificationKind::systemWoke, nullptr));
 }
 
+TEST(SimulatedWorkspace, AloneItIsADesktopWithoutApplications) {
+    ManualExecutor executor;
+    sim::SimulatedWorkspace workspace(executor);
+    EXPECT_FALSE(workspace.capabilities().runningApplications);
+    EXPECT_EQ(workspace.frontmostApplication(), std::nullopt);
+    EXPECT_TRUE(workspace.runningApplications().empty());
+    auto hidden = workspace.hide(1);
+    ASSERT_FALSE(hidden);
+    EXPECT_EQ(hidden.error().code, static_cast<std::int64_t>(WorkspaceErrorCode::unavailable));
+}
+
 }  // namespace
 }  // namespace cvn

@@ -124,6 +124,32 @@ TEST(AXWindowManager, WritesSizeThenPositionThenSizeAgain) {
     EXPECT_TRUE(d.manager.undoFramesByWindowHash().empty());
 }
 
+TEST(AXWindowManager, ADesktopThatWritesWholeFramesGetsOneWriteWithTheEnhancedInterfaceOffMeanwhile) {
+    for (bool enhanced : {false, true}) {
+        SCOPED_TRACE(enhanced);
+        ManualExecutor executor;
+        SimulatedDesktop desktop(executor);
+        desktop.setWritesWholeFrames(true);
+        AXWindowManager manager(desktop.accessibility(), desktop.workspace(), desktop.displays());
+        ProcessId pid = desktop.launch({.identity = {"org.example.reader", "Reader"}, .enhancedUserInterface = enhanced});
+        auto window = desktop.openWindow(pid, {.frame = rect(200, 200, 300, 300)});
+        desktop.takeLog();
+
+        EXPECT_TRUE(manager.setAXFrame(rect(10, 40, 500, 400), window));
+        EXPECT_EQ(desktop.windowFrame(window), rect(10, 40, 500, 400));
+        std::vector<std::string> writes;
+        for (const auto& call : desktop.log())
+            if (call.operation == "setAttribute" || call.operation == "setFrame")
+                writes.push_back(call.operation + " " + call.name + " " + call.argument);
+        std::vector<std::string> expected{"setFrame  {10, 40} {500, 400}"};
+        if (enhanced) {
+            expected.insert(expected.begin(), "setAttribute AXEnhancedUserInterface false");
+            expected.push_back("setAttribute AXEnhancedUserInterface true");
+        }
+        EXPECT_EQ(writes, expected);
+    }
+}
+
 TEST(AXWindowManager, AFrameWriteSucceedsWhenAnyOfItsWritesDoes) {
     struct Case {
         const char* name;
@@ -137,23 +163,34 @@ TEST(AXWindowManager, AFrameWriteSucceedsWhenAnyOfItsWritesDoes) {
         {"fixed place", false, true, true, rect(200, 200, 500, 400)},
         {"neither", false, false, false, rect(200, 200, 300, 300)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Desk d;
-        auto window = d.desktop.openWindow(
-            d.editor, {.frame = rect(200, 200, 300, 300), .movable = c.movable, .resizable = c.resizable});
-        EXPECT_EQ(d.manager.setAXFrame(rect(10, 40, 500, 400), window), c.expected);
-        EXPECT_EQ(d.desktop.windowFrame(window), c.after);
-    }
+    // Written apart or, on a desktop that writes whole frames, at once: the window takes what it can.
+    for (bool wholeFrames : {false, true}) {
+        SCOPED_TRACE(wholeFrames ? "whole frames" : "size and position apart");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Desk d;
+            d.desktop.setWritesWholeFrames(wholeFrames);
+            auto window = d.desktop.openWindow(
+                d.editor, {.frame = rect(200, 200, 300, 300), .movable = c.movable, .resizable = c.resizable});
+            EXPECT_EQ(d.manager.setAXFrame(rect(10, 40, 500, 400), window), c.expected);
+            EXPECT_EQ(d.desktop.windowFrame(window), c.after);
+        }
 
-    // A window keeps the least size its application allows; the write still succeeds.
+        // A window keeps the least size its application allows; the write still succeeds.
+        Desk d;
+        d.desktop.setWritesWholeFrames(wholeFrames);
+        auto window = d.desktop.openWindow(d.editor, {.frame = rect(200, 200, 900, 700), .minimumSize = {900, 700}});
+        EXPECT_TRUE(d.manager.setAXFrame(rect(10, 40, 500, 400), window));
+        EXPECT_EQ(d.desktop.windowFrame(window), rect(10, 40, 900, 700));
+        // A closed window takes nothing.
+        d.desktop.closeWindow(window);
+        EXPECT_FALSE(d.manager.setAXFrame(rect(10, 40, 500, 400), window));
+    }
+    // A desktop that writes apart refuses a whole frame.
     Desk d;
-    auto window = d.desktop.openWindow(d.editor, {.frame = rect(200, 200, 900, 700), .minimumSize = {900, 700}});
-    EXPECT_TRUE(d.manager.setAXFrame(rect(10, 40, 500, 400), window));
-    EXPECT_EQ(d.desktop.windowFrame(window), rect(10, 40, 900, 700));
-    // A closed window takes nothing.
-    d.desktop.closeWindow(window);
-    EXPECT_FALSE(d.manager.setAXFrame(rect(10, 40, 500, 400), window));
+    EXPECT_FALSE(d.desktop.accessibility().capabilities().frameWrites);
+    EXPECT_EQ(d.desktop.accessibility().setFrame(d.main, rect(0, 0, 400, 300)).error().code,
+              static_cast<std::int64_t>(AccessibilityErrorCode::actionUnsupported));
 }
 
 TEST(AXWindowManager, TheEnhancedInterfaceIsOffOnlyWhileTheFrameIsWritten) {

@@ -164,6 +164,33 @@ TEST(SnapEngine, DraggingSelectedTextToAnEdgeSnapsNothing) {
     EXPECT_EQ(d.desktop.windowFrame(d.main), rect(8, 33, 708, 859));
 }
 
+TEST(SnapEngine, ABorderDraggedToTheScreensEdgeResizesAndSnapsNothing) {
+    // The user presses on the window's left or top border and drags it to the screen's edge: the origin follows the
+    // pointer but the opposite edge stays, so the size changes with it.
+    struct Case {
+        const char* border;
+        Point press;
+        Point edge;
+        Rect resized;  // event space
+    } cases[] = {
+        {"left", {100, 400}, {5, 400}, rect(5, 100, 895, 600)},
+        {"top", {500, 100}, {500, 5}, rect(100, 5, 800, 695)},
+        {"top-left corner", {100, 100}, {5, 5}, rect(5, 5, 895, 695)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.border);
+        Desk d;
+        d.engine.handleLeftMouseDragged(c.press, 0);
+        d.desktop.moveWindow(d.main, c.resized);
+        d.engine.handleLeftMouseDragged(c.edge, 0);
+        EXPECT_FALSE(d.engine.currentPreviewTarget());
+        for (const auto& call : d.presenter->calls) EXPECT_FALSE(call.show) << call.title;
+        d.engine.handleLeftMouseUp();
+        EXPECT_EQ(d.desktop.windowFrame(d.main), c.resized) << "the resize stays as the user left it";
+        EXPECT_FALSE(d.engine.windowManager().undoFrame(d.main.hash()).has_value());
+    }
+}
+
 TEST(SnapEngine, LeavingTheZoneBeforeReleaseMovesNothing) {
     Desk d;
     d.beginDrag();

@@ -9,8 +9,11 @@
 #include <thread>
 
 #include "CVNKit/Foundation/Files.hpp"
+#include "CVNKit/Foundation/ManualExecutor.hpp"
+#include "CVNKit/Foundation/VirtualClock.hpp"
 #include "CVNKit/Services/Clipboard/ClipboardDatabase.hpp"
 #include "support/TestSupport.hpp"
+#include "support/ThreadProbe.hpp"
 
 namespace cvn {
 namespace {
@@ -18,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 
-// The eight statements of the history's schema, written out independently of the code under test.
+// The statements of the history's schema, written out independently of the code under test: the eight a file
+// made before the list's indexes holds, then those two.
 const std::vector<std::string> kSchemaStatements = {
     "PRAGMA journal_mode=WAL;",
     "CREATE TABLE IF NOT EXISTS clips (\n    id TEXT PRIMARY KEY,\n    kind TEXT NOT NULL,\n    textContent TEXT NOT "
@@ -40,7 +44,10 @@ const std::vector<std::string> kSchemaStatements = {
     "textContent, sourceAppName, tagsJSON)\n    VALUES ('delete', old.rowid, old.textContent, "
     "COALESCE(old.sourceAppName, ''), old.tagsJSON);\n    INSERT INTO clips_fts(rowid, textContent, sourceAppName, "
     "tagsJSON)\n    VALUES (new.rowid, new.textContent, COALESCE(new.sourceAppName, ''), new.tagsJSON);\nEND;",
+    "CREATE INDEX IF NOT EXISTS idx_clips_order ON clips(isPinned DESC, createdAt DESC, kind);",
+    "CREATE INDEX IF NOT EXISTS idx_clips_imagePath ON clips(imagePath) WHERE imagePath IS NOT NULL;",
 };
+constexpr std::size_t kEarlierSchemaStatements = 8;
 
 constexpr std::string_view kColumns =
     "SELECT c.id, c.kind, c.textContent, c.rtfData, c.imagePath, c.colorHex, c.filePathsJSON,\n"
@@ -167,13 +174,14 @@ TEST_F(ClipboardDatabaseTest, FileHoldsTheSchemaInWalModeWithPrivateModes) {
     std::map<std::string, std::string> master;
     for (const auto& row : raw.rows("SELECT name, sql FROM sqlite_master WHERE sql IS NOT NULL"))
         master[row[0]] = row[1];
-    const char* names[] = {"clips",   "idx_clips_createdAt", "idx_clips_hash", "clips_fts", "clips_ai", "clips_ad",
-                           "clips_au"};
+    const char* names[] = {"clips",    "idx_clips_createdAt", "idx_clips_hash",  "clips_fts",          "clips_ai",
+                           "clips_ad", "clips_au",            "idx_clips_order", "idx_clips_imagePath"};
     for (std::size_t i = 0; i < std::size(names); ++i)
         EXPECT_EQ(master[names[i]], stored(kSchemaStatements[i + 1])) << names[i];
-    // Nothing but the table, its two indexes, the index with its own storage tables and the three triggers.
+    // Nothing but the table, its four indexes, the full-text index with its own storage tables and the three
+    // triggers.
     EXPECT_EQ(raw.scalar("SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'clips_fts_%' AND sql IS NOT NULL"),
-              "7");
+              "9");
     EXPECT_EQ(raw.scalar("PRAGMA journal_mode;"), "wal");
 
     EXPECT_EQ(db->databasePath(), dataFolder / "clipboard.sqlite");
@@ -357,25 +365,38 @@ TEST_F(ClipboardDatabaseTest, KindAndPinnedFiltersWithAndWithoutAQuery) {
 }
 
 TEST(ClipboardDatabaseSql, SearchStatementsAreAssembledFromHeadsFiltersAndTail) {
-    const std::string searchHead =
-        std::string(kColumns) + "JOIN clips_fts f ON c.rowid = f.rowid\nWHERE clips_fts MATCH ? ";
+    const std::string tail(kTail);
+    const std::string pagedTail = "\nORDER BY c.isPinned DESC, c.createdAt DESC\nLIMIT ? OFFSET ?;";
+    const std::string walkHead = "SELECT c.rowid FROM clips c INDEXED BY idx_clips_order\n";
+    const std::string walkTail = "\nORDER BY c.isPinned DESC, c.createdAt DESC;";
+    const std::string sortHead =
+        "SELECT c.rowid FROM clips c NOT INDEXED\nWHERE c.rowid IN (SELECT value FROM json_each(?)) ";
+    const std::string keysHead =
+        "SELECT c.rowid, c.isPinned, c.createdAt FROM json_each(?) j CROSS JOIN clips c ON c.rowid = j.value\n";
     struct Case {
-        bool hasQuery;
         std::optional<ClipboardItemKind> kind;
         bool pinnedOnly;
-        std::string sql;
+        bool withOffset;
+        std::string list, walk, keys, sortMatches;
     };
     const Case cases[] = {
-        {false, std::nullopt, false, std::string(kColumns) + std::string(kTail)},
-        {false, ClipboardItemKind::image, true,
-         std::string(kColumns) + "WHERE c.kind = 'image' AND c.isPinned = 1" + std::string(kTail)},
-        {false, std::nullopt, true, std::string(kColumns) + "WHERE c.isPinned = 1" + std::string(kTail)},
-        {true, std::nullopt, false, searchHead + std::string(kTail)},
-        {true, ClipboardItemKind::image, false, searchHead + "AND c.kind = 'image'" + std::string(kTail)},
-        {true, ClipboardItemKind::files, true,
-         searchHead + "AND c.kind = 'files' AND c.isPinned = 1" + std::string(kTail)},
+        {std::nullopt, false, false, std::string(kColumns) + tail, walkHead + walkTail, keysHead + ";",
+         sortHead + tail},
+        {ClipboardItemKind::image, true, false,
+         std::string(kColumns) + "WHERE c.kind = 'image' AND c.isPinned = 1" + tail,
+         walkHead + "WHERE c.kind = 'image' AND c.isPinned = 1" + walkTail,
+         keysHead + "WHERE c.kind = 'image' AND c.isPinned = 1;", sortHead + "AND c.kind = 'image' AND c.isPinned = 1" + tail},
+        {std::nullopt, true, true, std::string(kColumns) + "WHERE c.isPinned = 1" + pagedTail,
+         walkHead + "WHERE c.isPinned = 1" + walkTail, keysHead + "WHERE c.isPinned = 1;", sortHead + "AND c.isPinned = 1" + pagedTail},
+        {ClipboardItemKind::files, false, true, std::string(kColumns) + "WHERE c.kind = 'files'" + pagedTail,
+         walkHead + "WHERE c.kind = 'files'" + walkTail, keysHead + "WHERE c.kind = 'files';", sortHead + "AND c.kind = 'files'" + pagedTail},
     };
-    for (const auto& c : cases) EXPECT_EQ(ClipboardDatabase::searchSQL(c.hasQuery, c.kind, c.pinnedOnly), c.sql);
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClipboardDatabase::listSQL(c.kind, c.pinnedOnly, c.withOffset), c.list);
+        EXPECT_EQ(ClipboardDatabase::walkSQL(c.kind, c.pinnedOnly), c.walk);
+        EXPECT_EQ(ClipboardDatabase::keysSQL(c.kind, c.pinnedOnly), c.keys);
+        EXPECT_EQ(ClipboardDatabase::sortMatchesSQL(c.kind, c.pinnedOnly, c.withOffset), c.sortMatches);
+    }
 
     EXPECT_EQ(ClipboardDatabase::makeFTS5PrefixQuery("ab c\""), "\"ab\"* \"c\"*");
     EXPECT_EQ(ClipboardDatabase::makeFTS5PrefixQuery("one\ttwo\u00a0three\n"), "\"one\"* \"two\"* \"three\"*");
@@ -474,6 +495,158 @@ TEST_F(ClipboardDatabaseTest, OperationsFromManyThreadsAreSerialised) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(search("item", std::nullopt, false, 1000).size(), 100u);
+}
+
+// A history written before the list's indexes existed, as another connection leaves it: rows bumped after they
+// were stored (their rowids no longer follow their times), pinned rows and pictures with their files. "alpha" is
+// common enough that a search walks the list's index, "beta" rare enough that its matches are sorted, and
+// "gamma" held only by the oldest third, so a walk for it gives up and sorts.
+class EarlierHistoryTest : public ::testing::Test {
+protected:
+    static constexpr int kRows = 3000;
+
+    void SetUp() override {
+        ASSERT_TRUE(createPrivateDirectories(images));
+        RawConnection raw(folder / "clipboard.sqlite");
+        for (std::size_t i = 0; i < kEarlierSchemaStatements; ++i) raw.exec(kSchemaStatements[i]);
+        std::string insert = "BEGIN;";
+        for (int i = 0; i < kRows; ++i) {
+            std::string text = "row" + std::to_string(i);
+            if (i % 5 != 0) text += " alpha";
+            if (i % 50 == 0) text += " beta";
+            if (i < 1000) text += " gamma";
+            const bool picture = i % 10 == 3;
+            std::string image = "NULL";
+            if (picture) {
+                auto path = images / ("clip_" + std::to_string(i) + ".png");
+                std::ofstream(path) << "png";
+                image = "'" + path.string() + "'";
+            }
+            insert += "INSERT INTO clips (id, kind, textContent, imagePath, filePathsJSON, createdAt, isPinned, "
+                      "tagsJSON, contentHash) VALUES ('" +
+                      Uuid::random().string() + "', '" + (picture ? "image" : "text") + "', '" + text + "', " +
+                      image + ", '[]', " + std::to_string(1000 + i) + ", " + (i % 31 == 0 ? "1" : "0") +
+                      ", '[]', 'h" + std::to_string(i) + "');";
+        }
+        insert += "UPDATE clips SET createdAt = createdAt + 3000.5 WHERE rowid % 7 = 0; COMMIT;";
+        raw.exec(insert);
+    }
+
+    // The ids the join-and-sort statement of the earlier history gives.
+    std::vector<std::string> referenceIds(RawConnection& raw, const std::string& query,
+                                          std::optional<ClipboardItemKind> kind, bool pinnedOnly, int limit) {
+        std::string sql = "SELECT c.id FROM clips c\nJOIN clips_fts f ON c.rowid = f.rowid\nWHERE clips_fts MATCH '" +
+                          ClipboardDatabase::makeFTS5PrefixQuery(query) + "' ";
+        if (kind) sql += "AND c.kind = '" + std::string(rawValue(*kind)) + "' ";
+        if (pinnedOnly) sql += "AND c.isPinned = 1 ";
+        sql += "ORDER BY c.isPinned DESC, c.createdAt DESC LIMIT " + std::to_string(limit) + ";";
+        std::vector<std::string> ids;
+        for (const auto& row : raw.rows(sql)) ids.push_back(row[0]);
+        return ids;
+    }
+
+    static std::vector<std::string> idsOf(const std::vector<ClipboardEntry>& entries) {
+        std::vector<std::string> ids;
+        for (const auto& e : entries) ids.push_back(e.id.string());
+        return ids;
+    }
+
+    // Every page of the query, one task each, read until the list ends.
+    std::vector<ClipboardEntry> allPages(const std::shared_ptr<ClipboardDatabase>& db, ClipboardQuery query) {
+        VirtualClock clock;
+        ManualExecutor main(clock);
+        std::vector<ClipboardEntry> all;
+        for (std::optional<std::int64_t> offset = 0; offset;) {
+            query.offset = *offset;
+            std::optional<Result<ClipboardPage>> page;
+            spawn(main, fetchPage, std::weak_ptr<ClipboardDatabase>(db), query, &main, &page);
+            EXPECT_TRUE(main.runUntil([&] { return page.has_value(); }, test::kRealTimeout));
+            if (!page || !*page) return all;
+            all.insert(all.end(), (*page)->entries.begin(), (*page)->entries.end());
+            offset = (*page)->nextOffset;
+        }
+        return all;
+    }
+    static Task<> fetchPage(std::weak_ptr<ClipboardDatabase> db, ClipboardQuery query, Executor* main,
+                            std::optional<Result<ClipboardPage>>* out) {
+        auto page = co_await ClipboardDatabase::searchPage(std::move(db), std::move(query), main);
+        *out = page ? std::move(*page) : Result<ClipboardPage>(fail("test", 0, "cancelled"));
+    }
+
+    test::TemporaryFolder temp;
+    fs::path folder = temp / "Corvane";
+    fs::path images = folder / "ClipboardImages";
+};
+
+TEST_F(EarlierHistoryTest, IsSearchedInTheOrderItsJoinAndSortStatementGives) {
+    auto opened = ClipboardDatabase::open(folder);
+    ASSERT_TRUE(opened) << opened.error().description;
+    std::shared_ptr<ClipboardDatabase> db = std::move(*opened);
+    RawConnection raw(folder / "clipboard.sqlite");
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM clips"), std::to_string(kRows));
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('idx_clips_order', 'idx_clips_imagePath')"),
+              "2");
+
+    const std::optional<ClipboardItemKind> kinds[] = {std::nullopt, ClipboardItemKind::image, ClipboardItemKind::text};
+    for (const std::string query : {"alp", "beta", "gam", "alpha bet", "row1", "missing"}) {
+        for (auto kind : kinds) {
+            for (bool pinnedOnly : {false, true}) {
+                for (int limit : {250, 7, 1}) {
+                    auto found = db->search(query, kind, pinnedOnly, limit);
+                    ASSERT_TRUE(found) << found.error().description;
+                    EXPECT_EQ(idsOf(*found), referenceIds(raw, query, kind, pinnedOnly, limit))
+                        << query << " kind " << (kind ? rawValue(*kind) : "any") << " pinned " << pinnedOnly
+                        << " limit " << limit;
+                }
+            }
+        }
+        // Page by page, the whole list.
+        EXPECT_EQ(idsOf(allPages(db, {query, std::nullopt, false, 120, 0})),
+                  referenceIds(raw, query, std::nullopt, false, -1))
+            << query;
+    }
+}
+
+TEST_F(EarlierHistoryTest, IsPrunedAsItsStatementWouldWithThePicturesInStep) {
+    // The same file pruned by the earlier statement, for comparison.
+    fs::copy_file(folder / "clipboard.sqlite", temp / "reference.sqlite");
+    RawConnection reference(temp / "reference.sqlite");
+    const int unpinned = std::stoi(reference.scalar("SELECT count(*) FROM clips WHERE isPinned = 0"));
+    const int cap = unpinned - 10;
+    reference.exec("INSERT INTO clips (id, kind, textContent, filePathsJSON, createdAt, isPinned, tagsJSON, "
+                   "contentHash) VALUES ('" + Uuid::random().string() + "', 'text', 'newest', '[]', 9000, 0, '[]', 'n');");
+    reference.exec("DELETE FROM clips\nWHERE isPinned = 0\n  AND id NOT IN (\n    SELECT id FROM clips WHERE isPinned = 0 "
+                   "ORDER BY createdAt DESC LIMIT " + std::to_string(cap) + "\n  );");
+
+    auto opened = ClipboardDatabase::open(folder);
+    ASSERT_TRUE(opened) << opened.error().description;
+    auto db = std::move(*opened);
+    ASSERT_TRUE(db->insertOrBump(textEntry("newest", 9000), cap));
+    RawConnection raw(folder / "clipboard.sqlite");
+    const std::string kept = "SELECT textContent FROM clips ORDER BY textContent";
+    EXPECT_EQ(raw.rows(kept), reference.rows(kept));
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM clips WHERE isPinned = 0"), std::to_string(cap));
+
+    // Each picture file has its row, and each row's picture its file.
+    std::vector<std::string> files, paths;
+    for (const auto& item : fs::directory_iterator(images)) files.push_back(item.path().string());
+    for (const auto& row : raw.rows("SELECT imagePath FROM clips WHERE imagePath IS NOT NULL")) paths.push_back(row[0]);
+    std::sort(files.begin(), files.end());
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(files, paths);
+    EXPECT_LT(files.size(), static_cast<std::size_t>(kRows / 10));
+
+    // Rows another connection adds count towards the cap at the next capture.
+    raw.exec("INSERT INTO clips (id, kind, textContent, filePathsJSON, createdAt, isPinned, tagsJSON, contentHash) "
+             "VALUES ('" + Uuid::random().string() + "', 'text', 'foreign', '[]', 9001, 0, '[]', 'f');");
+    ASSERT_TRUE(db->insertOrBump(textEntry("after", 9002), cap));
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM clips WHERE isPinned = 0"), std::to_string(cap));
+    // And so do rows pinned or unpinned here.
+    auto newest = db->search("newest", std::nullopt, false, 1);
+    ASSERT_TRUE(newest && newest->size() == 1);
+    ASSERT_TRUE(db->setPinned((*newest)[0].id, true));
+    ASSERT_TRUE(db->insertOrBump(textEntry("later", 9003), cap));
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM clips WHERE isPinned = 0"), std::to_string(cap));
 }
 
 TEST(ClipboardDatabaseOpen, AFileThatIsNotADatabaseFailsTheSchemaAndIsKept) {

@@ -244,6 +244,20 @@ TEST_F(ClipboardMonitorTest, APictureThatCannotBeDecodedOrWrittenLeavesItsCaptio
     EXPECT_EQ(rows()[0].textContent, "caption");
 }
 
+TEST_F(ClipboardMonitorTest, PastingAnEntryBackIntoATerminalPostsItsPasteChord) {
+    copyAndPoll({PasteboardItem::text("ls -l")});
+    auto stored = rows();
+    ASSERT_EQ(stored.size(), 1u);
+    ProcessId terminal = desktop.launch({.identity = {"debian-xterm", "XTerm"}, .categories = {"TerminalEmulator"}});
+    desktop.bringToFront(terminal);
+    executor.runUntilIdle();
+
+    monitor->pasteEntry(stored[0], false);
+    const std::uint64_t commandShift = EventFlags::command | EventFlags::shift;
+    EXPECT_EQ(keys(), (std::vector<std::tuple<std::uint16_t, bool, std::uint64_t>>{{9, true, commandShift},
+                                                                                   {9, false, commandShift}}));
+}
+
 TEST_F(ClipboardMonitorTest, PastingAnEntryBackIsNeverCapturedAndPostsThePasteChord) {
     copyAndPoll({PasteboardItem::text("kept")});
     auto stored = rows();
@@ -398,8 +412,8 @@ TEST_F(ClipboardMonitorTest, AConcealedPasswordSurvivesASnippetExpansionAndIsNev
 
     KeySequenceDetector detector;
     SnippetItem snippet{Uuid::random(), ";sig", "Signature", "Regards", true};
-    SnippetExpander::performExpansion(snippet, detector, desktop.input(), desktop.pasteboard(), executor,
-                                      {.locale = "en_US", .calendar = nullptr});
+    SnippetExpander::performExpansion(snippet, detector, desktop.input(), desktop.pasteboard(), desktop.workspace(),
+                                      executor, {.locale = "en_US", .calendar = nullptr});
     EXPECT_EQ(desktop.pasteboard().string(), "Regards");
     executor.advance(ClipboardMonitor::kPollInterval);
     EXPECT_EQ(desktop.pasteboard().items(), password);

@@ -84,8 +84,8 @@ struct Desk {
 
     std::vector<InputEvent> posted() { return desktop.input().postedEvents(); }
     void expand(const SnippetItem& snippet) {
-        SnippetExpander::performExpansion(snippet, detector, desktop.input(), desktop.pasteboard(), executor,
-                                          {.locale = "en_US", .calendar = &utc});
+        SnippetExpander::performExpansion(snippet, detector, desktop.input(), desktop.pasteboard(),
+                                          desktop.workspace(), executor, {.locale = "en_US", .calendar = &utc});
     }
     // Types the text character by character; the hit of the last one.
     std::optional<KeySequenceMatch> type(std::string_view text) {

@@ -47,7 +47,7 @@ protected:
 void expectLocked(const std::optional<test::DeckReply>& reply) {
     ASSERT_TRUE(reply);
     const std::string expected =
-        "HTTP/1.1 401 Unauthorized\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 224\r\n"
+        "HTTP/1.1 401 Unauthorized\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 231\r\n"
         "Cache-Control: no-store\r\nConnection: close\r\n\r\n" +
         std::string(CompanionDeckPage::lockedPage());
     EXPECT_EQ(reply->raw, expected);
@@ -55,7 +55,7 @@ void expectLocked(const std::optional<test::DeckReply>& reply) {
 
 TEST_F(DeckServer, WithoutTheRightCodeAnswersTheLockedPage) {
     start(kCode, AppLanguage::en);
-    EXPECT_EQ(CompanionDeckPage::lockedPage().size(), 224u);  // bytes: the padlock and Turkish letters count more
+    EXPECT_EQ(CompanionDeckPage::lockedPage().size(), 231u);  // bytes: the padlock and Turkish letters count more
     expectLocked(get("/"));
     expectLocked(get("/?TOKEN=482913"));               // names are case-sensitive
     expectLocked(get("/?token=111111&token=482913"));  // the first of a name counts

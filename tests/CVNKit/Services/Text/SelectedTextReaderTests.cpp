@@ -5,6 +5,7 @@
 #include "CVNKit/Foundation/UrlComponents.hpp"
 #include "CVNKit/Services/Text/SelectedTextReader.hpp"
 #include "Platform/Simulated/SimulatedDesktop.hpp"
+#include "support/ForwardingAccessibility.hpp"
 
 namespace cvn {
 namespace {
@@ -93,36 +94,13 @@ TEST_F(SelectionReading, NothingWithoutPermissionAFocusOrAStringSelection) {
 }
 
 // Passes every call through, except that the desktop-wide element reports no focused element.
-class WithoutSystemWideFocus final : public Accessibility {
+class WithoutSystemWideFocus final : public test::ForwardingAccessibility {
 public:
-    explicit WithoutSystemWideFocus(Accessibility& inner) : inner_(inner) {}
-    AccessibilityCapabilities capabilities() const override { return inner_.capabilities(); }
-    AccessibilityElement applicationElement(ProcessId pid) override { return inner_.applicationElement(pid); }
-    AccessibilityElement systemWideElement() override { return inner_.systemWideElement(); }
-    Result<AccessibilityElement> elementAtPosition(Point point) override { return inner_.elementAtPosition(point); }
-    Result<ProcessId> processIdentifier(const AccessibilityElement& e) override { return inner_.processIdentifier(e); }
+    using ForwardingAccessibility::ForwardingAccessibility;
     Result<AccessibilityValue> attribute(const AccessibilityElement& e, std::string_view name) override {
-        if (e == inner_.systemWideElement() && name == AXNames::focusedUIElement) return AccessibilityValue();
-        return inner_.attribute(e, name);
+        if (e == inner().systemWideElement() && name == AXNames::focusedUIElement) return AccessibilityValue();
+        return inner().attribute(e, name);
     }
-    Status setAttribute(const AccessibilityElement& e, std::string_view name, const AccessibilityValue& v) override {
-        return inner_.setAttribute(e, name, v);
-    }
-    Result<bool> isAttributeSettable(const AccessibilityElement& e, std::string_view name) override {
-        return inner_.isAttributeSettable(e, name);
-    }
-    Status performAction(const AccessibilityElement& e, std::string_view action) override {
-        return inner_.performAction(e, action);
-    }
-    ObserverToken addFocusedElementObserver(FocusHandler h) override { return inner_.addFocusedElementObserver(h); }
-    bool removeFocusedElementObserver(ObserverToken t) override { return inner_.removeFocusedElementObserver(t); }
-    ObserverToken addWindowDestroyedObserver(WindowDestroyedHandler h) override {
-        return inner_.addWindowDestroyedObserver(h);
-    }
-    bool removeWindowDestroyedObserver(ObserverToken t) override { return inner_.removeWindowDestroyedObserver(t); }
-
-private:
-    Accessibility& inner_;
 };
 
 TEST_F(SelectionReading, FallsBackToTheFrontmostApplicationsFocusedElement) {
@@ -212,7 +190,7 @@ TEST(SelectionActions, SaveSnippetMakesANewSnippet) {
     std::string text = "0123456789\nabcdefghijklmnopqrstuvwxyz012";  // 40 characters, a line feed at position 10
     ASSERT_EQ(text.size(), 40u);
     auto result = SelectedTextReader::evaluateAction(A::saveSnippet, text, AppLanguage::en, "7");
-    auto created = result.get<R::CreatedSnippet>();
+    auto created = result.as<R::CreatedSnippet>();
     ASSERT_TRUE(created);
     EXPECT_EQ(created->snippet.trigger, ";clip7");
     EXPECT_EQ(created->snippet.title, "0123456789 abcdefghijklmnopq");
@@ -220,11 +198,11 @@ TEST(SelectionActions, SaveSnippetMakesANewSnippet) {
     EXPECT_TRUE(created->snippet.isEnabled);
 
     auto again = SelectedTextReader::evaluateAction(A::saveSnippet, text, AppLanguage::en, "7");
-    EXPECT_NE(again.get<R::CreatedSnippet>()->snippet.id, created->snippet.id);
+    EXPECT_NE(again.as<R::CreatedSnippet>()->snippet.id, created->snippet.id);
 
     for (int i = 0; i < 50; ++i) {
         auto drawn = SelectedTextReader::evaluateAction(A::saveSnippet, "  ", AppLanguage::en);
-        const auto& snippet = drawn.get<R::CreatedSnippet>()->snippet;
+        const auto& snippet = drawn.as<R::CreatedSnippet>()->snippet;
         ASSERT_EQ(snippet.trigger.size(), 7u);
         ASSERT_TRUE(snippet.trigger.starts_with(";clip"));
         int suffix = std::stoi(snippet.trigger.substr(5));
@@ -233,7 +211,7 @@ TEST(SelectionActions, SaveSnippetMakesANewSnippet) {
         EXPECT_EQ(snippet.title, "  ");
     }
     auto empty = SelectedTextReader::evaluateAction(A::saveSnippet, "", AppLanguage::en, "1");
-    EXPECT_EQ(empty.get<R::CreatedSnippet>()->snippet.title, "Snippet");
+    EXPECT_EQ(empty.as<R::CreatedSnippet>()->snippet.title, "Snippet");
 }
 
 }  // namespace

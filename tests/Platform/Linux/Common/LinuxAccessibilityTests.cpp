@@ -7,42 +7,15 @@
 #include "Platform/Linux/Common/LinuxAccessibility.hpp"
 #include "Platform/Linux/Session/AtspiAccessibility.hpp"
 #include "Platform/Simulated/SimulatedDesktop.hpp"
+#include "support/ForwardingAccessibility.hpp"
 
 namespace cvn::linux_backend {
 namespace {
 
 // The simulated desktop's port as the window side, handed over as the Linux port takes it.
-class WindowSide final : public Accessibility {
+class WindowSide final : public test::ForwardingAccessibility {
 public:
-    explicit WindowSide(Accessibility& port) : port_(port) {}
-    AccessibilityCapabilities capabilities() const override { return port_.capabilities(); }
-    AccessibilityElement applicationElement(ProcessId pid) override { return port_.applicationElement(pid); }
-    AccessibilityElement systemWideElement() override { return port_.systemWideElement(); }
-    Result<AccessibilityElement> elementAtPosition(Point point) override { return port_.elementAtPosition(point); }
-    Result<ProcessId> processIdentifier(const AccessibilityElement& e) override { return port_.processIdentifier(e); }
-    Result<AccessibilityValue> attribute(const AccessibilityElement& e, std::string_view name) override {
-        return port_.attribute(e, name);
-    }
-    Status setAttribute(const AccessibilityElement& e, std::string_view name, const AccessibilityValue& v) override {
-        return port_.setAttribute(e, name, v);
-    }
-    Result<bool> isAttributeSettable(const AccessibilityElement& e, std::string_view name) override {
-        return port_.isAttributeSettable(e, name);
-    }
-    Status performAction(const AccessibilityElement& e, std::string_view action) override {
-        return port_.performAction(e, action);
-    }
-    ObserverToken addFocusedElementObserver(FocusHandler h) override {
-        return port_.addFocusedElementObserver(std::move(h));
-    }
-    bool removeFocusedElementObserver(ObserverToken t) override { return port_.removeFocusedElementObserver(t); }
-    ObserverToken addWindowDestroyedObserver(WindowDestroyedHandler h) override {
-        return port_.addWindowDestroyedObserver(std::move(h));
-    }
-    bool removeWindowDestroyedObserver(ObserverToken t) override { return port_.removeWindowDestroyedObserver(t); }
-
-private:
-    Accessibility& port_;
+    using ForwardingAccessibility::ForwardingAccessibility;
 };
 
 // Window questions go to the window side and never reach AT-SPI (no accessibility bus is reachable here).

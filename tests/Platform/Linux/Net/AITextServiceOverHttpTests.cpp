@@ -132,10 +132,11 @@ TEST_F(AITextServiceOverHttp, WithoutAKeyOrToAPublicHostOverHttpNothingIsSent) {
     EXPECT_EQ(perform(AITaskKind::fixGrammar, "is it?", configFor(AIProvider::gemini, "")), "Is it?");
     EXPECT_TRUE(server.requests().empty());
 
-    // A key bound for a public host over plain http is refused before any connection.
+    // A key bound for a public host over plain http is refused before any connection. "127.1" is no local address
+    // to the service's check, yet curl reaches this server through it: without the refusal the server would hear.
     credentials.seed(CredentialItems::aiApiKey(), "sk-secret");
     EXPECT_EQ(perform(AITaskKind::formalEmail, "see you tomorrow",
-                      configFor(AIProvider::openAICompatible, "http://example.invalid:80")),
+                      configFor(AIProvider::openAICompatible, "http://127.1:" + std::to_string(server.port()))),
               "Hello,\n\nSee you tomorrow.\n\nPlease let me know if you have any questions or need further "
               "details.\n\nBest regards,");
     EXPECT_TRUE(server.requests().empty());

@@ -64,7 +64,7 @@ TEST(UpdateCheckerOverHttp, AServerThatNeverAnswersTimesOut) {
     test::LocalHttpServer server;
     server.route("/latest.json", test::CannedResponse::hanging());
     auto status = checkAgainst(server, 300ms);
-    auto failed = status.get<UpdateCheckerStatus::Failed>();
+    auto failed = status.as<UpdateCheckerStatus::Failed>();
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->reason, "The request timed out.");
 }

@@ -116,21 +116,13 @@ TEST(DesktopEntries, ParsingIgnoresOtherGroupsAndUnescapes) {
     EXPECT_EQ(entry->name, "My App");
     EXPECT_EQ(entry->exec, "app");
     EXPECT_EQ(entry->displayName("tr"), "Uygulamam");
+    EXPECT_TRUE(entry->categories.empty());
     EXPECT_FALSE(parseDesktopEntry("[Other]\nType=Application\n", "x"));
-}
 
-TEST(DesktopEntries, ProcessHintsComeFromProc) {
-    test::TemporaryFolder proc;
-    std::filesystem::create_directories(proc / "42");
-    std::filesystem::create_symlink("/usr/bin/kate", proc / "42/exe");
-    ASSERT_TRUE(writeFileAtomically(proc / "42/cmdline", std::string("kate\0-b\0", 8)).ok());
-    WindowHints hints;
-    addProcessHints(hints, 42, proc.path());
-    EXPECT_EQ(hints.executable, "/usr/bin/kate");
-    EXPECT_EQ(hints.commandName, "kate");
-    WindowHints none;
-    addProcessHints(none, 0, proc.path());
-    EXPECT_FALSE(none.executable);
+    auto terminal = parseDesktopEntry("[Desktop Entry]\nType=Application\nName=XTerm\nCategories=System; TerminalEmulator;;\n",
+                                      "debian-xterm");
+    ASSERT_TRUE(terminal);
+    EXPECT_EQ(terminal->categories, (std::vector<std::string>{"System", "TerminalEmulator"}));
 }
 
 }  // namespace

@@ -48,15 +48,50 @@ TEST(LinuxHostStatistics, MeminfoGivesTheTotalAndPageCounts) {
     write(proc / "meminfo",
           "MemTotal:       24680700 kB\nMemFree:         1000000 kB\nActive:          6156644 kB\n"
           "Unevictable:       24856 kB\nSUnreclaim:        90196 kB\nKernelStack:        7216 kB\n"
-          "PageTables:        49124 kB\nZswap:              4096 kB\nHugePages_Total:       0\n");
+          "PageTables:        49124 kB\nZswap:              4096 kB\nHugePages_Total:       0\n"
+          "MemAvailable:   18000000 kB\n");
     LinuxHostStatistics stats(proc.path(), 4096);
     EXPECT_EQ(stats.physicalMemory(), 24680700ull * 1024);
     auto pages = stats.memoryPages();
     ASSERT_TRUE(pages);
     EXPECT_EQ(pages->pageSize, 4096u);
-    EXPECT_EQ(pages->active, 6156644ull / 4);
+    // In use (total less available) less the kernel's and the compressor's share.
+    EXPECT_EQ(pages->active,
+              (24680700ull - 18000000ull) / 4 - (24856ull / 4 + 90196ull / 4 + 7216ull / 4 + 49124ull / 4) - 4096ull / 4);
     EXPECT_EQ(pages->wired, 24856ull / 4 + 90196ull / 4 + 7216ull / 4 + 49124ull / 4);
     EXPECT_EQ(pages->compressed, 4096ull / 4);
+}
+
+// A desktop with much in its page cache: "Active" counts cached files the kernel hands back at once; memory in use
+// is what is not available (MemTotal − MemAvailable), 4.68 GiB here, not the 6.98 GiB the active pages and the
+// kernel's own add up to.
+TEST(LinuxHostStatistics, MemoryInUseIsWhatIsNotAvailableLeavingThePageCacheOut) {
+    test::TemporaryFolder proc;
+    write(proc / "meminfo",
+          "MemTotal:       16318412 kB\nMemFree:         2176412 kB\nMemAvailable:    11411176 kB\n"
+          "Buffers:          402604 kB\nCached:          8832044 kB\nActive:          7145416 kB\n"
+          "Active(anon):    3060944 kB\nActive(file):    4084472 kB\nUnevictable:       96432 kB\n"
+          "SUnreclaim:       121060 kB\nKernelStack:       18272 kB\nPageTables:        42612 kB\n"
+          "Zswap:                 0 kB\n");
+    LinuxHostStatistics stats(proc.path(), 4096);
+    SystemStatsProvider provider(stats);
+    const auto snapshot = provider.currentStats();
+    EXPECT_NEAR(snapshot.memoryUsedGB, (16318412.0 - 11411176.0) / (1024 * 1024), 1e-9);
+    EXPECT_NEAR(snapshot.memoryUsedGB, 4.68, 0.005);
+    EXPECT_DOUBLE_EQ(snapshot.memoryTotalGB, 16318412.0 / (1024 * 1024));
+    // The kernel's own share stays apart from the rest of what is in use.
+    auto pages = stats.memoryPages();
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->wired, 96432ull / 4 + 121060ull / 4 + 18272ull / 4 + 42612ull / 4);
+    EXPECT_EQ(pages->active + pages->wired + pages->compressed, (16318412ull - 11411176ull) / 4);
+
+    // A kernel without MemAvailable (before 3.14): free memory, buffers and the page cache are available.
+    write(proc / "meminfo",
+          "MemTotal:        8000000 kB\nMemFree:         1000000 kB\nBuffers:          500000 kB\n"
+          "Cached:          2500000 kB\nActive:          6000000 kB\n");
+    pages = stats.memoryPages();
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->active + pages->wired + pages->compressed, 4000000ull / 4);
 }
 
 TEST(LinuxHostStatistics, MissingFilesGiveNothing) {
@@ -74,7 +109,7 @@ TEST(LinuxHostStatistics, MissingFilesGiveNothing) {
 // load over the interval is the small forward difference, not a huge or negative one.
 TEST(LinuxHostStatistics, ACounterThatWrapsBetweenSamplesGivesTheLoadOfTheInterval) {
     test::TemporaryFolder proc;
-    write(proc / "meminfo", "MemTotal: 16777216 kB\nActive: 4194304 kB\n");
+    write(proc / "meminfo", "MemTotal: 16777216 kB\nMemAvailable: 12582912 kB\nActive: 4194304 kB\n");
     LinuxHostStatistics stats(proc.path(), 4096);
     SystemStatsProvider provider(stats);
     // user 2^32 - 100, system 2^33 - 50 (one wrap already), idle 2^32 - 10, nice 5.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Platform/Linux/X11/X11Geometry.hpp"
 
@@ -21,6 +22,58 @@ TEST(X11Geometry, TheOuterFrameIsTheClientAreaWidenedByTheFrameAndBack) {
 
     EXPECT_EQ(frameExtents({1, 2, 3, 4}), (FrameExtents{1, 2, 3, 4}));
     EXPECT_EQ(frameExtents({1, 2}), FrameExtents{}) << "too few words";
+}
+
+TEST(X11Geometry, AClientSideDecoratedWindowsShadowIsInsideItsClientArea) {
+    // A window manager's frame widens the client area; a GTK shadow of 20 (26 at the top) narrows it.
+    EXPECT_EQ(visibleExtents({1, 1, 20, 5}, {}), (FrameExtents{1, 1, 20, 5}));
+    const FrameExtents shadow = visibleExtents({}, {20, 20, 26, 20});
+    EXPECT_EQ(shadow, (FrameExtents{-20, -20, -26, -20}));
+    const Rect client{{100, 100}, {440, 346}};
+    EXPECT_EQ(outerFrame(client, shadow), (Rect{{120, 126}, {400, 300}})) << "the visible frame";
+    EXPECT_EQ(clientFrame({{120, 126}, {400, 300}}, shadow), client);
+}
+
+TEST(X11Geometry, SizeHintsAllowWholeIncrementsAboveTheBaseWithinTheBounds) {
+    // WM_NORMAL_HINTS: flags, x, y, width, height, minimum, maximum, increments, two aspects, base, gravity.
+    auto words = [](std::uint32_t flags, Size minimum, Size maximum, Size increment, Size base) {
+        auto u = [](double v) { return static_cast<std::uint32_t>(v); };
+        return std::vector<std::uint32_t>{flags,           0,        0,        0,        0,
+                                          u(minimum.width), u(minimum.height), u(maximum.width), u(maximum.height),
+                                          u(increment.width), u(increment.height), 0, 0, 0, 0,
+                                          u(base.width),   u(base.height),   1};
+    };
+    constexpr std::uint32_t minimum = 16, maximum = 32, increments = 64, base = 256;
+    // xterm: minimum 10×17, cells of 6×13 above a base of 4×4.
+    const SizeHints xterm = sizeHints(words(minimum | increments | base, {10, 17}, {}, {6, 13}, {4, 4}));
+    EXPECT_EQ(xterm, (SizeHints{{10, 17}, std::nullopt, {6, 13}, {4, 4}}));
+    EXPECT_EQ(sizeHints(words(minimum, {100, 50}, {}, {}, {})), (SizeHints{{100, 50}, std::nullopt, {}, {100, 50}}))
+        << "no base: the minimum stands for it";
+    EXPECT_EQ(sizeHints(words(base | increments, {}, {}, {8, 16}, {2, 3})),
+              (SizeHints{{2, 3}, std::nullopt, {8, 16}, {2, 3}}))
+        << "no minimum: the base stands for it";
+    EXPECT_EQ(sizeHints({1u | 4u, 10, 20}), SizeHints{}) << "too few words";
+    const SizeHints fixed = sizeHints(words(minimum | maximum, {300, 200}, {300, 200}, {}, {}));
+    EXPECT_EQ(fixed, (SizeHints{{300, 200}, Size{300, 200}, {}, {300, 200}}));
+
+    struct Case {
+        Size wanted;
+        SizeHints hints;
+        Size allowed;
+    };
+    const Case cases[] = {
+        {{958, 1027}, xterm, {958, 1018}},  // the left half of LEFT: 159 columns, 78 rows
+        {{484, 316}, xterm, {484, 316}},    // already whole cells
+        {{5, 5}, xterm, {10, 17}},          // never below the minimum
+        {{640, 480}, SizeHints{}, {640, 480}},
+        {{640, 480}, fixed, {300, 200}},
+        {{100, 100}, SizeHints{{0, 0}, Size{0, 0}, {}, {}}, {100, 100}},  // a zero maximum is no maximum
+        {{0, 0}, SizeHints{}, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wanted.width << "x" << c.wanted.height);
+        EXPECT_EQ(allowedClientSize(c.wanted, c.hints), c.allowed);
+    }
 }
 
 TEST(X11Geometry, WindowTypesGiveKindsAndSubroles) {
@@ -57,9 +110,9 @@ TEST(X11Geometry, WindowTypesGiveKindsAndSubroles) {
     }
 }
 
-TEST(X11Geometry, TheMoveResizeRequestNamesStaticGravityAllFourValuesAndAPagerSource) {
-    auto words = moveResizeRequest({{-10, 20}, {300, 0}});
-    EXPECT_EQ(words[0], 10u | 0xF00u | (2u << 12));
+TEST(X11Geometry, TheMoveResizeRequestNamesNorthWestGravityAllFourValuesAndAPagerSource) {
+    auto words = moveResizeRequest({-10, 20}, {300, 0});
+    EXPECT_EQ(words[0], 1u | 0xF00u | (2u << 12));
     EXPECT_EQ(static_cast<std::int32_t>(words[1]), -10) << "left of the root window is negative";
     EXPECT_EQ(words[2], 20u);
     EXPECT_EQ(words[3], 300u);
@@ -94,6 +147,19 @@ TEST(X11Geometry, StrutsTakeFromTheMonitorsTheyReachOnly) {
     EXPECT_EQ(usableArea(left, root, {huge}).height(), 0);
 
     EXPECT_FALSE(strut({1, 2, 3}, root)) << "neither form";
+}
+
+TEST(X11Geometry, EachMonitorTakesTheWorkAreaThatCoversMostOfIt) {
+    const Rect left{{0, 0}, {1920, 1080}}, right{{1920, 0}, {1920, 1080}};
+    // GNOME's top bar of 32 on each monitor, in no particular order.
+    const auto areas = rectangles({1920, 32, 1920, 1048, 0, 32, 1920, 1048, 5});
+    ASSERT_EQ(areas.size(), 2u) << "the trailing word is no rectangle";
+    EXPECT_EQ(workAreaOf(left, areas), (Rect{{0, 32}, {1920, 1048}}));
+    EXPECT_EQ(workAreaOf(right, areas), (Rect{{1920, 32}, {1920, 1048}}));
+    // One area over the whole root (_NET_WORKAREA with two monitors) is clipped to each.
+    EXPECT_EQ(workAreaOf(right, rectangles({0, 0, 3840, 1052})), (Rect{{1920, 0}, {1920, 1052}}));
+    EXPECT_EQ(workAreaOf({{3840, 0}, {800, 600}}, areas), std::nullopt) << "a monitor no area reaches";
+    EXPECT_EQ(rectangles({static_cast<std::uint32_t>(-1920), 0, 1920, 1080}).front().origin, (Point{-1920, 0}));
 }
 
 TEST(X11Geometry, AnEdidGivesAStableVersionEightUuid) {

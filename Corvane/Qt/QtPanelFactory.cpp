@@ -1,0 +1,141 @@
+#include "Corvane/Qt/QtPanelFactory.hpp"
+
+#include "CVNKit/Actions/Windows/SnapEngine.hpp"
+#include "Corvane/App/AppState.hpp"
+#include "Corvane/App/Panels/DrawingTrail.hpp"
+#include "Corvane/App/Panels/HudNotice.hpp"
+#include "Corvane/App/Panels/PanelStack.hpp"
+#include "Corvane/App/Panels/SnapPreview.hpp"
+#include "Corvane/App/Panels/TopEdgeDrawer.hpp"
+#include "Corvane/Panels/DrawerView.hpp"
+#include "Corvane/Panels/DrawingTrailView.hpp"
+#include "Corvane/Panels/HudPillView.hpp"
+#include "Corvane/Panels/SnapPreviewOverlayView.hpp"
+#include "Corvane/Qt/PlainPanelWindowSystem.hpp"
+#include "Corvane/Qt/QtScreenProvider.hpp"
+#include "Corvane/Qt/X11PanelWindowSystem.hpp"
+
+namespace cvn {
+
+struct QtPanelFactory::Shared {
+    std::unique_ptr<PanelWindowSystem> windowSystem;
+    std::unique_ptr<QtScreenProvider> screens;
+    PanelStack stack;
+};
+
+namespace {
+
+// A twin with the widget that draws it.
+template <class Twin, class View>
+struct Made {
+    explicit Made(Executor& executor, QtPanelFactory& factory)
+        : twin(executor, factory.screens()), view(twin, factory.windowSystem(), factory.stack()) {}
+    Twin twin;
+    View view;
+};
+
+class Notice final : public HUDController {
+public:
+    Notice(Executor& executor, QtPanelFactory& factory) : made_(executor, factory) {}
+    void show(const std::string& title, const std::optional<std::string>& subtitle,
+              const std::optional<std::string>& symbol, bool centered) override {
+        made_.twin.show(title, subtitle, symbol, centered);
+    }
+    void dismissNow() override { made_.twin.dismissNow(); }
+
+private:
+    Made<HudNotice, HudPillView> made_;
+};
+
+class Preview final : public SnapOverlayPresenting {
+public:
+    Preview(Executor& executor, QtPanelFactory& factory) : made_(executor, factory) {}
+    void showPreview(const Rect& windowSystemRect, const std::string& title) override {
+        made_.twin.showPreview(windowSystemRect, title);
+    }
+    void hidePreview() override { made_.twin.hidePreview(); }
+
+private:
+    Made<SnapPreview, SnapPreviewOverlayView> made_;
+};
+
+class Trail final : public DrawingOverlayController {
+public:
+    Trail(Executor& executor, QtPanelFactory& factory) : made_(executor, factory) {}
+    void beginStroke(Point point) override { made_.twin.beginStroke(point); }
+    void appendPoint(Point point) override { made_.twin.appendPoint(point); }
+    const std::vector<Point>& points() const override { return made_.twin.points(); }
+    std::vector<Point> endStroke() override { return made_.twin.endStroke(); }
+
+private:
+    Made<DrawingTrail, DrawingTrailView> made_;
+};
+
+// The drawer's twin samples the host's counters and speaks the state's language.
+class Drawer final : public NotchDrawerController {
+public:
+    Drawer(Executor& executor, QtPanelFactory& factory, const std::shared_ptr<AppState>& state)
+        : twin_(executor, factory.screens(), state, state->ports().hostStatistics, state->language()),
+          view_(twin_, factory.windowSystem(), factory.stack()) {}
+    void handleCursorMoved(Point point) override { twin_.handleCursorMoved(point); }
+    void handleLeftMouseDragged(Point point, bool movingWindow) override {
+        twin_.handleLeftMouseDragged(point, movingWindow);
+    }
+    void toggleOnMainScreen() override { twin_.toggleOnMainScreen(); }
+    void hide() override { twin_.hide(); }
+    bool isEnabled() const override { return twin_.isEnabled(); }
+    void setEnabled(bool enabled) override { twin_.setEnabled(enabled); }
+    std::int64_t hoverDelayMs() const override { return twin_.hoverDelayMs(); }
+    void setHoverDelayMs(std::int64_t milliseconds) override { twin_.setHoverDelayMs(milliseconds); }
+    bool isDrawerOpen() const override { return twin_.isDrawerOpen(); }
+
+private:
+    TopEdgeDrawer twin_;
+    DrawerView view_;
+};
+
+}  // namespace
+
+QtPanelFactory::QtPanelFactory(Executor& mainExecutor, Displays& displays, const Environment& environment)
+    : mainExecutor_(mainExecutor), shared_(std::make_unique<Shared>()) {
+    std::unique_ptr<X11PanelWindowSystem> x11 = X11PanelWindowSystem::create(environment);
+    QtScreenProvider::ActiveWindowCentre activeWindow;
+    if (x11) activeWindow = [x = x11.get()] { return x->activeWindowCentre(); };
+    shared_->windowSystem = x11 ? std::unique_ptr<PanelWindowSystem>(std::move(x11))
+                                : std::make_unique<PlainPanelWindowSystem>();
+    shared_->screens = std::make_unique<QtScreenProvider>(displays, std::move(activeWindow));
+}
+
+QtPanelFactory::~QtPanelFactory() = default;
+
+std::unique_ptr<HUDController> QtPanelFactory::makeHUD() {
+    return std::make_unique<Notice>(mainExecutor_, *this);
+}
+
+std::unique_ptr<SnapOverlayPresenting> QtPanelFactory::makeSnapOverlay() {
+    return std::make_unique<Preview>(mainExecutor_, *this);
+}
+
+std::unique_ptr<DrawingOverlayController> QtPanelFactory::makeDrawingOverlay() {
+    return std::make_unique<Trail>(mainExecutor_, *this);
+}
+
+std::unique_ptr<NotchDrawerController> QtPanelFactory::makeNotchDrawer(std::weak_ptr<AppState> appState) {
+    std::shared_ptr<AppState> state = appState.lock();
+    if (!state) return QuietPanelFactory::makeNotchDrawer(appState);
+    return std::make_unique<Drawer>(mainExecutor_, *this, state);
+}
+
+ScreenProvider& QtPanelFactory::screens() const {
+    return *shared_->screens;
+}
+
+PanelWindowSystem& QtPanelFactory::windowSystem() const {
+    return *shared_->windowSystem;
+}
+
+PanelStack& QtPanelFactory::stack() const {
+    return shared_->stack;
+}
+
+}  // namespace cvn

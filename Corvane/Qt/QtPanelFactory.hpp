@@ -1,0 +1,40 @@
+#pragma once
+// The program's panels: the notice, the snap preview, the drawing trail and the top-edge drawer as real windows, each a twin
+// (Corvane/App/Panels) with its widget (Corvane/Panels); the others stay the quiet stand-ins until they exist.
+// The factory holds what the panels share: the screens, the window system (X11's on the X11 platform, the plain
+// one elsewhere) and the z-order registry. It must outlive the panels it made, and go before the QApplication.
+#include <memory>
+
+#include "Corvane/App/QuietPanels.hpp"
+
+namespace cvn {
+
+class Displays;
+class Environment;
+class Executor;
+class PanelStack;
+class PanelWindowSystem;
+class ScreenProvider;
+
+class QtPanelFactory final : public QuietPanelFactory {
+public:
+    // The executor and the port must outlive the factory.
+    QtPanelFactory(Executor& mainExecutor, Displays& displays, const Environment& environment);
+    ~QtPanelFactory() override;
+
+    std::unique_ptr<HUDController> makeHUD() override;
+    std::unique_ptr<SnapOverlayPresenting> makeSnapOverlay() override;
+    std::unique_ptr<DrawingOverlayController> makeDrawingOverlay() override;
+    std::unique_ptr<NotchDrawerController> makeNotchDrawer(std::weak_ptr<AppState> appState) override;
+
+    ScreenProvider& screens() const;
+    PanelWindowSystem& windowSystem() const;
+    PanelStack& stack() const;
+
+private:
+    struct Shared;
+    Executor& mainExecutor_;
+    std::unique_ptr<Shared> shared_;
+};
+
+}  // namespace cvn
