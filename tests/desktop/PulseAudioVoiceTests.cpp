@@ -70,7 +70,7 @@ TEST(PulseAudioInput, NoServerIsUnavailableAndDeniesRecognition) {
     auto controller = VoiceCommandController::create(recognizer, audio, executor, language);
     controller->toggleListening({}, [](const Intent&) {});
     ASSERT_TRUE(executor.runUntil([&] { return controller->statusMessage().has_value(); }, 10s));
-    EXPECT_EQ(controller->statusMessage(), "Speech Recognition permission required in System Settings.");
+    EXPECT_EQ(controller->statusMessage(), "Microphone access required for speech recognition: check the sound settings.");
     EXPECT_FALSE(controller->isListening());
 }
 

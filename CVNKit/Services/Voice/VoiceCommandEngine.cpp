@@ -117,8 +117,9 @@ std::optional<RoutedVoiceIntent> route(std::string_view transcript, VoiceControl
 }  // namespace VoiceCommandRouter
 
 namespace {
-constexpr std::string_view kPermissionEn = "Speech Recognition permission required in System Settings.";
-constexpr std::string_view kPermissionTr = "Konuşma tanıma izni gerekli (Sistem Ayarları → Gizlilik → Konuşma Tanıma).";
+// Recognition is refused here only when the sound server offers nothing to capture.
+constexpr std::string_view kPermissionEn = "Microphone access required for speech recognition: check the sound settings.";
+constexpr std::string_view kPermissionTr = "Konuşma tanıma için mikrofon erişimi gerekli: ses ayarlarını denetleyin.";
 constexpr std::string_view kUnavailableEn = "Speech recognizer is currently unavailable.";
 constexpr std::string_view kUnavailableTr = "Konuşma tanıyıcı şu an kullanılamıyor.";
 constexpr std::string_view kUnrecognisedEn = "The speech was not clear enough: nothing was typed.";

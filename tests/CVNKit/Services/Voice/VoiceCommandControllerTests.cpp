@@ -20,7 +20,7 @@ namespace {
 using Intent = VoiceCommandRouter::RoutedVoiceIntent;
 using Field = VoiceCommandController::Field;
 
-constexpr std::string_view kPermissionTr = "Konuşma tanıma izni gerekli (Sistem Ayarları → Gizlilik → Konuşma Tanıma).";
+constexpr std::string_view kPermissionTr = "Konuşma tanıma için mikrofon erişimi gerekli: ses ayarlarını denetleyin.";
 constexpr std::string_view kUnavailableEn = "Speech recognizer is currently unavailable.";
 
 // Records what the controller asks of the recogniser; the test answers and reports by hand.
@@ -360,7 +360,7 @@ TEST_F(VoiceCommandControllerTest, RecognitionRefusedAsUnauthorisedShowsThePermi
     controller->toggleListening({}, recorder());
     recognizer.answer(SpeechAuthorization::authorized);
     executor.runUntilIdle();
-    EXPECT_EQ(controller->statusMessage(), "Speech Recognition permission required in System Settings.");
+    EXPECT_EQ(controller->statusMessage(), "Microphone access required for speech recognition: check the sound settings.");
     EXPECT_EQ(audio.running, 0);
 }
 
