@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -95,15 +96,15 @@ TEST(PulseAudioInput, SpokenCommandsPlayedIntoTheSinkReachTheController) {
     }
 }
 
-// What the users said: ordinary sentences run no command. Each is typed as dictation, or nothing is typed
-// and the status says so.
+// Ordinary sentences, through the microphone's path, run no command: each is typed as dictation, or nothing is
+// typed and the status says so.
 TEST(PulseAudioInput, SentencesPlayedIntoTheSinkRunNoCommand) {
     PrivateSoundServer server;
     ASSERT_TRUE(server.ready());
     const test::TemporaryFolder folder;
     PulseAudioInput audio(server.monitor());
     PocketSphinxRecognizer recognizer(audio, test::routerPhrases());
-    for (const std::string sentence : {"what time is the meeting tomorrow", "type hello world", "please call my mother"}) {
+    for (const std::string& sentence : test::everydaySentences()) {
         SCOPED_TRACE(sentence);
         const auto wav = test::speakToWav(folder, sentence);
         test::ListeningController pass(recognizer, audio);
@@ -114,7 +115,10 @@ TEST(PulseAudioInput, SentencesPlayedIntoTheSinkRunNoCommand) {
         ASSERT_TRUE(pass.executor.runUntil([&] { return !pass.controller->isListening(); }, 30s))
             << pass.controller->liveTranscript();
         for (const Intent& intent : pass.delivered) EXPECT_FALSE(intent.as<Intent::ExecuteAction>());
-        EXPECT_TRUE(!pass.delivered.empty() || pass.controller->statusMessage().has_value());
+        const auto* typed = pass.delivered.empty() ? nullptr : pass.delivered.front().as<Intent::TypeDictation>();
+        EXPECT_TRUE(typed || (pass.delivered.empty() && pass.controller->statusMessage().has_value()));
+        std::cout << "\"" << sentence << "\": " << (typed ? "dictated \"" + typed->text + "\"" : "nothing typed")
+                  << "\n";
     }
 }
 
