@@ -105,7 +105,6 @@ inline constexpr std::string_view defaultOllamaModel = "llama3.2";
 inline constexpr std::string_view defaultGeminiModel = "gemini-2.5-flash";
 inline constexpr std::string_view defaultOpenAIModel = "gpt-4o-mini";
 
-
 // The answer for the task. The API key is read from the credential store for each call; the key field of `config`
 // is not used. Runs on the awaiting task's executor; the key is read on the background pool.
 Task<AITextAnswer> perform(AITextServicePorts ports, AITaskKind task, std::string text, AIConfig config,
