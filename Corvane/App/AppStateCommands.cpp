@@ -65,6 +65,11 @@ Task<> stepEdgeSlider(std::shared_ptr<AppState> state, EdgeSide side, bool incre
 
 }  // namespace
 
+void AppState::runActionNow(ActionKind action) {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    track(spawn(mainExecutor_, runAction, shared_from_this(), std::move(action)));
+}
+
 void AppState::recordUsage(AnalyticsEventCategory category) {
     usageAnalyticsStore_->record(category, 1, clock_.wallNow());
 }
@@ -84,11 +89,6 @@ void AppState::companionDeckWrongCodes(std::size_t count) {
             "exclamationmark.shield.fill");
     log("deck", n + " wrong access codes in the last minute; devices that did not use the deck within 12 hours "
                     "are held back");
-}
-
-void AppState::runActionNow(ActionKind action) {
-    CVN_ASSERT_CURRENT(mainExecutor_);
-    track(spawn(mainExecutor_, runAction, shared_from_this(), std::move(action)));
 }
 
 void AppState::tileCurrentDisplayNow() {
