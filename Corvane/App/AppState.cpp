@@ -143,13 +143,19 @@ void AppState::construct(PanelFactory& panels, const AppStateOptions& options) {
     selectionActionBarController_ = panels.makeSelectionActionBar(weak);
     contextualAppBarController_ = panels.makeContextualAppBar(weak);
     aiResultPanelController_ = panels.makeAIResultPanel(weak);
+    CompanionDeckServer::Options deckOptions;
+    deckOptions.onWrongCodes = [weak, &executor = mainExecutor_](std::size_t count) {
+        executor.post([weak, count] {
+            if (auto self = weak.lock()) self->companionDeckWrongCodes(count);
+        });
+    };
     companionDeckServer_ = std::make_unique<CompanionDeckServer>(
         [weak, &executor = mainExecutor_](const std::string& command) {
             executor.post([weak, command] {
                 if (auto self = weak.lock()) self->handleCompanionDeckCommand(command);
             });
         },
-        ports_.credentialStore);
+        ports_.credentialStore, deckOptions);
 
     installCallbacks();
 
@@ -315,11 +321,15 @@ void AppState::syncEngineConfiguration() {
         focusDimmerController_->stopAndHide();
     }
 
+    std::vector<std::string> names;
+    deckRuleTiles_.clear();
+    for (const TriggerRule& rule : configuration.rules) {
+        if (!rule.isEnabled) continue;
+        names.push_back(rule.name);
+        if (deckRuleTiles_.size() < CompanionDeckServer::kMaxRuleNames) deckRuleTiles_.emplace_back(rule.name, rule.id);
+    }
     if (companionDeckServer_) {
         if (configuration.companionDeckConfig.isEnabled) {
-            std::vector<std::string> names;
-            for (const TriggerRule& rule : configuration.rules)
-                if (rule.isEnabled) names.push_back(rule.name);
             companionDeckServer_->start(configuration.companionDeckConfig.port,
                                         configuration.companionDeckConfig.accessToken, preferences.language,
                                         std::move(names));
