@@ -361,6 +361,12 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"diag.topEdge", "Top Edge"},
     {"v2.syncFolder", "Sync folder"},
     {"v2.syncFolderEmpty", "The sync folder holds no configuration yet."},
+
+    {"selbar.jsonInvalid", "Not valid JSON"},
+    {"selbar.close", "Close the bar"},
+    {"aicard.close", "Close the card"},
+    {"aicard.result", "AI answer"},
+    {"appbar.close", "Close the app bar"},
 });
 static_assert(kEnglishTable.size() == L10n::entryCount);
 

@@ -361,6 +361,12 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"diag.topEdge", "Üst Kenar"},
     {"v2.syncFolder", "Eşitleme klasörü"},
     {"v2.syncFolderEmpty", "Eşitleme klasöründe henüz bir yapılandırma yok."},
+
+    {"selbar.jsonInvalid", "Geçerli JSON değil"},
+    {"selbar.close", "Çubuğu kapat"},
+    {"aicard.close", "Kartı kapat"},
+    {"aicard.result", "AI yanıtı"},
+    {"appbar.close", "Uygulama çubuğunu kapat"},
 });
 static_assert(kTurkishTable.size() == L10n::entryCount);
 
