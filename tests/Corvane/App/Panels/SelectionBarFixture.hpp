@@ -67,7 +67,7 @@ struct SelectionBarTest : AppStateTest {
         AppStateTest::TearDown();
     }
     void select(const std::string& text) {
-        desktop.focus(editor, SimulatedFocus{std::string(AXNames::textFieldRole), text, text});
+        desktop.focus(editor, sim::SimulatedFocus{std::string(AXNames::textFieldRole), text, text});
         executor.runUntilIdle();
     }
     // A drag from `from` to `to`, event space.

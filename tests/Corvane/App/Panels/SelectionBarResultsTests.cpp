@@ -25,8 +25,9 @@ struct SelectionBarResultsTest : test::SelectionBarTest {
     }
     std::optional<std::string> queryValue(const std::string& url, const std::string& name) {
         std::optional<UrlComponents> parts = UrlComponents::parse(url);
-        if (!parts || !parts->queryItems()) return std::nullopt;
-        for (const UrlQueryItem& item : *parts->queryItems())
+        std::optional<std::vector<UrlQueryItem>> items = parts ? parts->queryItems() : std::nullopt;
+        if (!items) return std::nullopt;
+        for (const UrlQueryItem& item : *items)
             if (item.name == name) return item.value;
         return std::nullopt;
     }
@@ -80,7 +81,7 @@ TEST(SelectionBarResults, FreeSuffixesComeFrom10To99ThenFrom100To999) {
 }
 
 TEST_F(SelectionBarResultsTest, InvalidJsonSaysSoAndLeavesThePasteboardAsItWas) {
-    desktop.pasteboard().writeString("kept");
+    ASSERT_TRUE(desktop.pasteboard().writeString("kept"));
     press("{bad", TextSelectionActionKind::jsonFormat);
     EXPECT_EQ(desktop.pasteboard().string(), std::optional<std::string>("kept"));
     EXPECT_EQ(lastNotice(), (test::HUDShow{"JSON", "Not valid JSON", "curlybraces"}));
@@ -116,7 +117,7 @@ TEST_F(SelectionBarResultsTest, SearchAndTranslateCarryTheTextAsOneExactQueryVal
 }
 
 TEST_F(SelectionBarResultsTest, NothingReachesTheBarFromAPasswordField) {
-    desktop.focus(editor, SimulatedFocus{std::string(AXNames::secureTextFieldRole), "secret", "secret"});
+    desktop.focus(editor, sim::SimulatedFocus{std::string(AXNames::secureTextFieldRole), "secret", "secret"});
     drag({600, 500}, {700, 500});
     executor.advance(SelectionActionBar::kLookupDelay);
     EXPECT_FALSE(bar->panel().isVisible());
