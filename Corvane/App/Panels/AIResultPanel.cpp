@@ -5,6 +5,7 @@
 #include "CVNKit/Actions/AppActions.hpp"
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
+#include "CVNKit/Services/Text/AITextService.hpp"
 #include "Corvane/App/AppState.hpp"
 #include "Corvane/App/FocusGiveBack.hpp"
 #include "Corvane/App/Panels/CardPlacement.hpp"

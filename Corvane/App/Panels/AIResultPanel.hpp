@@ -20,7 +20,6 @@
 #include "CVNKit/Foundation/Task.hpp"
 #include "CVNKit/Models/AIConfig.hpp"
 #include "CVNKit/Models/AppLanguage.hpp"
-#include "CVNKit/Services/Text/AITextService.hpp"
 #include "Corvane/App/PanelControllers.hpp"
 #include "Corvane/App/Panels/AiResultModel.hpp"
 #include "Corvane/App/Panels/PanelTwin.hpp"
@@ -29,6 +28,7 @@ namespace cvn {
 
 class AppState;
 class FocusGiveBack;
+enum class AITaskKind;
 
 class AIResultPanel final : public AIResultPanelController, public PanelTwin {
 public:

@@ -23,7 +23,7 @@ bool AiResultModel::finish(std::uint64_t generation, std::string text) {
     return true;
 }
 
-ScopedObserver AiResultModel::observe(std::function<void()> observer) {
+ScopedObserver AiResultModel::observe(std::function<void()> observer) const {
     return observers_.addScoped(std::move(observer));
 }
 

@@ -27,14 +27,14 @@ public:
     // The answer of a run; ignored (false) unless that run is the newest.
     bool finish(std::uint64_t generation, std::string text);
 
-    [[nodiscard]] ScopedObserver observe(std::function<void()> observer);
+    [[nodiscard]] ScopedObserver observe(std::function<void()> observer) const;
 
 private:
     std::string title_;
     bool loading_ = false;
     std::string resultText_;
     std::uint64_t generation_ = 0;
-    ObserverList<> observers_;
+    mutable ObserverList<> observers_;
 };
 
 }  // namespace cvn

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CVNKit/Foundation/Task.hpp"
+#include "CVNKit/Services/Text/AITextService.hpp"
 #include "Corvane/App/AppStateTestSupport.hpp"
 #include "Corvane/App/Panels/AIResultPanel.hpp"
 #include "Corvane/App/Panels/PanelTestSupport.hpp"
