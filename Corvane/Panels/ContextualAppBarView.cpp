@@ -60,6 +60,7 @@ void ContextualAppBarView::rebuild(const std::string& name, const std::vector<Co
     name_->setAccessibleName(name_->text());
     for (QToolButton* old : buttons_) {
         row_->removeWidget(old);
+        old->hide();
         old->deleteLater();
     }
     buttons_.clear();

@@ -40,6 +40,7 @@ void SelectionBarView::rebuild(const std::vector<SelectionActionBar::Button>& bu
     if (buttons == shown_ && buttons_.size() == buttons.size()) return;
     for (QToolButton* old : buttons_) {
         row_->removeWidget(old);
+        old->hide();
         old->deleteLater();
     }
     buttons_.clear();
