@@ -40,9 +40,11 @@ ContextualAppBarView::ContextualAppBarView(ContextualAppBar& bar, PanelWindowSys
     divider->setStyleSheet("background: rgba(255, 255, 255, 51);");
     close_ = DarkCapsule::button("", "xmark.circle.fill", withOpacity(Qt::white, 0.55), 13, 0, 0, 0, this);
     close_->setObjectName("app-bar-close");
+    row_->addStretch(1);
     row_->addWidget(name_);
     row_->addWidget(divider);
     row_->addWidget(close_);
+    row_->addStretch(1);
     connect(close_, &QToolButton::clicked, this, [this] { bar_.close(); });
     bar_.setMeasure([this](const std::string& name, const std::vector<ContextualAppBar::Button>& buttons) {
         rebuild(name, buttons);
@@ -64,7 +66,7 @@ void ContextualAppBarView::rebuild(const std::string& name, const std::vector<Co
         old->deleteLater();
     }
     buttons_.clear();
-    int at = 2;
+    int at = 3;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const ContextualAppBar::Button& b = buttons[i];
         QToolButton* made = DarkCapsule::button(QString::fromStdString(b.title), b.button.sfSymbol,
@@ -72,6 +74,7 @@ void ContextualAppBarView::rebuild(const std::string& name, const std::vector<Co
         made->setObjectName(QString("app-bar-button-%1").arg(i));
         connect(made, &QToolButton::clicked, this, [this, i] { bar_.trigger(i); });
         row_->insertWidget(at++, made);
+        made->show();
         buttons_.push_back(made);
     }
 }

@@ -51,6 +51,7 @@ void SelectionBarView::rebuild(const std::vector<SelectionActionBar::Button>& bu
         made->setObjectName(QString("selection-action-%1").arg(at));
         connect(made, &QToolButton::clicked, this, [this, kind = b.kind] { bar_.perform(kind); });
         row_->insertWidget(at++, made);
+        made->show();
         buttons_.push_back(made);
     }
     shown_ = buttons;

@@ -87,7 +87,17 @@ TEST_F(SelectionBarViewTest, EveryActionIsAButtonWithItsTitleAndSymbolAndPressin
     EXPECT_EQ(desktop.pasteboard().string(), std::optional<std::string>("hello world"));
     EXPECT_FALSE(view->isVisible());
 
+    // Shown again with other actions: the new buttons show.
     show();
+    edit([](CVNConfiguration& c) {
+        c.textSelectionBarConfig.enabledActions = {TextSelectionActionKind::toggleCase, TextSelectionActionKind::copy};
+    });
+    bar->handleMouseDown({600, 300});
+    bar->handleMouseUp({700, 300});
+    executor.advance(SelectionActionBar::kLookupDelay);
+    ASSERT_EQ(view->actionButtons().size(), 2u);
+    EXPECT_TRUE(view->actionButtons()[0]->isVisible());
+    EXPECT_EQ(view->actionButtons()[0]->text(), "Case");
     QTest::mouseClick(&view->closeButton(), Qt::LeftButton);
     executor.runUntilIdle();
     EXPECT_FALSE(view->isVisible());
