@@ -21,6 +21,7 @@
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Services/Text/AITextService.hpp"
+#include "CVNKit/Services/Text/SelectedTextReader.hpp"
 #include "Corvane/App/AppState.hpp"
 #include "Corvane/Panels/AiResultCardView.hpp"
 #include "Corvane/Panels/SelectionBarView.hpp"
@@ -136,7 +137,8 @@ public:
         ASSERT_TRUE(display) << "run inside tests/desktop/x-session and a11y-session";
         Session& s = *session;
         s.env.set("DISPLAY", *display);
-        if (auto bus = Environment::process().get("DBUS_SESSION_BUS_ADDRESS")) s.env.set("DBUS_SESSION_BUS_ADDRESS", *bus);
+        // No session bus for the ports' own services: secrets stay in memory rather than asking a keyring. The
+        // accessibility library finds the session's bus itself.
         s.env.set("HOME", (s.folder / "home").string());
         s.env.set("XDG_DATA_HOME", (s.folder / "data").string());
         s.env.set("SHELL", "/bin/sh");
@@ -188,6 +190,9 @@ public:
         if (composited()) {
             ASSERT_TRUE(processEventsUntil([] { return session->panels->windowSystem().isCompositing(); }));
         }
+        typeIntoField("locate the field");
+        ASSERT_GT(firstWord().y() - static_cast<int>(linux_backend::readClientArea(*s.x, s.window)->minY()), 0)
+            << "the field's height in the window";
     }
     static void TearDownTestSuite() {
         delete session;
@@ -200,12 +205,23 @@ protected:
         ASSERT_TRUE(processEventsUntil([&] { return activeWindow() == session->window; }));
     }
     static const char* mode() { return composited() ? "composited" : "plain"; }
-    // The line edit's first word, as the window shows it: its left end inside the field.
+    // The line edit's first word, as the window shows it: its left end inside the field, at the height found once
+    // by double clicks down the window until the field's first word is the selection.
     static QPoint firstWord() {
         auto client = linux_backend::readClientArea(*session->x, session->window);
         EXPECT_TRUE(client);
-        // Below the menu bar, inside the layout's margin: the field's text starts a few pixels in.
-        return QPoint(static_cast<int>(client->minX()) + 30, static_cast<int>(client->minY()) + 45);
+        const int x = static_cast<int>(client->minX()) + 30, top = static_cast<int>(client->minY());
+        static int found = 0;
+        for (int dy = 30; !found && dy < 120; dy += 5) {
+            run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(top + dy) +
+                " click --repeat 2 --delay 80 1");
+            processEventsUntil([] { return false; }, 300ms);
+            const Ports& ports = session->ports->ports();
+            if (SelectedTextReader::readFocusedSelection(ports.workspace, ports.accessibility, {}) == "locate")
+                found = dy;
+            run("xdotool key Escape");
+        }
+        return QPoint(x, top + found);
     }
     // Sets the field's text and selection through the keyboard: all of it replaced by `text`.
     static void typeIntoField(const std::string& text) {
