@@ -250,6 +250,8 @@ public:
     void handleTapStatusChanged(bool running);
 
     // --- commands ---
+    // One action through the executor, as a panel's button runs it: nothing counted, nothing awaited.
+    void runActionNow(ActionKind action);
     void tileCurrentDisplayNow();
     // The first saved workspace of that name (ignoring case), with its notice; nothing when none has it.
     void restoreWorkspaceNamed(const std::string& name);
@@ -280,8 +282,6 @@ public:
     PressWatchers& pressWatchers() const { return *pressWatchers_; }
 
     // --- panels' actions ---
-    // Runs one action as a step would (a panel's item or button), on the main executor; returns at once.
-    void runActionNow(ActionKind action);
     // A line for the program's log, from a component such as "palette".
     void log(std::string_view component, std::string_view line) const;
 

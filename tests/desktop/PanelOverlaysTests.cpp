@@ -30,6 +30,7 @@
 #include "Platform/Linux/X11/X11Displays.hpp"
 #include "Platform/Linux/X11/X11ScreenImage.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
+#include "RootImage.hpp"
 #include "XSessionSupport.hpp"
 
 namespace cvn {
@@ -37,16 +38,7 @@ namespace {
 
 using linux_backend::XcbConnection;
 using linux_backend::XWindow;
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
+using test::run;
 
 std::optional<pid_t> compositorPid() {
     if (auto pid = Environment::process().get("CVN_COMPOSITOR_PID"); pid && !pid->empty())
@@ -117,13 +109,7 @@ std::vector<XWindow> stacking() {
 }
 
 QImage rootImage() {
-    auto captured = linux_backend::captureRootImage(*session->x);
-    if (!captured) return {};
-    QImage image(captured->width, captured->height, QImage::Format_RGB32);
-    for (int y = 0; y < captured->height; ++y)
-        std::copy_n(captured->pixels.data() + static_cast<std::size_t>(y) * captured->width, captured->width,
-                    reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
-    return image;
+    return test::rootImage(*session->x);
 }
 
 std::string saveRoot(const QImage& image, const std::string& name) {

@@ -141,7 +141,10 @@ public:
         return own(palette);
     }
     std::unique_ptr<RadialMenuController> makeRadialMenu(std::weak_ptr<AppState>) override { return own(radial); }
-    std::unique_ptr<NotchDrawerController> makeNotchDrawer(std::weak_ptr<AppState>) override { return own(notch); }
+    std::unique_ptr<NotchDrawerController> makeNotchDrawer(std::weak_ptr<AppState> appState) override {
+        if (makeDrawer) return makeDrawer(std::move(appState));
+        return own(notch);
+    }
     std::unique_ptr<FloatingWidgetController> makeFloatingWidget(std::weak_ptr<AppState>) override {
         return own(floatingWidget);
     }
@@ -161,6 +164,8 @@ public:
 
     // Makes the palette instead of the quiet one, when set before the state is made.
     std::function<std::unique_ptr<QuickPaletteController>(std::weak_ptr<AppState>)> paletteMaker;
+    // A drawer of the test's own instead of the recording one (which then stays null).
+    std::function<std::unique_ptr<NotchDrawerController>(std::weak_ptr<AppState>)> makeDrawer;
 
     RecordingHUD* hud = nullptr;
     RecordingSnapOverlay* snapOverlay = nullptr;
