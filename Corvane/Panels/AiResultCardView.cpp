@@ -17,7 +17,9 @@ namespace {
 constexpr double kStroke = 1.3;
 const QColor kFill(0x0C, 0x10, 0x1B);
 
-QString qtext(const std::string& text) { return QString::fromStdString(text); }
+QString qtext(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 }  // namespace
 

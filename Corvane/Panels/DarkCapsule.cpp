@@ -18,8 +18,8 @@ void paint(QPainter& painter, const QRectF& area, double radius, QColor fill, do
     painter.drawPath(path);
 }
 
-QToolButton* button(const QString& title, const std::string& symbol, QColor symbolColor, double points,
-                    double radius, int padX, int padY, QWidget* parent) {
+QToolButton* button(const QString& title, const std::string& symbol, QColor symbolColor, double points, double radius,
+                    int padX, int padY, QWidget* parent) {
     auto* made = new QToolButton(parent);
     made->setText(title);
     made->setAccessibleName(title.isEmpty() ? QString::fromStdString(symbol) : title);

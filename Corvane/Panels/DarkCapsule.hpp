@@ -21,7 +21,7 @@ void paint(QPainter& painter, const QRectF& area, double radius, QColor fill, do
 
 // A button that never takes the focus: its symbol in `symbolColor` beside its title in white, on a faint white
 // tile of that corner radius (no tile when 0).
-QToolButton* button(const QString& title, const std::string& symbol, QColor symbolColor, double points,
-                    double radius, int padX, int padY, QWidget* parent);
+QToolButton* button(const QString& title, const std::string& symbol, QColor symbolColor, double points, double radius,
+                    int padX, int padY, QWidget* parent);
 
 }  // namespace cvn::DarkCapsule

@@ -29,6 +29,7 @@
 #include "Corvane/Qt/QtPanelFactory.hpp"
 #include "Corvane/Qt/QtPasteboard.hpp"
 #include "Corvane/QtTestSupport.hpp"
+#include "PanelDesktopSupport.hpp"
 #include "Platform/Linux/Common/LinuxPorts.hpp"
 #include "Platform/Linux/X11/X11Accessibility.hpp"
 #include "Platform/Linux/X11/X11ScreenImage.hpp"
@@ -44,21 +45,7 @@ using namespace std::chrono_literals;
 using linux_backend::XcbConnection;
 using linux_backend::XWindow;
 using test::processEventsUntil;
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-bool composited() {
-    auto pid = Environment::process().get("CVN_COMPOSITOR_PID");
-    return pid && !pid->empty();
-}
+using test::run;
 
 struct Session {
     QtMainExecutor executor;
@@ -91,20 +78,6 @@ View& viewOf() {
 
 std::optional<XWindow> activeWindow() {
     return session->x->activeWindow();
-}
-
-std::string saveRootCrop(const QRect& area, const std::string& name) {
-    auto captured = linux_backend::captureRootImage(*session->x);
-    if (!captured) return {};
-    QImage image(captured->width, captured->height, QImage::Format_RGB32);
-    for (int y = 0; y < captured->height; ++y)
-        std::copy_n(captured->pixels.data() + static_cast<std::size_t>(y) * captured->width, captured->width,
-                    reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
-    const QString folder = QString::fromUtf8(CVN_ARTEFACT_DIR) + "/panels";
-    QDir().mkpath(folder);
-    const QString path = folder + "/" + QString::fromStdString(name) + ".png";
-    image.copy(area.adjusted(-60, -60, 60, 60)).save(path);
-    return path.toStdString();
 }
 
 // The focused element's text, through the same accessibility port the bar reads.
@@ -164,8 +137,8 @@ public:
         AppStateOptions appOptions;
         appOptions.dataFolder = s.folder / "data" / "Corvane";
         appOptions.cloudFolder = s.folder / "cloud";
-        s.state = AppState::create(*s.store, s.ports->ports(), s.executor, *s.panels, s.language,
-                                   std::move(appOptions), s.env);
+        s.state = AppState::create(*s.store, s.ports->ports(), s.executor, *s.panels, s.language, std::move(appOptions),
+                                   s.env);
         s.state->startServices();
         ASSERT_TRUE(processEventsUntil([&] { return s.state->isEventTapRunning(); })) << "the X11 tap starts";
         auto x = XcbConnection::open(Environment::process());
@@ -187,7 +160,7 @@ public:
         test::requestActivation(*s.x, s.window);
         ASSERT_TRUE(processEventsUntil([&] { return activeWindow() == s.window; }));
         ASSERT_TRUE(processEventsUntil([] { return focusedText().has_value(); }, 20s)) << "AT-SPI reads the field";
-        if (composited()) {
+        if (test::compositorRunning()) {
             ASSERT_TRUE(processEventsUntil([] { return session->panels->windowSystem().isCompositing(); }));
         }
         typeIntoField("locate the field");
@@ -204,7 +177,7 @@ protected:
         test::requestActivation(*session->x, session->window);
         ASSERT_TRUE(processEventsUntil([&] { return activeWindow() == session->window; }));
     }
-    static const char* mode() { return composited() ? "composited" : "plain"; }
+    static const char* mode() { return test::compositorRunning() ? "composited" : "plain"; }
     // The line edit's first word, as the window shows it: its left end inside the field, at the height found once
     // by double clicks down the window until the field's first word is the selection.
     static QPoint firstWord() {
@@ -253,7 +226,9 @@ TEST_F(PanelSelectionBar, ADoubleClickOpensTheBarAboveThePointerAndTheFieldKeeps
     EXPECT_NE(hints.find("_NET_WM_STATE_ABOVE"), std::string::npos);
     EXPECT_NE(hints.find("_NET_WM_DESKTOP(CARDINAL) = 4294967295"), std::string::npos);
     processEventsUntil([] { return false; }, 300ms);
-    std::printf("picture: %s\n", saveRootCrop(bar.geometry(), std::string("selection-bar-desktop-") + mode()).c_str());
+    const std::string picture =
+        test::saveRootCrop(*session->x, bar.geometry(), std::string("selection-bar-desktop-") + mode(), 60);
+    std::printf("picture: %s\n", picture.c_str());
     run("xdotool key Escape");
 }
 
@@ -289,7 +264,9 @@ TEST_F(PanelSelectionBar, AIFixOpensTheCardAndPasteReplacesTheSelection) {
     const std::string hints = run("xprop -id " + std::to_string(card.winId()) + " _NET_WM_STATE _NET_WM_DESKTOP");
     EXPECT_NE(hints.find("_NET_WM_STATE_ABOVE"), std::string::npos);
     processEventsUntil([] { return false; }, 300ms);
-    std::printf("picture: %s\n", saveRootCrop(card.geometry(), std::string("ai-card-desktop-") + mode()).c_str());
+    const std::string picture =
+        test::saveRootCrop(*session->x, card.geometry(), std::string("ai-card-desktop-") + mode(), 60);
+    std::printf("picture: %s\n", picture.c_str());
     click(card.pasteButton());
     ASSERT_TRUE(processEventsUntil([&] { return !card.isVisible(); }, 5s));
     EXPECT_TRUE(processEventsUntil([&] { return focusedText() == answer + " there friend"; }, 10s))

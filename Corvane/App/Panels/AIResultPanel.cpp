@@ -44,9 +44,10 @@ void AIResultPanel::run(AITaskKind task, const std::string& text, std::optional<
     });
 
     Task<std::string> answer =
-        performer_ ? performer_(task, text, ai, language)
-                   : AITextService::perform(AITextServicePorts{state->ports().httpClient, state->ports().credentialStore},
-                                            task, text, ai, language);
+        performer_
+            ? performer_(task, text, ai, language)
+            : AITextService::perform(AITextServicePorts{state->ports().httpClient, state->ports().credentialStore},
+                                     task, text, ai, language);
     spawn(executor_, await, std::weak_ptr<AIResultPanel*>(self_), std::move(answer), generation);
 }
 

@@ -26,7 +26,8 @@ Rect frame(const std::vector<PanelScreen>& screens, const std::optional<PanelScr
                 break;
             }
     }
-    const Point at = anchor.value_or(Point{visible.minX() + visible.width() / 2, visible.minY() + visible.height() / 2});
+    const Point at =
+        anchor.value_or(Point{visible.minX() + visible.width() / 2, visible.minY() + visible.height() / 2});
     double x = std::max(at.x - kCardSize.width / 2, visible.minX() + kInset);
     x = std::min(x, visible.maxX() - kCardSize.width - kInset);
     double y = std::max(at.y + kAboveAnchor, visible.minY() + kInset);

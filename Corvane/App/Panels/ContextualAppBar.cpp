@@ -56,12 +56,12 @@ void ContextualAppBar::renderAndShow(const ContextualBarConfig& config) {
     if (!state) return;
     const AppLanguage language = state->store().configuration().preferences.language;
     const ContextSnapshot& remembered = state->lastExternalContext();
-    const AppBarProfile profile =
-        config.profile(remembered.activeBundleID ? std::optional<std::string_view>(*remembered.activeBundleID)
-                                                 : std::nullopt);
+    const AppBarProfile profile = config.profile(
+        remembered.activeBundleID ? std::optional<std::string_view>(*remembered.activeBundleID) : std::nullopt);
     appName_ = remembered.activeAppName.value_or(profile.appName);
     buttons_.clear();
-    for (const ContextualBarButton& button : profile.buttons) buttons_.push_back({button, button.localizedTitle(language)});
+    for (const ContextualBarButton& button : profile.buttons)
+        buttons_.push_back({button, button.localizedTitle(language)});
 
     const Rect usable = usableOfMain();
     const Size sized = size(measure_ ? measure_(appName_, buttons_) : estimatedSize(appName_, buttons_), usable);
@@ -117,14 +117,13 @@ void ContextualAppBar::trigger(std::size_t index) {
     // Presses run independently, each after its own wait; finished ones are dropped.
     std::erase_if(presses_, [](const ScopedCancellable& press) { return !press.isActive(); });
     std::weak_ptr<AppState> weak = appState_;
-    presses_.push_back(executor_.postAfter(kActivationWait, ClockKind::continuous,
-                                           [weak, action = buttons_[index].button.action] {
-                                               std::shared_ptr<AppState> state = weak.lock();
-                                               if (!state) return;
-                                               state->runActionNow(action);
-                                               state->usageAnalyticsStore().record(AnalyticsEventCategory::floatingUI,
-                                                                                   1, state->clock().wallNow());
-                                           }));
+    presses_.push_back(
+        executor_.postAfter(kActivationWait, ClockKind::continuous, [weak, action = buttons_[index].button.action] {
+            std::shared_ptr<AppState> state = weak.lock();
+            if (!state) return;
+            state->runActionNow(action);
+            state->usageAnalyticsStore().record(AnalyticsEventCategory::floatingUI, 1, state->clock().wallNow());
+        }));
 }
 
 void ContextualAppBar::userMoved(const Rect& desktopFrame) {

@@ -119,8 +119,7 @@ void SelectionActionBar::hide() {
     if (panel_.exists()) panel_.orderOut();
 }
 
-std::string SelectionActionBar::freeTriggerSuffix(const std::vector<SnippetItem>& snippets,
-                                                                 std::mt19937& random) {
+std::string SelectionActionBar::freeTriggerSuffix(const std::vector<SnippetItem>& snippets, std::mt19937& random) {
     std::set<std::string> taken;
     for (const SnippetItem& snippet : snippets) taken.insert(snippet.trigger);
     for (auto [low, high] : {std::pair{10, 99}, std::pair{100, 999}}) {

@@ -66,8 +66,7 @@ public:
     const SelectionGestureClassifier& gestures() const { return gestures_; }
 
     // A trigger suffix no snippet uses: a random free one of 10–99, else of 100–999, else the first free above.
-    static std::string freeTriggerSuffix(const std::vector<SnippetItem>& snippets,
-                                                        std::mt19937& random);
+    static std::string freeTriggerSuffix(const std::vector<SnippetItem>& snippets, std::mt19937& random);
     // The subtitle of the copy notice: the character count and " ch".
     static std::string countSubtitle(std::string_view text);
 

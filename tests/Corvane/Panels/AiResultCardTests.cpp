@@ -1,8 +1,6 @@
 // The AI card's panel offscreen, drawn from its twin: the progress line while loading with Paste and Copy off, the
 // answer selectable and scrolling, presses on its buttons, accessible names, and pictures loading and done in both
 // languages and schemes, with a compositor and without (artefacts/panels/ai-card-…).
-#include "Corvane/Panels/AiResultCardView.hpp"
-
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
@@ -12,6 +10,7 @@
 #include "CVNKit/Services/Text/AITextService.hpp"
 #include "Corvane/App/AppStateTestSupport.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
+#include "Corvane/Panels/AiResultCardView.hpp"
 #include "Corvane/Panels/PanelWidgetsSupport.hpp"
 
 namespace cvn {
@@ -38,10 +37,9 @@ struct AiResultCardTest : test::AppStateTest {
         test::qtApp();
         screens = std::make_unique<QtScreenProvider>(displays);
         makeState();
-        card = std::make_unique<AIResultPanel>(executor, *screens, state,
-                                               [this](AITaskKind, std::string, AIConfig, AppLanguage) {
-                                                   return slowAnswer(1s, answer);
-                                               });
+        card = std::make_unique<AIResultPanel>(
+            executor, *screens, state,
+            [this](AITaskKind, std::string, AIConfig, AppLanguage) { return slowAnswer(1s, answer); });
         view = std::make_unique<AiResultCardView>(*card, windowSystem, stack);
         executor.runUntilIdle();
     }

@@ -1,8 +1,6 @@
 // The contextual app bar's panel offscreen, drawn from its twin: the name, one button per entry with its title,
 // symbol and accessible name, presses that run the entry or close the bar, and pictures in both languages and
 // schemes, with a compositor and without (artefacts/panels/app-bar-…).
-#include "Corvane/Panels/ContextualAppBarView.hpp"
-
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -10,6 +8,7 @@
 #include "CVNKit/Configuration/Localization.hpp"
 #include "Corvane/App/AppStateTestSupport.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
+#include "Corvane/Panels/ContextualAppBarView.hpp"
 #include "Corvane/Panels/PanelWidgetsSupport.hpp"
 
 namespace cvn {

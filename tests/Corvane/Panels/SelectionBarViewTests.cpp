@@ -2,8 +2,6 @@
 // configured order with titles, symbols and accessible names, presses that run the twin's actions, the shape
 // without a compositor, and pictures of all ten actions in both languages and schemes, with a compositor and
 // without (artefacts/panels/selection-bar-…).
-#include "Corvane/Panels/SelectionBarView.hpp"
-
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -12,15 +10,17 @@
 #include "Corvane/App/AppStateTestSupport.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
 #include "Corvane/Panels/PanelWidgetsSupport.hpp"
+#include "Corvane/Panels/SelectionBarView.hpp"
 
 namespace cvn {
 namespace {
 
 constexpr std::array kAllActions = {
-    TextSelectionActionKind::copy,          TextSelectionActionKind::searchWeb,     TextSelectionActionKind::translate,
-    TextSelectionActionKind::aiSummarize,   TextSelectionActionKind::aiFixGrammar,  TextSelectionActionKind::aiExplainCode,
-    TextSelectionActionKind::aiFormalEmail, TextSelectionActionKind::jsonFormat,    TextSelectionActionKind::toggleCase,
-    TextSelectionActionKind::saveSnippet,
+    TextSelectionActionKind::copy,          TextSelectionActionKind::searchWeb,
+    TextSelectionActionKind::translate,     TextSelectionActionKind::aiSummarize,
+    TextSelectionActionKind::aiFixGrammar,  TextSelectionActionKind::aiExplainCode,
+    TextSelectionActionKind::aiFormalEmail, TextSelectionActionKind::jsonFormat,
+    TextSelectionActionKind::toggleCase,    TextSelectionActionKind::saveSnippet,
 };
 
 struct SelectionBarViewTest : test::AppStateTest {
@@ -129,8 +129,8 @@ TEST_F(SelectionBarViewTest, Pictures) {
             for (bool composited : {true, false}) {
                 windowSystem.setCompositing(composited);
                 show();
-                const std::string name = std::string("selection-bar-") + (lang == AppLanguage::tr ? "tr" : "en") +
-                                         "-" + test::schemeName(scheme) + "-" + (composited ? "composited" : "plain");
+                const std::string name = std::string("selection-bar-") + (lang == AppLanguage::tr ? "tr" : "en") + "-" +
+                                         test::schemeName(scheme) + "-" + (composited ? "composited" : "plain");
                 const QImage picture = view->grab().toImage();
                 test::saveImage(picture, name);
                 test::saveImage(test::over(picture, test::backdrop(picture.size(), scheme)), name + "-over");

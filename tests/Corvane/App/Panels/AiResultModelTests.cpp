@@ -1,8 +1,7 @@
-#include "Corvane/App/Panels/AiResultModel.hpp"
-
 #include <gtest/gtest.h>
 
 #include "CVNKit/Platform/InputEvent.hpp"
+#include "Corvane/App/Panels/AiResultModel.hpp"
 #include "Corvane/App/Panels/CardPlacement.hpp"
 #include "Corvane/App/Panels/SelectionBarFixture.hpp"
 

@@ -1,9 +1,8 @@
-#include "Corvane/App/Panels/ContextualAppBar.hpp"
-
 #include <gtest/gtest.h>
 
 #include "CVNKit/Configuration/UsageAnalyticsStore.hpp"
 #include "Corvane/App/AppStateTestSupport.hpp"
+#include "Corvane/App/Panels/ContextualAppBar.hpp"
 #include "Corvane/App/Panels/PanelTestSupport.hpp"
 
 namespace cvn {
@@ -36,7 +35,9 @@ struct ContextualBarTest : test::AppStateTest {
         edit([](CVNConfiguration& c) {
             c.contextualBarConfig.isEnabled = true;
             c.contextualBarConfig.profiles = {
-                AppBarProfile{Uuid::random(), "Browsers", {"org.Example.Browser"},
+                AppBarProfile{Uuid::random(),
+                              "Browsers",
+                              {"org.Example.Browser"},
                               {button("Back", "https://example.org/back"), button("Forward", "https://example.org/f"),
                                button("Reload everything now", "https://example.org/r")}},
                 AppBarProfile{Uuid::random(), "Empty", {"org.example.Empty"}, {}},

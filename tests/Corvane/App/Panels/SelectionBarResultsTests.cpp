@@ -1,9 +1,8 @@
-#include "Corvane/App/Panels/SelectionActionBar.hpp"
-
 #include <gtest/gtest.h>
 
 #include "CVNKit/Configuration/UsageAnalyticsStore.hpp"
 #include "CVNKit/Foundation/UrlComponents.hpp"
+#include "Corvane/App/Panels/SelectionActionBar.hpp"
 #include "Corvane/App/Panels/SelectionBarFixture.hpp"
 
 namespace cvn {
@@ -20,9 +19,7 @@ struct SelectionBarResultsTest : test::SelectionBarTest {
         executor.runUntilIdle();
         EXPECT_FALSE(bar->panel().isVisible()) << "every action hides the bar";
     }
-    test::HUDShow lastNotice() const {
-        return panels.hud->shows.empty() ? test::HUDShow{} : panels.hud->shows.back();
-    }
+    test::HUDShow lastNotice() const { return panels.hud->shows.empty() ? test::HUDShow{} : panels.hud->shows.back(); }
     std::optional<std::string> queryValue(const std::string& url, const std::string& name) {
         std::optional<UrlComponents> parts = UrlComponents::parse(url);
         std::optional<std::vector<UrlQueryItem>> items = parts ? parts->queryItems() : std::nullopt;
@@ -54,7 +51,8 @@ TEST_F(SelectionBarResultsTest, CaseCyclesUpperLowerCapitalisedAndLeavesDigitsAl
 
 TEST_F(SelectionBarResultsTest, ASavedSnippetTakesTheOneFreeTrigger) {
     edit([](CVNConfiguration& c) {
-        for (int n = 10; n <= 98; ++n) c.snippets.push_back(SnippetItem{Uuid::random(), ";clip" + std::to_string(n), "t", "e", true});
+        for (int n = 10; n <= 98; ++n)
+            c.snippets.push_back(SnippetItem{Uuid::random(), ";clip" + std::to_string(n), "t", "e", true});
     });
     press("first line\nsecond line of the snippet text", TextSelectionActionKind::saveSnippet);
     const SnippetItem& saved = store->configuration().snippets.back();
@@ -74,7 +72,8 @@ TEST(SelectionBarResults, FreeSuffixesComeFrom10To99ThenFrom100To999) {
         for (const SnippetItem& s : snippets) EXPECT_NE(s.trigger, ";clip" + std::to_string(n));
         snippets.push_back(SnippetItem{Uuid::random(), ";clip" + std::to_string(n), "", "", true});
     }
-    for (int n = 10; n <= 99; ++n) snippets.push_back(SnippetItem{Uuid::random(), ";clip" + std::to_string(n), "", "", true});
+    for (int n = 10; n <= 99; ++n)
+        snippets.push_back(SnippetItem{Uuid::random(), ";clip" + std::to_string(n), "", "", true});
     const int wide = std::stoi(SelectionActionBar::freeTriggerSuffix(snippets, random));
     EXPECT_GE(wide, 100);
     EXPECT_LE(wide, 999);

@@ -1,9 +1,8 @@
-#include "Corvane/App/Panels/SelectionGestureClassifier.hpp"
-
 #include <gtest/gtest.h>
 
 #include "Corvane/App/Panels/BarPlacement.hpp"
 #include "Corvane/App/Panels/SelectionBarFixture.hpp"
+#include "Corvane/App/Panels/SelectionGestureClassifier.hpp"
 
 namespace cvn {
 namespace {
@@ -23,7 +22,12 @@ TEST(SelectionGesture, DragsAndDoubleClicksEndASelectionSingleClicksDoNot) {
         {"a single click", false, 0ms, {100, 100}, 100ms, false},
         {"a drag of 11.9", false, 0ms, {111.9, 100}, 300ms, false},
         {"a drag of 12", false, 0ms, {112, 100}, 300ms, true},
-        {"a diagonal drag of 12", false, 0ms, {100 + 12 / 1.4142135623730951 + 1e-9, 100 + 12 / 1.4142135623730951 + 1e-9}, 300ms, true},
+        {"a diagonal drag of 12",
+         false,
+         0ms,
+         {100 + 12 / 1.4142135623730951 + 1e-9, 100 + 12 / 1.4142135623730951 + 1e-9},
+         300ms,
+         true},
         {"a double click 0.41 s and 9 apart", true, 200ms, {109, 100}, 410ms, true},
         {"a double click 0.42 s", true, 200ms, {100, 100}, 420ms, false},
         {"two clicks 10 apart", true, 200ms, {110, 100}, 300ms, false},
@@ -144,7 +148,8 @@ TEST_F(SelectionBarGestureTest, OnAItOpens24AboveThePointerOr20BelowItAnd10InFro
         showBar("hello world", c.release);
         ASSERT_TRUE(bar->panel().isVisible());
         c.check(barFrame());
-        EXPECT_NEAR(barFrame().minX() + barFrame().width() / 2, std::clamp(c.release.x, 10 + barFrame().width() / 2, 1430 - barFrame().width() / 2), 1e-9);
+        EXPECT_NEAR(barFrame().minX() + barFrame().width() / 2,
+                    std::clamp(c.release.x, 10 + barFrame().width() / 2, 1430 - barFrame().width() / 2), 1e-9);
         bar->hide();
         executor.advance(1s);
     }
