@@ -34,7 +34,7 @@ TEST(AiResultModel, OnlyTheNewestRunsAnswerCountsAndUnchangedSetsNotifyNoOne) {
     EXPECT_FALSE(model.hasResult()) << "an empty answer leaves paste and copy off";
 }
 
-struct AiCardTest : test::SelectionBarTest {
+struct AiResultModelCardTest : test::SelectionBarTest {
     std::vector<InputEvent> postedKeys() {
         std::vector<InputEvent> keys;
         for (const InputEvent& e : desktop.input().postedEvents())
@@ -43,7 +43,7 @@ struct AiCardTest : test::SelectionBarTest {
     }
 };
 
-TEST_F(AiCardTest, OverlappingRunsKeepTheSecondTitleAndTextAndPasteWaitsForIt) {
+TEST_F(AiResultModelCardTest, OverlappingRunsKeepTheSecondTitleAndTextAndPasteWaitsForIt) {
     answers = {{1s, "slow first answer"}, {100ms, "fast second answer"}};
     card->run(AITaskKind::summarize, "one", std::nullopt, {});
     card->run(AITaskKind::fixGrammar, "two", std::nullopt, {});
@@ -59,7 +59,7 @@ TEST_F(AiCardTest, OverlappingRunsKeepTheSecondTitleAndTextAndPasteWaitsForIt) {
     EXPECT_EQ(asked, (std::vector<std::string>{"one", "two"}));
 }
 
-TEST_F(AiCardTest, PasteWritesTheAnswerHidesTheCardAndPostsCommandV80msLater) {
+TEST_F(AiResultModelCardTest, PasteWritesTheAnswerHidesTheCardAndPostsCommandV80msLater) {
     answers = {{10ms, "fixed text"}};
     select("fixd txt");
     drag({600, 500}, {700, 500});
@@ -85,7 +85,7 @@ TEST_F(AiCardTest, PasteWritesTheAnswerHidesTheCardAndPostsCommandV80msLater) {
     EXPECT_EQ(keys.back().modifiers, CVNModifierFlags::command);
 }
 
-TEST_F(AiCardTest, PasteSendsNothingWhenTheSelectionsWindowHasClosed) {
+TEST_F(AiResultModelCardTest, PasteSendsNothingWhenTheSelectionsWindowHasClosed) {
     answers = {{0ms, "answer"}};
     card->run(AITaskKind::summarize, "text here", std::nullopt, window);
     executor.runUntilIdle();
@@ -98,7 +98,7 @@ TEST_F(AiCardTest, PasteSendsNothingWhenTheSelectionsWindowHasClosed) {
     EXPECT_EQ(desktop.pasteboard().string(), std::optional<std::string>("answer")) << "the answer stays to paste";
 }
 
-TEST_F(AiCardTest, CopyTellsTheTaskAndHidesTheCard) {
+TEST_F(AiResultModelCardTest, CopyTellsTheTaskAndHidesTheCard) {
     card->run(AITaskKind::explainCode, "int x;", std::nullopt, {});
     executor.runUntilIdle();
     card->copy();
@@ -107,7 +107,7 @@ TEST_F(AiCardTest, CopyTellsTheTaskAndHidesTheCard) {
     EXPECT_FALSE(card->panel().isVisible());
 }
 
-TEST_F(AiCardTest, TheCardOpensByItsPointsScreen) {
+TEST_F(AiResultModelCardTest, TheCardOpensByItsPointsScreen) {
     // A with all of it usable.
     PanelScreen fullA = test::screenA();
     fullA.usableFrame = fullA.frame;
@@ -132,7 +132,7 @@ TEST_F(AiCardTest, TheCardOpensByItsPointsScreen) {
     EXPECT_DOUBLE_EQ(CardPlacement::frame(screens.list, screens.main, Point{-500, 3000}).minX(), 12);
 }
 
-TEST_F(AiCardTest, TheBarsAIButtonOpensTheCardOnTheBarsScreen) {
+TEST_F(AiResultModelCardTest, TheBarsAIButtonOpensTheCardOnTheBarsScreen) {
     select("some text on B");
     drag({1900, 400}, {2000, 400});
     executor.advance(SelectionActionBar::kLookupDelay);

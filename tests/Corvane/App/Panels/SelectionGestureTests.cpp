@@ -42,9 +42,9 @@ TEST(SelectionGesture, DragsAndDoubleClicksEndASelectionSingleClicksDoNot) {
     EXPECT_FALSE(SelectionGestureClassifier().endsSelection({0, 0}, 1s)) << "a release without a press";
 }
 
-struct SelectionBarGestureTest : test::SelectionBarTest {};
+struct SelectionGestureTest : test::SelectionBarTest {};
 
-TEST_F(SelectionBarGestureTest, TheLookupFollows70msAfterAQualifyingReleaseAndNotBefore) {
+TEST_F(SelectionGestureTest, TheLookupFollows70msAfterAQualifyingReleaseAndNotBefore) {
     select("hello world");
     drag({100, 500}, {111.9, 500});
     EXPECT_FALSE(bar->isLookupPending());
@@ -60,7 +60,7 @@ TEST_F(SelectionBarGestureTest, TheLookupFollows70msAfterAQualifyingReleaseAndNo
     EXPECT_EQ(bar->text(), "hello world");
 }
 
-TEST_F(SelectionBarGestureTest, ADoubleClickShowsTheBarWithinTheWindowOnly) {
+TEST_F(SelectionGestureTest, ADoubleClickShowsTheBarWithinTheWindowOnly) {
     select("word");
     bar->handleMouseDown({300, 300});
     bar->handleMouseUp({300, 300});
@@ -83,7 +83,7 @@ TEST_F(SelectionBarGestureTest, ADoubleClickShowsTheBarWithinTheWindowOnly) {
     EXPECT_FALSE(bar->panel().isVisible()) << "0.42 s";
 }
 
-TEST_F(SelectionBarGestureTest, APressWithinTheBarGrownBy4IsItsOwnAPressFurtherOutHidesIt) {
+TEST_F(SelectionGestureTest, APressWithinTheBarGrownBy4IsItsOwnAPressFurtherOutHidesIt) {
     showBar("hello world");
     ASSERT_TRUE(bar->panel().isVisible());
     const Rect frame = barFrame();
@@ -103,7 +103,7 @@ TEST_F(SelectionBarGestureTest, APressWithinTheBarGrownBy4IsItsOwnAPressFurtherO
     EXPECT_EQ(bar->gestures().lastPress(), std::optional<Point>(outside));
 }
 
-TEST_F(SelectionBarGestureTest, NothingShowsForUnsuitableTextOrWithTheBarOrEngineOff) {
+TEST_F(SelectionGestureTest, NothingShowsForUnsuitableTextOrWithTheBarOrEngineOff) {
     struct Case {
         const char* name;
         std::string text;
@@ -131,7 +131,7 @@ TEST_F(SelectionBarGestureTest, NothingShowsForUnsuitableTextOrWithTheBarOrEngin
     }
 }
 
-TEST_F(SelectionBarGestureTest, OnAItOpens24AboveThePointerOr20BelowItAnd10InFromTheSides) {
+TEST_F(SelectionGestureTest, OnAItOpens24AboveThePointerOr20BelowItAnd10InFromTheSides) {
     struct Case {
         const char* name;
         Point release;
@@ -165,7 +165,7 @@ TEST(SelectionGesture, TheBarIsAtLeast180By36AndNoWiderThanItsScreen) {
     EXPECT_DOUBLE_EQ(low.minY(), 10);
 }
 
-TEST_F(SelectionBarGestureTest, ItHidesAt7sOrAt12sWhenShownAgainAt5s) {
+TEST_F(SelectionGestureTest, ItHidesAt7sOrAt12sWhenShownAgainAt5s) {
     const Duration start = executor.clock().now(ClockKind::continuous);
     auto at = [&](double seconds) {
         executor.advance(start + secondsDuration(seconds) - executor.clock().now(ClockKind::continuous));
