@@ -84,8 +84,7 @@ void AIResultPanel::paste() {
         AIResultPanel& panel = **locked;
         panel.pasteChord_ = panel.executor_.postAfter(kPasteDelay, ClockKind::continuous, [weakState] {
             if (std::shared_ptr<AppState> state = weakState.lock())
-                AppActions::postShortcut(state->ports().inputTap,
-                                         KeyboardShortcutSpec{9, CVNModifierFlags::command, "V"});
+                AppActions::postPaste(state->ports().inputTap, state->ports().workspace);
         });
     });
 }

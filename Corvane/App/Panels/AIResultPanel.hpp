@@ -6,8 +6,8 @@
 // A run sets the title, clears the text and shows the card at once; the answer arrives later (never cancelled;
 // closing the card does not stop it), and only the newest run's answer counts (AiResultModel). Paste writes the
 // answer to the pasteboard as plain text, hides the card, and, once the window that held the selection is active
-// again (Corvane/App/FocusGiveBack), posts the program's ⌘V (Ctrl+V by the modifier map) 0.08 s later. Copy
-// writes it, says so in a notice and hides the card. Both do nothing while loading or without an answer.
+// again (Corvane/App/FocusGiveBack), posts the program's ⌘V (Ctrl+V by the modifier map, with Shift in a
+// terminal) 0.08 s later. Copy writes it, says so in a notice and hides the card. Both do nothing while loading or without an answer.
 //
 // Threads: the main executor.
 #include <chrono>
