@@ -383,6 +383,11 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"drawer.close", "Close Drawer"},
     {"drawer.shelf", "Shelf"},
     {"drawer.chipHint", "Drag it out to use it; the cross takes it off the shelf"},
+    {"selbar.jsonInvalid", "Not valid JSON"},
+    {"selbar.close", "Close the bar"},
+    {"aicard.close", "Close the card"},
+    {"aicard.result", "AI answer"},
+    {"appbar.close", "Close the app bar"},
 });
 static_assert(kEnglishTable.size() == L10n::entryCount);
 

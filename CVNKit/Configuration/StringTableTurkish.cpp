@@ -383,6 +383,11 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"drawer.close", "Çekmeceyi Kapat"},
     {"drawer.shelf", "Raf"},
     {"drawer.chipHint", "Kullanmak için dışarı sürükleyin; çarpı onu raftan kaldırır"},
+    {"selbar.jsonInvalid", "Geçerli JSON değil"},
+    {"selbar.close", "Çubuğu kapat"},
+    {"aicard.close", "Kartı kapat"},
+    {"aicard.result", "AI yanıtı"},
+    {"appbar.close", "Uygulama çubuğunu kapat"},
 });
 static_assert(kTurkishTable.size() == L10n::entryCount);
 

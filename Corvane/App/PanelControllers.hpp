@@ -17,9 +17,11 @@
 
 namespace cvn {
 
+class AccessibilityElement;
 class AppState;
 class AXWindowManager;
 class ScreenCapture;
+enum class AITaskKind;
 
 // The transient status pill.
 class HUDController {
@@ -89,11 +91,17 @@ class ContextualAppBarController {
 public:
     virtual ~ContextualAppBarController() = default;
     virtual void update(const ContextSnapshot& context, const ContextualBarConfig& config) = 0;
+    // Shows the bar when it is hidden and hides it when it is out, switching the section to match.
+    virtual void togglePreview() = 0;
 };
 
 class AIResultPanelController {
 public:
     virtual ~AIResultPanelController() = default;
+    // Runs the task on the text and shows the card near the point (window-system space; none: the middle of the
+    // main screen). Paste goes to `pasteTarget`, the window that held the selection, once it is active again.
+    virtual void run(AITaskKind task, const std::string& text, std::optional<Point> nearWindowSystemPoint,
+                     const AccessibilityElement& pasteTarget) = 0;
 };
 
 class FocusDimmerController {

@@ -74,9 +74,13 @@ public:
 class QuietContextualAppBar : public ContextualAppBarController {
 public:
     void update(const ContextSnapshot&, const ContextualBarConfig&) override {}
+    void togglePreview() override {}
 };
 
-class QuietAIResultPanel : public AIResultPanelController {};
+class QuietAIResultPanel : public AIResultPanelController {
+public:
+    void run(AITaskKind, const std::string&, std::optional<Point>, const AccessibilityElement&) override {}
+};
 
 class QuietFocusDimmer : public FocusDimmerController {
 public:

@@ -123,6 +123,8 @@ public:
     void update(const ContextSnapshot& context, const ContextualBarConfig& config) override {
         updates.push_back({context, config});
     }
+    void togglePreview() override { ++toggles; }
+    int toggles = 0;
     std::vector<std::pair<ContextSnapshot, ContextualBarConfig>> updates;
 };
 
@@ -159,12 +161,16 @@ public:
     std::unique_ptr<SelectionActionBarController> makeSelectionActionBar(std::weak_ptr<AppState>) override {
         return own(selectionBar);
     }
-    std::unique_ptr<ContextualAppBarController> makeContextualAppBar(std::weak_ptr<AppState>) override {
+    std::unique_ptr<ContextualAppBarController> makeContextualAppBar(std::weak_ptr<AppState> state) override {
+        if (contextualBarMaker) return contextualBarMaker(std::move(state));
         return own(contextualBar);
     }
-    std::unique_ptr<AIResultPanelController> makeAIResultPanel(std::weak_ptr<AppState>) override {
+    std::unique_ptr<AIResultPanelController> makeAIResultPanel(std::weak_ptr<AppState> state) override {
+        if (aiPanelMaker) return aiPanelMaker(std::move(state));
         return std::make_unique<QuietAIResultPanel>();
     }
+    std::function<std::unique_ptr<AIResultPanelController>(std::weak_ptr<AppState>)> aiPanelMaker;
+    std::function<std::unique_ptr<ContextualAppBarController>(std::weak_ptr<AppState>)> contextualBarMaker;
 
     // Makes the palette instead of the quiet one, when set before the state is made.
     std::function<std::unique_ptr<QuickPaletteController>(std::weak_ptr<AppState>)> paletteMaker;
