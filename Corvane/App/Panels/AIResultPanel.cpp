@@ -12,6 +12,22 @@
 
 namespace cvn {
 
+namespace {
+
+// The answer's text; when the offline answer stood in for the chosen provider, the user is told why.
+Task<std::string> answerText(std::weak_ptr<AppState> appState, Task<AITextAnswer> answer, std::string title) {
+    AITextAnswer got = co_await std::move(answer);
+    if (got.fallbackReason) {
+        if (std::shared_ptr<AppState> state = appState.lock()) {
+            state->log("ai", *got.fallbackReason);
+            state->hudController().show(title, got.fallbackReason, std::nullopt, false);
+        }
+    }
+    co_return std::move(got.text);
+}
+
+} // namespace
+
 AIResultPanel::AIResultPanel(Executor& executor, const ScreenProvider& screens, std::weak_ptr<AppState> appState,
                              Performer performer)
     : PanelTwin(executor, screens, PanelLevel::floating),
@@ -46,8 +62,11 @@ void AIResultPanel::run(AITaskKind task, const std::string& text, std::optional<
     Task<std::string> answer =
         performer_
             ? performer_(task, text, ai, language)
-            : AITextService::perform(AITextServicePorts{state->ports().httpClient, state->ports().credentialStore},
-                                     task, text, ai, language);
+            : answerText(appState_,
+                         AITextService::perform(
+                             AITextServicePorts{state->ports().httpClient, state->ports().credentialStore}, task, text,
+                             ai, language),
+                         std::string(localizedTitle(task, language)));
     spawn(executor_, await, std::weak_ptr<AIResultPanel*>(self_), std::move(answer), generation);
 }
 
