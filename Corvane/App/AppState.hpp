@@ -144,6 +144,7 @@ public:
     const Ports& ports() const { return ports_; }
     Executor& mainExecutor() const { return mainExecutor_; }
     LanguageManager& language() const { return language_; }
+    const Environment& environment() const { return environment_; }
     ActionExecutor& actionExecutor() const { return *actionExecutor_; }
     HUDController& hudController() const { return *hudController_; }
     CGEventTapManager& eventTapManager() const { return *eventTapManager_; }
