@@ -92,6 +92,13 @@ std::string RuleListModel::newRuleText() const {
     return state_.language().t("triggers.addRule");
 }
 
+std::string RuleListModel::editText() const {
+    return state_.language().t("triggers.edit");
+}
+std::string RuleListModel::testRunText() const {
+    return state_.language().t("triggers.simulate");
+}
+
 std::optional<std::size_t> RuleListModel::rowOf(const Uuid& id) const {
     const auto& rows = rows_.rows();
     auto found = std::find_if(rows.begin(), rows.end(), [&](const RuleListRow& row) { return row.id == id; });
@@ -106,8 +113,8 @@ RuleListRow RuleListModel::makeRow(const TriggerRule& rule) const {
     row.isEnabled = rule.isEnabled;
     row.triggerText = rule.trigger.summaryTitle();
     if (!rule.steps.empty()) row.actionText = std::string(kArrow) + rule.steps.front().action.summaryTitle();
-    const std::string edit = state_.language().t("triggers.edit");
-    const std::string testRun = state_.language().t("triggers.simulate");
+    const std::string edit = editText();
+    const std::string testRun = testRunText();
     // Each name says which rule it acts on; a rule without a name is named by its trigger.
     const std::string& named = rule.name.empty() ? row.triggerText : rule.name;
     row.switchName = named + " On";

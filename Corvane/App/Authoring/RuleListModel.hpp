@@ -71,8 +71,13 @@ public:
     std::string title() const;
     std::string watchMeText() const;
     std::string newRuleText() const;
+    // The labels of every row's Edit and Test Run.
+    std::string editText() const;
+    std::string testRunText() const;
 
     const ObservableList<RuleListRow>& rows() const { return rows_; }
+    // The rows' changes, for a list view's adapter.
+    ListChanges& rowChanges() { return rows_; }
     std::optional<std::size_t> rowOf(const Uuid& id) const;
 
     // The row actions, by id at the moment of the call; false (nothing done) when the rule is gone.
