@@ -56,7 +56,7 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const RuleListRow* row = rowOf(section_.model(), index.row());
         if (!row) return;
-        const ColorScheme scheme = colorSchemeOf(*section_.listView());
+        const ColorScheme scheme = colorSchemeOf(section_);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRectF card = QRectF(option.rect.adjusted(0, 0, 0, -kCardGap)).adjusted(0.5, 0.5, -0.5, -0.5);

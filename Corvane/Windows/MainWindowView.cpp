@@ -8,7 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Corvane/App/Authoring/PageValues.hpp"
 #include "Corvane/App/Windows/MainWindowModel.hpp"
+#include "Corvane/Authoring/AutomationsView.hpp"
+#include "Corvane/Authoring/KeyboardRulesView.hpp"
+#include "Corvane/Authoring/TrackpadMouseView.hpp"
 
 namespace cvn {
 namespace {
@@ -29,7 +33,11 @@ MainWindowView::MainWindowView(MainWindowModel& model, QWidget* parent) : QWidge
     setMinimumSize(MainWindowModel::kMinimumWidth, MainWindowModel::kMinimumHeight);
     resize(MainWindowModel::kDefaultWidth, MainWindowModel::kDefaultHeight);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    lines_ = new QWidget(this);
+    outer->addWidget(lines_);
+    auto* layout = new QVBoxLayout(lines_);
     layout->setAlignment(Qt::AlignCenter);
     layout->setSpacing(14);
     name_ = new QLabel(text(model_.nameLine()), this);
@@ -69,7 +77,26 @@ MainWindowView::MainWindowView(MainWindowModel& model, QWidget* parent) : QWidge
     refresh();
 }
 
+void MainWindowView::showPage() {
+    const std::optional<AuthoringPage> wanted = model_.authoringPage();
+    if (wanted == shownPage_) return;
+    shownPage_ = wanted;
+    delete page_;
+    page_ = nullptr;
+    if (std::unique_ptr<PageValues> values = model_.makePageValues()) {
+        switch (*wanted) {
+            case AuthoringPage::trackpadMouse: page_ = new TrackpadMouseView(std::move(values), this); break;
+            case AuthoringPage::keyboard: page_ = new KeyboardRulesView(std::move(values), this); break;
+            case AuthoringPage::automations: page_ = new AutomationsView(std::move(values), this); break;
+        }
+        page_->setObjectName("page");
+        layout()->addWidget(page_);
+    }
+    lines_->setVisible(!page_);
+}
+
 void MainWindowView::refresh() {
+    showPage();
     engine_->setText(text(model_.engineLine()));
     tap_->setText(text(model_.tapLine()));
     permissions_->setText(text(model_.permissionLine()));

@@ -1,10 +1,12 @@
 #pragma once
-// The main window: "Corvane", identifier "main", 1080 × 700 by default and at least 940 × 620. Until the pages come
-// it shows the lines of its model (the program's name and its state: engine, event tap, permissions, the start's
+// The main window: "Corvane", identifier "main", 1080 × 700 by default and at least 940 × 620. While the selected
+// section is the trackpad-and-mouse, keyboard or automations one it shows that rule page, built anew when the
+// section changes; otherwise, until the other pages come, it shows the lines of its model (the program's name and its state: engine, event tap, permissions, the start's
 // notices), drawn anew at
 // each of the model's notices, and its "Quit Corvane" button (Ctrl+Q). Closing it hides it and the program goes on
 // in the tray; without a tray closing it quits (the model decides).
 #include <QWidget>
+#include <optional>
 
 #include "CVNKit/Foundation/Observers.hpp"
 
@@ -15,6 +17,8 @@ class QPushButton;
 namespace cvn {
 
 class MainWindowModel;
+class RulePageView;
+enum class AuthoringPage;
 
 class MainWindowView : public QWidget {
     Q_OBJECT
@@ -29,11 +33,15 @@ public:
     // Brings that window forward; false when there is none.
     static bool openMainWindow();
 
+    // The rule page shown, if any.
+    RulePageView* page() const { return page_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void refresh();
+    void showPage();
 
     MainWindowModel& model_;
     QLabel* name_ = nullptr;
@@ -42,6 +50,9 @@ private:
     QLabel* permissions_ = nullptr;
     QLabel* notices_ = nullptr;
     QPushButton* quit_ = nullptr;
+    QWidget* lines_ = nullptr;
+    RulePageView* page_ = nullptr;
+    std::optional<AuthoringPage> shownPage_;
     ScopedObserver changes_;
 };
 

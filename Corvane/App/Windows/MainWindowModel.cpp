@@ -5,6 +5,7 @@
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "Corvane/App/AppState.hpp"
+#include "Corvane/App/Authoring/PageValues.hpp"
 
 namespace cvn {
 
@@ -12,7 +13,7 @@ MainWindowModel::MainWindowModel(AppState& state, MainWindowActions actions)
     : state_(state), actions_(std::move(actions)) {
     stateObserver_ = state_.observe([this](AppStateField field) {
         if (field == AppStateField::isEventTapRunning || field == AppStateField::permissionStatus ||
-            field == AppStateField::startupNotices)
+            field == AppStateField::startupNotices || field == AppStateField::selectedSection)
             observers_.notify();
     });
     // The engine switch and the interface language live in the configuration.
@@ -59,6 +60,16 @@ bool MainWindowModel::windowClosing() {
     if (trayShown) return false;
     quit();
     return true;
+}
+
+std::optional<AuthoringPage> MainWindowModel::authoringPage() const {
+    return cvn::authoringPage(state_.selectedSection());
+}
+
+std::unique_ptr<PageValues> MainWindowModel::makePageValues() const {
+    const std::optional<AuthoringPage> page = authoringPage();
+    if (!page) return nullptr;
+    return std::make_unique<PageValues>(state_, *page);
 }
 
 ScopedObserver MainWindowModel::observeChanges(std::function<void()> observer) {

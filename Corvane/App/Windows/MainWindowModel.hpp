@@ -10,6 +10,8 @@
 //
 // Threads: the main executor, for every member, as for the state and the store, which announce there.
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,8 @@
 namespace cvn {
 
 class AppState;
+class PageValues;
+enum class AuthoringPage;
 
 // What the window's model asks of the program's toolkit layer.
 struct MainWindowActions {
@@ -62,6 +66,11 @@ public:
     void quit();
     // The window is being closed: true when that ends the program (no tray), which is then asked to quit.
     bool windowClosing();
+
+    // The rule page of the selected section, when it is one of the three the window shows so far; and that page's
+    // values, made anew each time (the page's own state starts again, as when the page is built anew).
+    std::optional<AuthoringPage> authoringPage() const;
+    std::unique_ptr<PageValues> makePageValues() const;
 
     [[nodiscard]] ScopedObserver observeChanges(std::function<void()> observer);
 

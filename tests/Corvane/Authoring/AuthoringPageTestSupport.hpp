@@ -84,9 +84,13 @@ struct AuthoringPageTest : AuthoringTest {
     void saveWhole(RulePageView& view, const std::string& name) {
         QCoreApplication::processEvents();
         const QSize before = view.size();
-        view.resize(before.width(), view.widget()->sizeHint().height() + 4);
+        view.setFixedSize(before.width(), view.widget()->heightForWidth(before.width()) > 0
+                                              ? view.widget()->heightForWidth(before.width()) + 4
+                                              : view.widget()->sizeHint().height() + 4);
         QCoreApplication::processEvents();
         saveArtefact(view, "authoring", name);
+        view.setMinimumSize(0, 0);
+        view.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         view.resize(before);
     }
 };

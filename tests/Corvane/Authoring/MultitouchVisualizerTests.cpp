@@ -23,7 +23,7 @@ struct MultitouchVisualizer : test::AuthoringPageTest {
         model = std::make_unique<MultitouchVisualizerModel>(*state);
         view = new MultitouchVisualizerView(*model);
         host = std::make_unique<test::PageHost>(view, scheme);
-        host->resize(632, 320);
+        host->setFixedSize(632, 300);
         host->show();
         QCoreApplication::processEvents();
         return *view;

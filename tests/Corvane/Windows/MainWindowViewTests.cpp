@@ -8,7 +8,9 @@
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "CVNKit/Foundation/Files.hpp"
+#include "Corvane/App/SidebarSection.hpp"
 #include "Corvane/App/Windows/MainWindowModel.hpp"
+#include "Corvane/Authoring/RulePageView.hpp"
 #include "Corvane/Qt/ShellTestSupport.hpp"
 
 namespace cvn {
@@ -140,6 +142,39 @@ TEST_F(ShellTest, TheOpenActionBringsTheMainWindowForwardAndMakesNone) {
     // A window found by its identifier alone.
     window.setWindowTitle("Renamed");
     EXPECT_EQ(MainWindowView::findMainWindow(), &window);
+}
+
+}  // namespace
+}  // namespace cvn
+
+namespace cvn {
+namespace {
+
+// The detail area: the rule page of the selected section, built anew when the section changes, else the lines.
+TEST_F(ShellTest, TheDetailAreaShowsThePageOfTheSelectedRuleSection) {
+    makeState();
+    MainWindowModel model(*state);
+    MainWindowView window(model);
+    EXPECT_EQ(window.page(), nullptr);
+    struct Case {
+        SidebarSection section;
+        const char* page;
+    };
+    const Case cases[] = {{SidebarSection::keyboard, "cvn::KeyboardRulesView"},
+                          {SidebarSection::trackpadMouse, "cvn::TrackpadMouseView"},
+                          {SidebarSection::automations, "cvn::AutomationsView"},
+                          {SidebarSection::dashboard, nullptr}};
+    for (const Case& c : cases) {
+        state->setSelectedSection(c.section);
+        if (!c.page) {
+            EXPECT_EQ(window.page(), nullptr);
+            EXPECT_FALSE(window.findChild<QLabel*>("engine")->isHidden());
+            continue;
+        }
+        ASSERT_NE(window.page(), nullptr) << c.page;
+        EXPECT_STREQ(window.page()->metaObject()->className(), c.page);
+        EXPECT_TRUE(window.findChild<QLabel*>("engine")->parentWidget()->isHidden());
+    }
 }
 
 }  // namespace
