@@ -359,6 +359,24 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"diag.topEdge", "Top Edge"},
     {"v2.syncFolder", "Sync folder"},
     {"v2.syncFolderEmpty", "The sync folder holds no configuration yet."},
+
+    {"drawer.title", "Corvane Shelf"},
+    {"drawer.dropHint", "Drop files here to hold across desktops & apps"},
+    {"drawer.prev", "Prev"},
+    {"drawer.play", "Play"},
+    {"drawer.next", "Next"},
+    {"drawer.ocr", "OCR"},
+    {"drawer.clips", "Clips"},
+    {"drawer.theme", "Theme"},
+    {"drawer.prevName", "Previous Track"},
+    {"drawer.playName", "Play or Pause"},
+    {"drawer.nextName", "Next Track"},
+    {"drawer.ocrName", "Recognize Text on Screen"},
+    {"drawer.clipsName", "Clipboard History"},
+    {"drawer.themeName", "Switch Light or Dark Appearance"},
+    {"drawer.close", "Close Drawer"},
+    {"drawer.shelf", "Shelf"},
+    {"drawer.chipHint", "Drag it out to use it; the cross takes it off the shelf"},
 });
 static_assert(kEnglishTable.size() == L10n::entryCount);
 

@@ -359,6 +359,24 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"diag.topEdge", "Üst Kenar"},
     {"v2.syncFolder", "Eşitleme klasörü"},
     {"v2.syncFolderEmpty", "Eşitleme klasöründe henüz bir yapılandırma yok."},
+
+    {"drawer.title", "Corvane Rafı"},
+    {"drawer.dropHint", "Masaüstleri ve uygulamalar arasında tutmak için dosyaları buraya bırakın"},
+    {"drawer.prev", "Önceki"},
+    {"drawer.play", "Oynat"},
+    {"drawer.next", "Sonraki"},
+    {"drawer.ocr", "Metin"},
+    {"drawer.clips", "Pano"},
+    {"drawer.theme", "Tema"},
+    {"drawer.prevName", "Önceki Parça"},
+    {"drawer.playName", "Oynat veya Duraklat"},
+    {"drawer.nextName", "Sonraki Parça"},
+    {"drawer.ocrName", "Ekrandaki Metni Tanı"},
+    {"drawer.clipsName", "Pano Geçmişi"},
+    {"drawer.themeName", "Açık veya Koyu Görünüme Geç"},
+    {"drawer.close", "Çekmeceyi Kapat"},
+    {"drawer.shelf", "Raf"},
+    {"drawer.chipHint", "Kullanmak için dışarı sürükleyin; çarpı onu raftan kaldırır"},
 });
 static_assert(kTurkishTable.size() == L10n::entryCount);
 

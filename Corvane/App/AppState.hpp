@@ -248,6 +248,8 @@ public:
     void handleTapStatusChanged(bool running);
 
     // --- commands ---
+    // One action through the executor, as a panel's button runs it: nothing counted, nothing awaited.
+    void runActionNow(ActionKind action);
     void tileCurrentDisplayNow();
     // The first saved workspace of that name (ignoring case), with its notice; nothing when none has it.
     void restoreWorkspaceNamed(const std::string& name);

@@ -74,6 +74,11 @@ void AppState::showHUD(const std::string& title, std::optional<std::string> subt
     hudController_->show(title, subtitle, symbol, false);
 }
 
+void AppState::runActionNow(ActionKind action) {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    track(spawn(mainExecutor_, runAction, shared_from_this(), std::move(action)));
+}
+
 void AppState::tileCurrentDisplayNow() {
     CVN_ASSERT_CURRENT(mainExecutor_);
     const CVNConfiguration& configuration = store_.configuration();

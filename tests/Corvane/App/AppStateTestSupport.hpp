@@ -136,7 +136,10 @@ public:
     std::unique_ptr<DrawingOverlayController> makeDrawingOverlay() override { return own(drawing); }
     std::unique_ptr<QuickPaletteController> makeQuickPalette(std::weak_ptr<AppState>) override { return own(palette); }
     std::unique_ptr<RadialMenuController> makeRadialMenu(std::weak_ptr<AppState>) override { return own(radial); }
-    std::unique_ptr<NotchDrawerController> makeNotchDrawer(std::weak_ptr<AppState>) override { return own(notch); }
+    std::unique_ptr<NotchDrawerController> makeNotchDrawer(std::weak_ptr<AppState> appState) override {
+        if (makeDrawer) return makeDrawer(std::move(appState));
+        return own(notch);
+    }
     std::unique_ptr<FloatingWidgetController> makeFloatingWidget(std::weak_ptr<AppState>) override {
         return own(floatingWidget);
     }
@@ -149,6 +152,9 @@ public:
     std::unique_ptr<AIResultPanelController> makeAIResultPanel(std::weak_ptr<AppState>) override {
         return std::make_unique<QuietAIResultPanel>();
     }
+
+    // A drawer of the test's own instead of the recording one (which then stays null).
+    std::function<std::unique_ptr<NotchDrawerController>(std::weak_ptr<AppState>)> makeDrawer;
 
     RecordingHUD* hud = nullptr;
     RecordingSnapOverlay* snapOverlay = nullptr;
