@@ -26,7 +26,6 @@ RulePageView::RulePageView(std::unique_ptr<PageValues> values, QWidget* parent)
     : QScrollArea(parent), values_(std::move(values)), language_(values_->language()) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     content_ = new QWidget;
     content_->setObjectName("pageContent");
     column_ = new QVBoxLayout(content_);
