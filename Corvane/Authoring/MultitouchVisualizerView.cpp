@@ -92,9 +92,7 @@ MultitouchVisualizerView::MultitouchVisualizerView(MultitouchVisualizerModel& mo
         const QString label = qtString(MultitouchVisualizerModel::kSimulateButtons[i].label);
         auto* button = new QPushButton(label);
         button->setAccessibleName("Simulate " + label);
-        QFont small = button->font();
-        small.setPointSizeF(small.pointSizeF() * 0.9);
-        button->setFont(small);
+        button->setFont(kitFont(11, FontWeight::medium));
         connect(button, &QPushButton::clicked, this, [this, i] { model_.simulate(i); });
         buttons->addWidget(button);
         buttons_.push_back(button);

@@ -176,6 +176,7 @@ RuleListSection::RuleListSection(RuleListModel& model, QWidget* parent) : QWidge
     auto* header = new QHBoxLayout;
     title_ = new KitLabel(QString(), 16, FontWeight::semibold);
     watchMe_ = new QPushButton;
+    watchMe_->setFont(kitFont(12, FontWeight::medium));
     watchMe_->setIcon(symbolIcon(RuleListModel::kWatchMeSymbol, CVNTheme::coral()));
     newRule_ = new ProminentButton;
     newRule_->setIcon(symbolIcon(RuleListModel::kNewRuleSymbol, Qt::white));

@@ -31,17 +31,22 @@ RulePageView::RulePageView(std::unique_ptr<PageValues> values, QWidget* parent)
     column_ = new QVBoxLayout(content_);
     column_->setContentsMargins(24, 24, 24, 24);
     column_->setSpacing(18);
-    column_->setAlignment(Qt::AlignTop);
+    // Rows go before this stretch: a page shorter than the window keeps its spacing and leaves the rest empty.
+    column_->addStretch(1);
     setWidget(content_);
     changes_ = values_->observeChanges([this] { refresh(); });
 }
 
 RulePageView::~RulePageView() = default;
 
+void RulePageView::addRow(QWidget* row) {
+    column_->insertWidget(column_->count() - 1, row);
+}
+
 KitLabel* RulePageView::addTitle(const std::string& key) {
     auto* title = new KitLabel(QString(), 22, FontWeight::bold);
     language_.bind(title, KitText::key(key));
-    column_->addWidget(title);
+    addRow(title);
     return title;
 }
 
@@ -54,7 +59,7 @@ SectionGuideCard* RulePageView::addGuide(const std::string& titleKey, const std:
         if (label == guide->subtitleLabel()) language_.bind(label, KitText::key(subtitleKey));
         else if (label->text() == language_.text(KitText::key(titleKey))) language_.bind(label, KitText::key(titleKey));
     }
-    column_->addWidget(guide);
+    addRow(guide);
     return guide;
 }
 
@@ -66,7 +71,7 @@ GlassCard* RulePageView::addCard(const std::vector<QWidget*>& rows, int spacing)
     layout->setSpacing(spacing);
     for (QWidget* row : rows) layout->addWidget(row);
     card->setContent(inside);
-    column_->addWidget(card);
+    addRow(card);
     return card;
 }
 
@@ -122,7 +127,7 @@ QWidget* RulePageView::divider() {
 
 RuleListSection* RulePageView::addRules() {
     rules_ = new RuleListSection(values_->rules());
-    column_->addWidget(rules_);
+    addRow(rules_);
     return rules_;
 }
 

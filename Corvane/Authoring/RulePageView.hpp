@@ -40,7 +40,8 @@ public:
 protected:
     explicit RulePageView(std::unique_ptr<PageValues> values, QWidget* parent = nullptr);
 
-    QVBoxLayout* column() const { return column_; }
+    // Puts a row at the end of the page's column.
+    void addRow(QWidget* row);
     LanguageBinding& language() { return language_; }
     KitLabel* addTitle(const std::string& key);
     SectionGuideCard* addGuide(const std::string& titleKey, const std::string& subtitleKey, const std::string& symbol,

@@ -40,7 +40,7 @@ TrackpadMouseView::TrackpadMouseView(std::unique_ptr<PageValues> values, QWidget
 
     if (MultitouchVisualizerModel* touch = this->values().visualizer()) {
         visualizer_ = new MultitouchVisualizerView(*touch);
-        column()->addWidget(visualizer_);
+        addRow(visualizer_);
     }
 
     addGuide("v2.edgeSlidersTitle", "desc.edgeSliders", "slider.vertical.3", CVNTheme::amber(),
@@ -62,7 +62,7 @@ TrackpadMouseView::TrackpadMouseView(std::unique_ptr<PageValues> values, QWidget
     auto* hint = new KitLabel(QString(), 12, FontWeight::regular, KitLabel::Tone::secondary);
     hint->setWrapping(true);
     language().bind(hint, KitText::key("desc.mouseRules"));
-    column()->addWidget(hint);
+    addRow(hint);
     addRules();
 }
 
