@@ -2,25 +2,16 @@
 // view) and painted once; and one rule's switch flipped (the store's edit, the twin's one changed row, the
 // adapter's notice) and the list painted again. Nothing is asserted about the times.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QListView>
 #include <QPixmap>
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include "CVNKit/Configuration/Localization.hpp"
-#include "CVNKit/Configuration/PresetStore.hpp"
-#include "CVNKit/Foundation/Environment.hpp"
-#include "CVNKit/Foundation/ManualExecutor.hpp"
-#include "Corvane/App/AppState.hpp"
+#include "AppStateBenchSupport.hpp"
 #include "Corvane/App/Authoring/RuleListModel.hpp"
-#include "Corvane/App/QuietPanels.hpp"
 #include "Corvane/Authoring/RuleListSection.hpp"
-#include "Platform/Simulated/SimulatedDesktop.hpp"
 
 namespace {
 
@@ -50,40 +41,9 @@ std::vector<cvn::TriggerRule> chordRules() {
     return rules;
 }
 
-// The state with 1,000 keyboard rules on the simulated desktop, in a folder of its own.
-struct Launched {
-    std::filesystem::path folder;
-    cvn::ManualExecutor executor;
-    cvn::sim::SimulatedDesktop desktop{executor};
-    cvn::LanguageManager language{cvn::AppLanguage::en};
-    cvn::MapEnvironment environment;
-    std::unique_ptr<cvn::PresetStore> store;
-    cvn::QuietPanelFactory panels;
-    std::shared_ptr<cvn::AppState> state;
-
-    Launched() {
-        application();
-        std::string pattern = (std::filesystem::temp_directory_path() / "cvn-rule-list-bench-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-        environment.set("HOME", (folder / "home").string());
-        environment.set("XDG_DATA_HOME", (folder / "data").string());
-        store = std::make_unique<cvn::PresetStore>(executor, desktop.credentialStore(), environment,
-                                                   cvn::PresetStoreOptions{folder / "config", true, &language});
-        store->modify([](cvn::CVNConfiguration& c) { c.rules = chordRules(); });
-        cvn::AppStateOptions options;
-        options.dataFolder = folder / "data";
-        options.cloudFolder = folder / "cloud";
-        state = cvn::AppState::create(*store, desktop.ports(), executor, panels, language, std::move(options),
-                                      environment, executor.clock());
-        executor.runUntilIdle();
-    }
-    ~Launched() {
-        state.reset();
-        executor.runUntilIdle();
-        store.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+// The state with 1,000 keyboard rules, and the offscreen platform to paint on.
+struct Launched : bench::LaunchedState {
+    Launched() : LaunchedState("rule-list", ((void)application(), chordRules())) {}
 };
 
 // The section's visible part: 760 wide, the first rows of the list.

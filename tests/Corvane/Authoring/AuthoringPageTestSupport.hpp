@@ -62,6 +62,14 @@ struct AuthoringPageTest : AuthoringTest {
         page.reset();
         AuthoringTest::TearDown();
     }
+    // Everything gone, for the next look of a picture loop.
+    void closeAll() {
+        page.reset();
+        ownInput.reset();
+        state.reset();
+        store.reset();
+        executor.runUntilIdle();
+    }
     // A left click in the middle of a hit area of a card.
     void click(RuleListSection& list, int row, RuleListSection::HitArea area) {
         QTest::mouseClick(list.listView()->viewport(), Qt::LeftButton, {}, list.hitRect(row, area).center());

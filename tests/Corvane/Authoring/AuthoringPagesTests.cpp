@@ -120,11 +120,7 @@ TEST_F(AuthoringPages, PicturesOfTheThreePages) {
             executor.runUntilIdle();
             const char* names[] = {"page-trackpad-mouse", "page-keyboard", "page-automations"};
             saveWhole(view, test::lookName(names[static_cast<int>(which)], look));
-            page.reset();
-            state.reset();
-            store.reset();
-            ownInput.reset();
-            executor.runUntilIdle();
+            closeAll();
         }
     }
 }

@@ -91,10 +91,7 @@ TEST_F(MultitouchVisualizer, PicturesWithThreeContacts) {
         (void)card;
         host.reset();
         model.reset();
-        state.reset();
-        store.reset();
-        ownInput.reset();
-        executor.runUntilIdle();
+        closeAll();
     }
 }
 

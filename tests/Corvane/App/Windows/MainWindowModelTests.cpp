@@ -30,12 +30,14 @@ TEST_F(AppStateTest, TheMainWindowsLinesFollowTheEngineTheTapThePermissionsAndTh
     state->setPermissionStatus({true, false});
     EXPECT_EQ(notices, 3);
     EXPECT_EQ(model.permissionLine(), "Window Control: Granted  ·  Input Watching: Required");
-    // Fields the window does not show tell it nothing.
-    state->setSelectedSection(SidebarSection::settings);
+    // Fields the window does not show tell it nothing; the selected section does, for the page it shows.
+    state->setShowMacroRecorderSheet(true);
     EXPECT_EQ(notices, 3);
+    state->setSelectedSection(SidebarSection::settings);
+    EXPECT_EQ(notices, 4);
 
     edit([](CVNConfiguration& c) { c.preferences.language = AppLanguage::tr; });
-    EXPECT_EQ(notices, 4);
+    EXPECT_EQ(notices, 5);
     EXPECT_EQ(model.engineLine(), "Duraklatıldı");
     EXPECT_EQ(model.tapLine(), "Girdi dinleyicisi çalışıyor");
     EXPECT_EQ(model.permissionLine(), "Pencere Denetimi: Verildi  ·  Girdi İzleme: Gerekli");
