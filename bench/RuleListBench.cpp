@@ -1,11 +1,13 @@
-// The rule list of the keyboard page with 1,000 rules on the offscreen platform: the list built (twin, adapter,
-// view) and painted once; and one rule's switch flipped (the store's edit, the twin's one changed row, the
-// adapter's notice) and the list painted again. Nothing is asserted about the times.
+// The rule list of the keyboard page with 1,000 rules on the offscreen platform, in a scroll area as on the page:
+// the list built (twin, adapter, view) and its visible part painted once; and one rule's switch flipped (the store's
+// edit, the twin's rows made again and its one changed row announced, the adapter's notice) and painted again.
+// Nothing is asserted about the times.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QListView>
 #include <QPixmap>
+#include <QScrollArea>
 #include <cstdint>
 #include <string>
 
@@ -46,9 +48,18 @@ struct Launched : bench::LaunchedState {
     Launched() : LaunchedState("rule-list", ((void)application(), chordRules())) {}
 };
 
-// The section's visible part: 760 wide, the first rows of the list.
-void paint(cvn::RuleListSection& section, QPixmap& target) {
-    section.render(&target);
+// The section in the page's scroll area, 760 × 800: what shows is painted, as in the window.
+struct Shown {
+    QScrollArea area;
+    explicit Shown(cvn::RuleListModel& model) {
+        area.setWidgetResizable(true);
+        area.setWidget(new cvn::RuleListSection(model));
+        area.resize(760, 800);
+    }
+};
+
+void paint(Shown& shown, QPixmap& target) {
+    shown.area.render(&target);
 }
 
 void BM_BuildAndPaint(benchmark::State& bench) {
@@ -57,9 +68,8 @@ void BM_BuildAndPaint(benchmark::State& bench) {
     for (auto _ : bench) {
         cvn::RuleListModel model(*launched.state, "triggers.keyboardRulesTitle",
                                  {cvn::TriggerCategory::keyboard, cvn::TriggerCategory::keySequence});
-        cvn::RuleListSection section(model);
-        section.resize(760, 800);
-        paint(section, target);
+        Shown shown(model);
+        paint(shown, target);
         benchmark::DoNotOptimize(target);
     }
 }
@@ -69,14 +79,13 @@ void BM_FlipOneSwitchAndRepaint(benchmark::State& bench) {
     Launched launched;
     cvn::RuleListModel model(*launched.state, "triggers.keyboardRulesTitle",
                              {cvn::TriggerCategory::keyboard, cvn::TriggerCategory::keySequence});
-    cvn::RuleListSection section(model);
-    section.resize(760, 800);
+    Shown shown(model);
     QPixmap target(760, 800);
-    paint(section, target);
+    paint(shown, target);
     const cvn::Uuid id = model.rows()[3].id;
     for (auto _ : bench) {
         model.toggle(id);
-        paint(section, target);
+        paint(shown, target);
         benchmark::DoNotOptimize(target);
     }
 }
