@@ -147,7 +147,6 @@ public:
     const Environment& environment() const { return environment_; }
     const Clock& clock() const { return clock_; }
     LanguageManager& language() const { return language_; }
-    const Environment& environment() const { return environment_; }
     ActionExecutor& actionExecutor() const { return *actionExecutor_; }
     HUDController& hudController() const { return *hudController_; }
     CGEventTapManager& eventTapManager() const { return *eventTapManager_; }
