@@ -5,13 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "AppStateBenchSupport.hpp"
 #include "CVNKit/Input/CGEventTapManager.hpp"
 #include "Corvane/App/AppState.hpp"
+#include "LaunchedState.hpp"
 
 namespace {
 
@@ -40,8 +39,9 @@ std::vector<cvn::TriggerRule> chordRules() {
 
 // The state after launching, with the tap running and the rules synced once.
 struct Launched : bench::LaunchedState {
+    Launched() : LaunchedState("sync", [](cvn::CVNConfiguration& c) { c.rules = chordRules(); }) {}
     int renames = 0;
-    Launched() : LaunchedState("sync", chordRules()) {}
+
     // One keystroke in the name field of a rule in the middle of the list.
     void rename() {
         const int n = ++renames;

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <string>
 
-#include "AppStateBenchSupport.hpp"
 #include "Corvane/App/Authoring/RuleListModel.hpp"
 #include "Corvane/Authoring/RuleListSection.hpp"
+#include "LaunchedState.hpp"
 
 namespace {
 
@@ -45,7 +45,8 @@ std::vector<cvn::TriggerRule> chordRules() {
 
 // The state with 1,000 keyboard rules, and the offscreen platform to paint on.
 struct Launched : bench::LaunchedState {
-    Launched() : LaunchedState("rule-list", ((void)application(), chordRules())) {}
+    Launched()
+        : LaunchedState("rule-list", ((void)application(), [](cvn::CVNConfiguration& c) { c.rules = chordRules(); })) {}
 };
 
 // The section in the page's scroll area, 760 × 800: what shows is painted, as in the window.

@@ -2,6 +2,7 @@
 #include "Corvane/Windows/MainWindowView.hpp"
 
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -11,7 +12,9 @@
 #include "Corvane/App/SidebarSection.hpp"
 #include "Corvane/App/Windows/MainWindowModel.hpp"
 #include "Corvane/Authoring/RulePageView.hpp"
+#include "Corvane/Kit/Bindings.hpp"
 #include "Corvane/Qt/ShellTestSupport.hpp"
+#include "Corvane/Windows/SidebarView.hpp"
 
 namespace cvn {
 namespace {
@@ -34,7 +37,8 @@ TEST_F(ShellTest, TheStateLinesFollowTheEngineTheTapAndThePermissions) {
     makeState();
     MainWindowModel model(*state);
     MainWindowView window(model);
-    auto shown = [&](const char* name) { return window.findChild<QLabel*>(name)->text(); };
+    // A line or the engine button: each shows its text.
+    auto shown = [&](const char* name) { return window.findChild<QWidget*>(name)->property("text").toString(); };
     EXPECT_EQ(shown("name"), "Corvane");
     EXPECT_EQ(shown("engine"), "Engine Active");
     EXPECT_EQ(shown("tap"), "Input tap stopped");
@@ -150,12 +154,26 @@ TEST_F(ShellTest, TheOpenActionBringsTheMainWindowForwardAndMakesNone) {
 namespace cvn {
 namespace {
 
-// The detail area: the rule page of the selected section, built anew when the section changes, else the lines.
-TEST_F(ShellTest, TheDetailAreaShowsThePageOfTheSelectedRuleSection) {
+// The router: clicking a rule section in the sidebar shows its rule page, made anew; another section its own page.
+TEST_F(ShellTest, ClickingARuleSectionShowsItsRulePage) {
     makeState();
+    edit([](CVNConfiguration& c) { c.preferences.uiMode = UIMode::pro; });
     MainWindowModel model(*state);
     MainWindowView window(model);
-    EXPECT_EQ(window.page(), nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QListView* list = window.sidebar()->list();
+    auto clickSection = [&](SidebarSection section) {
+        const QString wanted = qtString(title(section, state->language()));
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (index.data().toString() != wanted) continue;
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+            QCoreApplication::processEvents();
+            return true;
+        }
+        return false;
+    };
     struct Case {
         SidebarSection section;
         const char* page;
@@ -163,17 +181,16 @@ TEST_F(ShellTest, TheDetailAreaShowsThePageOfTheSelectedRuleSection) {
     const Case cases[] = {{SidebarSection::keyboard, "cvn::KeyboardRulesView"},
                           {SidebarSection::trackpadMouse, "cvn::TrackpadMouseView"},
                           {SidebarSection::automations, "cvn::AutomationsView"},
-                          {SidebarSection::dashboard, nullptr}};
+                          {SidebarSection::dashboard, "cvn::ScrollingPage"}};
     for (const Case& c : cases) {
-        state->setSelectedSection(c.section);
-        if (!c.page) {
-            EXPECT_EQ(window.page(), nullptr);
-            EXPECT_FALSE(window.findChild<QLabel*>("engine")->isHidden());
-            continue;
-        }
-        ASSERT_NE(window.page(), nullptr) << c.page;
+        SCOPED_TRACE(c.page);
+        ASSERT_TRUE(clickSection(c.section));
+        EXPECT_EQ(state->selectedSection(), c.section);
+        ASSERT_NE(window.page(), nullptr);
         EXPECT_STREQ(window.page()->metaObject()->className(), c.page);
-        EXPECT_TRUE(window.findChild<QLabel*>("engine")->parentWidget()->isHidden());
+        EXPECT_EQ(window.page()->objectName().toStdString(), MainWindowModel::pageName(c.section));
+        EXPECT_TRUE(window.page()->isVisible());
+        EXPECT_EQ(qobject_cast<RulePageView*>(window.page()) != nullptr, c.section != SidebarSection::dashboard);
     }
 }
 
