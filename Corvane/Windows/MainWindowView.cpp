@@ -11,7 +11,11 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "Corvane/App/Authoring/PageValues.hpp"
 #include "Corvane/App/Windows/SidebarModel.hpp"
+#include "Corvane/Authoring/AutomationsView.hpp"
+#include "Corvane/Authoring/KeyboardRulesView.hpp"
+#include "Corvane/Authoring/TrackpadMouseView.hpp"
 #include "Corvane/Kit/Bindings.hpp"
 #include "Corvane/Kit/CVNTheme.hpp"
 #include "Corvane/Kit/KitLabel.hpp"
@@ -179,17 +183,28 @@ void MainWindowView::showSelectedPage() {
     detailLayout_->insertWidget(2, page_, 1);
 }
 
+namespace {
+
+// A rule page owns its values, made for its page from the one state.
+template <class Page>
+QWidget* rulePage(AppState& state, AuthoringPage page) {
+    return new Page(std::make_unique<PageValues>(state, page));
+}
+
+}  // namespace
+
 // One line per section: `case SidebarSection::x: return hostPage<XView, XModel>(model_.state());` builds the page
 // with its twin (see PageHost.hpp); a page still to come shows its stand-in with the section's title until then.
 QWidget* MainWindowView::makePage(SidebarSection section) {
+    AppState& state = model_.state();
     switch (section) {
         case SidebarSection::dashboard: return comingPage(section);
-        case SidebarSection::trackpadMouse: return comingPage(section);
-        case SidebarSection::keyboard: return comingPage(section);
+        case SidebarSection::trackpadMouse: return rulePage<TrackpadMouseView>(state, AuthoringPage::trackpadMouse);
+        case SidebarSection::keyboard: return rulePage<KeyboardRulesView>(state, AuthoringPage::keyboard);
         case SidebarSection::windowSnap: return comingPage(section);
         case SidebarSection::clipboard: return comingPage(section);
         case SidebarSection::floatingMenus: return comingPage(section);
-        case SidebarSection::automations: return comingPage(section);
+        case SidebarSection::automations: return rulePage<AutomationsView>(state, AuthoringPage::automations);
         case SidebarSection::smartPresets: return comingPage(section);
         case SidebarSection::aiEcosystem: return comingPage(section);
         case SidebarSection::settings: return comingPage(section);

@@ -17,8 +17,10 @@
 
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
+#include "Corvane/App/Authoring/PageValues.hpp"
 #include "Corvane/App/Windows/MainWindowModel.hpp"
 #include "Corvane/App/Windows/SidebarModel.hpp"
+#include "Corvane/Authoring/RulePageView.hpp"
 #include "Corvane/Kit/KitLabel.hpp"
 #include "Corvane/Kit/PillButton.hpp"
 #include "Corvane/Kit/ScrollingPage.hpp"
@@ -215,7 +217,11 @@ TEST_F(MainWindowShell, EachSectionGivesItsOwnPageAndComingBackStartsItAfresh) {
         ASSERT_EQ(window->pageSection(), section);
         EXPECT_EQ(window->page()->objectName().toStdString(), MainWindowModel::pageName(section));
         EXPECT_TRUE(window->page()->isVisible());
-        // Until its page comes, a section shows its title.
+        // The rule sections show their rule pages; until its page comes, any other section shows its title.
+        if (authoringPage(section)) {
+            EXPECT_NE(qobject_cast<RulePageView*>(window->page()), nullptr);
+            continue;
+        }
         auto* standIn = qobject_cast<ScrollingPage*>(window->page());
         ASSERT_NE(standIn, nullptr);
         EXPECT_EQ(standIn->titleLabel()->text().toStdString(), title(section, state->language()));
@@ -373,6 +379,29 @@ TEST_F(MainWindowShell, PicturesOfTheShellInBothModesBothLanguagesAndBothSchemes
     // The dark picture's canvas is the dark canvas colour.
     QImage dark(QString::fromStdString(std::string(CVN_ARTEFACT_DIR) + "/pages/shell/pro-en-dark.png"));
     EXPECT_EQ(dark.pixelColor(1070, 400), CVNTheme::canvasBackground(ColorScheme::dark));
+}
+
+// What a person sees of the three rule pages inside the shell: English and Turkish, light and dark.
+TEST_F(MainWindowShell, PicturesOfTheRulePagesInsideTheShell) {
+    setMode(UIMode::pro);
+    showWindow();
+    auto scheme = [this](ColorScheme wanted) {
+        desktop.setDarkAppearance(wanted == ColorScheme::dark);
+        window->hide();
+        window->show();
+    };
+    auto language = [this](AppLanguage wanted) { setLanguage(wanted); };
+    for (SidebarSection section :
+         {SidebarSection::trackpadMouse, SidebarSection::keyboard, SidebarSection::automations}) {
+        SCOPED_TRACE(std::string(rawValue(section)));
+        state->setSelectedSection(section);
+        test::settleEvents();
+        ASSERT_NE(qobject_cast<RulePageView*>(window->page()), nullptr);
+        std::vector<std::string> paths =
+            test::savePagePictures(*window, "shell", std::string(rawValue(section)), language, scheme);
+        ASSERT_EQ(paths.size(), 4u);
+        for (const std::string& path : paths) EXPECT_EQ(QImage(QString::fromStdString(path)).size(), QSize(1080, 700));
+    }
 }
 
 // The router's page and its twin go together, the page first.
