@@ -361,6 +361,14 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"diag.topEdge", "Top Edge"},
     {"v2.syncFolder", "Sync folder"},
     {"v2.syncFolderEmpty", "The sync folder holds no configuration yet."},
+    {"radial.menu", "Radial menu"},
+    {"radial.close", "Close the menu"},
+    {"widget.name", "Statistics widget"},
+    {"widget.close", "Close the widget"},
+    {"widget.volumeDown", "Volume down"},
+    {"widget.volumeUp", "Volume up"},
+    {"widget.playPause", "Play or pause"},
+    {"widget.radialMenu", "Radial menu"},
 });
 static_assert(kEnglishTable.size() == L10n::entryCount);
 

@@ -361,6 +361,14 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"diag.topEdge", "Üst Kenar"},
     {"v2.syncFolder", "Eşitleme klasörü"},
     {"v2.syncFolderEmpty", "Eşitleme klasöründe henüz bir yapılandırma yok."},
+    {"radial.menu", "Radyal menü"},
+    {"radial.close", "Menüyü kapat"},
+    {"widget.name", "İstatistik widget'ı"},
+    {"widget.close", "Widget'ı kapat"},
+    {"widget.volumeDown", "Sesi kıs"},
+    {"widget.volumeUp", "Sesi aç"},
+    {"widget.playPause", "Oynat veya duraklat"},
+    {"widget.radialMenu", "Radyal menü"},
 });
 static_assert(kTurkishTable.size() == L10n::entryCount);
 
