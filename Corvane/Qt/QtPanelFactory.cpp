@@ -4,11 +4,15 @@
 #include "Corvane/App/Panels/DrawingTrail.hpp"
 #include "Corvane/App/Panels/HudNotice.hpp"
 #include "Corvane/App/Panels/PanelStack.hpp"
+#include "Corvane/App/Panels/FloatingWidget.hpp"
 #include "Corvane/App/Panels/QuickPalette.hpp"
+#include "Corvane/App/Panels/RadialMenu.hpp"
 #include "Corvane/App/Panels/SnapPreview.hpp"
 #include "Corvane/Panels/DrawingTrailView.hpp"
 #include "Corvane/Panels/HudPillView.hpp"
+#include "Corvane/Panels/FloatingWidgetView.hpp"
 #include "Corvane/Panels/QuickPaletteView.hpp"
+#include "Corvane/Panels/RadialMenuView.hpp"
 #include "Corvane/Panels/SnapPreviewOverlayView.hpp"
 #include "Corvane/Qt/PlainPanelWindowSystem.hpp"
 #include "Corvane/Qt/QtScreenProvider.hpp"
@@ -85,6 +89,34 @@ private:
     QuickPaletteView view_;
 };
 
+class Radial final : public RadialMenuController {
+public:
+    Radial(Executor& executor, QtPanelFactory& factory, std::weak_ptr<AppState> state)
+        : twin_(executor, factory.screens(), std::move(state)),
+          view_(twin_, factory.windowSystem(), factory.stack()) {}
+    void showAtCursor() override { twin_.showAtCursor(); }
+    bool isPanelVisible() const override { return twin_.isPanelVisible(); }
+    void removeDismissMonitors() override { twin_.removeDismissMonitors(); }
+    void orderOut() override { twin_.orderOut(); }
+
+private:
+    RadialMenu twin_;
+    RadialMenuView view_;
+};
+
+class StatsWidget final : public FloatingWidgetController {
+public:
+    StatsWidget(Executor& executor, QtPanelFactory& factory, std::weak_ptr<AppState> state)
+        : twin_(executor, factory.screens(), std::move(state)),
+          view_(twin_, factory.windowSystem(), factory.stack()) {}
+    void show() override { twin_.show(); }
+    void hide() override { twin_.hide(); }
+
+private:
+    FloatingWidget twin_;
+    FloatingWidgetView view_;
+};
+
 }  // namespace
 
 QtPanelFactory::QtPanelFactory(Executor& mainExecutor, Displays& displays, const Environment& environment)
@@ -113,6 +145,14 @@ std::unique_ptr<DrawingOverlayController> QtPanelFactory::makeDrawingOverlay() {
 
 std::unique_ptr<QuickPaletteController> QtPanelFactory::makeQuickPalette(std::weak_ptr<AppState> appState) {
     return std::make_unique<Palette>(mainExecutor_, *this, std::move(appState));
+}
+
+std::unique_ptr<RadialMenuController> QtPanelFactory::makeRadialMenu(std::weak_ptr<AppState> appState) {
+    return std::make_unique<Radial>(mainExecutor_, *this, std::move(appState));
+}
+
+std::unique_ptr<FloatingWidgetController> QtPanelFactory::makeFloatingWidget(std::weak_ptr<AppState> appState) {
+    return std::make_unique<StatsWidget>(mainExecutor_, *this, std::move(appState));
 }
 
 ScreenProvider& QtPanelFactory::screens() const {
