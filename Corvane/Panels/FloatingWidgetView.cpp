@@ -89,6 +89,8 @@ void FloatingWidgetView::build() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(12, 12, 12, 12);
     root->setSpacing(10);
+    // The content is centred in the card's fixed height.
+    root->addStretch(1);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
@@ -111,17 +113,21 @@ void FloatingWidgetView::build() {
         label->setAccessibleName(name);
         value = new KitLabel("", 10, FontWeight::regular, KitLabel::Tone::primary, this);
         value->setMonospaced(true);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(label);
         line->addStretch(1);
         line->addWidget(value);
         stats->addLayout(line);
     };
     row("CPU", cpu_);
+    // Wide enough for the longest figures, so a new sample never waits for the layout.
+    cpu_->setMinimumWidth(cpu_->fontMetrics().horizontalAdvance("100%") + 2);
     cpu_->setObjectName("widget-cpu");
     cpuBar_ = new StatBar(CVNTheme::indigo(), this);
     stats->addWidget(cpuBar_);
     row("RAM", memory_);
     memory_->setObjectName("widget-memory");
+    memory_->setMinimumWidth(memory_->fontMetrics().horizontalAdvance("999.9 / 999 GB") + 2);
     memoryBar_ = new StatBar(CVNTheme::cyan(), this);
     stats->addWidget(memoryBar_);
     root->addLayout(stats);

@@ -64,6 +64,9 @@ void FloatingWidget::show() {
             panel_.contentChanged();
             panel_.orderFront();
         });
+    } else {
+        // The texts may have changed with the language.
+        panel_.contentChanged();
     }
     loop_.cancel();
     loop_ = spawn(executor_, refreshLoop, std::weak_ptr<FloatingWidget*>(self_));
