@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "CVNKit/Actions/ActionExecutor.hpp"
+#include "CVNKit/Actions/SystemStatsProvider.hpp"
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "Corvane/App/AppState.hpp"
@@ -102,7 +103,8 @@ void FloatingWidget::userMoved(const Rect& desktopFrame) {
 void FloatingWidget::sample() {
     if (!provider_) return;
     ++samples_;
-    const SystemStatsSnapshot next = provider_->currentStats();
+    const SystemStatsSnapshot sampled = provider_->currentStats();
+    const WidgetStats next{sampled.cpuPercent, sampled.memoryUsedGB, sampled.memoryTotalGB};
     if (next == stats_) return;
     stats_ = next;
     panel_.contentChanged();

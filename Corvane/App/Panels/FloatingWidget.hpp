@@ -18,7 +18,6 @@
 #include <memory>
 #include <string>
 
-#include "CVNKit/Actions/SystemStatsProvider.hpp"
 #include "CVNKit/Foundation/Task.hpp"
 #include "CVNKit/Models/SystemCommand.hpp"
 #include "Corvane/App/PanelControllers.hpp"
@@ -28,6 +27,15 @@
 namespace cvn {
 
 class AppState;
+class SystemStatsProvider;
+
+// What the card shows: the last sample of the processor and the memory.
+struct WidgetStats {
+    double cpuPercent = 0;
+    double memoryUsedGB = 0;
+    double memoryTotalGB = 16;
+    bool operator==(const WidgetStats&) const = default;
+};
 
 class FloatingWidget final : public FloatingWidgetController, public PanelTwin {
 public:
@@ -57,7 +65,7 @@ public:
     void hide() override;
 
     // Until the first sample: 0 %, 0.0 of 16 GB.
-    const SystemStatsSnapshot& stats() const { return stats_; }
+    const WidgetStats& stats() const { return stats_; }
     // "37%" and "9.4 / 16 GB"; the memory bar's share, 0 to 1.
     std::string cpuText() const;
     std::string memoryText() const;
@@ -88,7 +96,7 @@ private:
 
     std::weak_ptr<AppState> appState_;
     std::unique_ptr<SystemStatsProvider> provider_;
-    SystemStatsSnapshot stats_{0, 0, 16};
+    WidgetStats stats_;
     std::uint64_t samples_ = 0;
     TaskHandle loop_;
     ScopedCancellable settle_;
