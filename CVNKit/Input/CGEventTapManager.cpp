@@ -141,6 +141,10 @@ void CGEventTapManager::updateRuleSet(RuleSet rules) {
     refreshInterest();
 }
 
+RuleSet CGEventTapManager::currentRules() const {
+    return state_->withLock([](const State& s) { return s.rules; });
+}
+
 void CGEventTapManager::updateEngineEnabled(bool enabled) {
     state_->withLock([&](State& s) { s.isEnabled = enabled; });
 }

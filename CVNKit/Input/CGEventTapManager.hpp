@@ -103,6 +103,8 @@ public:
     // The set is shared with the other engines, not copied.
     void updateRuleSet(RuleSet rules);
     void updateRules(std::vector<TriggerRule> rules);
+    // The rules the tap matches now (a shared copy).
+    RuleSet currentRules() const;
     void updateEngineEnabled(bool enabled);
     void updateContext(ContextSnapshot context);
     void setShortcutRecording(bool recording);

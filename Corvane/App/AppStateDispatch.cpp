@@ -80,8 +80,12 @@ void AppState::installCallbacks() {
         });
     };
     callbacks.onMouseDragged = [weak, &executor](InputEventType, Point point, std::uint64_t flags) {
-        hop(executor, weak,
-            [point, flags](AppState& state) { state.snapEngine().handleLeftMouseDragged(point, flags); });
+        hop(executor, weak, [point, flags](AppState& state) {
+            state.snapEngine().handleLeftMouseDragged(point, flags);
+            // A file carried to the top edge opens the drawer; a window carried there snaps instead.
+            if (auto* notch = state.notchDrawerController())
+                notch->handleLeftMouseDragged(point, state.snapEngine().isMovingWindow());
+        });
         return false;
     };
     callbacks.onMouseUp = [weak, &executor](InputEventType, Point point, std::uint64_t) {

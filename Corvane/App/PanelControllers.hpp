@@ -2,6 +2,7 @@
 // What the application state drives of the floating panels and overlays. The program gives widgets behind these
 // interfaces; the state only creates, drives and holds them. A controller that needs the state back receives it
 // weakly at creation.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,13 +51,19 @@ public:
 class NotchDrawerController {
 public:
     virtual ~NotchDrawerController() = default;
-    // Event space (top-left origin).
+    // Event space (top-left origin): every pointer move without a button.
     virtual void handleCursorMoved(Point point) = 0;
+    // Event space: every left-button drag event, after the snap engine has had it; `movingWindow` while that
+    // engine moves the window the drag took.
+    virtual void handleLeftMouseDragged(Point point, bool movingWindow) = 0;
+    // Closes an open drawer; otherwise opens it at once on the main screen, whatever the switch says.
+    virtual void toggleOnMainScreen() = 0;
     virtual void hide() = 0;
     virtual bool isEnabled() const = 0;
     virtual void setEnabled(bool enabled) = 0;
-    virtual int hoverDelayMs() const = 0;
-    virtual void setHoverDelayMs(int milliseconds) = 0;
+    // As the configuration holds it: the drawer bounds it where it waits.
+    virtual std::int64_t hoverDelayMs() const = 0;
+    virtual void setHoverDelayMs(std::int64_t milliseconds) = 0;
     virtual bool isDrawerOpen() const = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Panel controllers that keep their state and show nothing: what the program runs with while it has no floating
 // panels, and the base the tests' recording panels build on.
+#include <cstdint>
 #include <utility>
 
 #include "Corvane/App/PanelControllers.hpp"
@@ -38,13 +39,15 @@ private:
 
 class QuietNotchDrawer : public NotchDrawerController {
 public:
-    static constexpr int kDefaultHoverDelayMs = 220;
+    static constexpr std::int64_t kDefaultHoverDelayMs = 220;
     void handleCursorMoved(Point) override {}
+    void handleLeftMouseDragged(Point, bool) override {}
+    void toggleOnMainScreen() override { open_ = !open_; }
     void hide() override { open_ = false; }
     bool isEnabled() const override { return enabled_; }
     void setEnabled(bool enabled) override { enabled_ = enabled; }
-    int hoverDelayMs() const override { return hoverDelayMs_; }
-    void setHoverDelayMs(int milliseconds) override { hoverDelayMs_ = milliseconds; }
+    std::int64_t hoverDelayMs() const override { return hoverDelayMs_; }
+    void setHoverDelayMs(std::int64_t milliseconds) override { hoverDelayMs_ = milliseconds; }
     bool isDrawerOpen() const override { return open_; }
 
 protected:
@@ -52,7 +55,7 @@ protected:
 
 private:
     bool enabled_ = true;
-    int hoverDelayMs_ = kDefaultHoverDelayMs;
+    std::int64_t hoverDelayMs_ = kDefaultHoverDelayMs;
 };
 
 class QuietFloatingWidget : public FloatingWidgetController {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Corvane/App/Authoring/ShortcutRecorderModel.hpp"
+#include "Corvane/Kit/Bindings.hpp"
 #include "Corvane/Kit/CVNTheme.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
 
@@ -17,10 +18,6 @@ constexpr double kSymbolPoints = 12;
 constexpr double kSpacing = 6;
 constexpr double kPaddingX = 10, kPaddingY = 6;
 constexpr double kCornerRadius = 8;
-
-QString qtext(std::string_view value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
 
 QFont labelFont() {
     return kitFont(kTextPoints, FontWeight::semibold, true);
@@ -52,8 +49,8 @@ ShortcutRecorderView::~ShortcutRecorderView() {
 }
 
 void ShortcutRecorderView::refresh() {
-    setText(qtext(model_->text()));
-    setAccessibleName(qtext(model_->accessibleName()));
+    setText(qtString(model_->text()));
+    setAccessibleName(qtString(model_->accessibleName()));
     updateGeometry();
     update();
 }
@@ -63,7 +60,7 @@ QSize ShortcutRecorderView::sizeHint() const {
     const double symbol = SymbolIcons::side(kSymbolPoints);
     // Wide enough for the longer of the two texts, so the pill does not jump when it starts listening.
     const double textWidth = std::max(metrics.horizontalAdvance(text()),
-                                      metrics.horizontalAdvance(qtext(ShortcutRecorderModel::kListeningText)));
+                                      metrics.horizontalAdvance(qtString(ShortcutRecorderModel::kListeningText)));
     const double width = kPaddingX * 2 + symbol + kSpacing + textWidth;
     const double height = kPaddingY * 2 + std::max(symbol, metrics.height());
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};

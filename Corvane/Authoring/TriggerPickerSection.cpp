@@ -11,36 +11,17 @@
 
 #include "Corvane/App/Authoring/TriggerMenuCatalog.hpp"
 #include "Corvane/Authoring/ShortcutRecorderView.hpp"
+#include "Corvane/Kit/Bindings.hpp"
 #include "Corvane/Kit/CVNTheme.hpp"
 #include "Corvane/Kit/GlassCard.hpp"
 #include "Corvane/Kit/KitLabel.hpp"
+#include "Corvane/Kit/PopupMenus.hpp"
 #include "Corvane/Kit/SegmentedControl.hpp"
 
 namespace cvn {
 namespace {
 
 constexpr int kPressModeWidth = 210;
-
-QString text(std::string_view value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-// The popup menus are windows of their own and take no colours from the page: they get the page's scheme here.
-QPalette popupPalette(ColorScheme scheme) {
-    QPalette palette;
-    const QColor surface = CVNTheme::surfaceBackground(scheme);
-    const QColor label = scheme == ColorScheme::dark ? QColor(0xE6, 0xE8, 0xEB) : QColor(0x1F, 0x23, 0x28);
-    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
-        palette.setColor(role, surface);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, label);
-    palette.setColor(QPalette::Disabled, QPalette::Text, CVNTheme::grey());
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, CVNTheme::grey());
-    palette.setColor(QPalette::Highlight, CVNTheme::indigo());
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Mid, CVNTheme::borderColor(scheme));
-    return palette;
-}
 
 }  // namespace
 
@@ -56,13 +37,13 @@ TriggerPickerSection::TriggerPickerSection(TriggerPickerModel& model, QWidget* p
 
     auto* summary = new QHBoxLayout;
     summary->setSpacing(8);
-    summary->addWidget(new KitLabel(text(TriggerMenuCatalog::kTriggerLabel), 12, FontWeight::semibold));
+    summary->addWidget(new KitLabel(qtString(TriggerMenuCatalog::kTriggerLabel), 12, FontWeight::semibold));
     badge_->setObjectName("triggerBadge");
     summary->addWidget(badge_);
     summary->addStretch(1);
     menuButton_->setObjectName("changeTriggerType");
-    menuButton_->setText(text(TriggerMenuCatalog::kMenuTitle));
-    menuButton_->setAccessibleName(text(TriggerMenuCatalog::kMenuTitle));
+    menuButton_->setText(qtString(TriggerMenuCatalog::kMenuTitle));
+    menuButton_->setAccessibleName(qtString(TriggerMenuCatalog::kMenuTitle));
     menuButton_->setFont(kitFont(12));
     menuButton_->setMenu(menu_);
     summary->addWidget(menuButton_);
@@ -81,29 +62,23 @@ TriggerPickerSection::~TriggerPickerSection() {
 void TriggerPickerSection::buildMenu() {
     menu_->setObjectName("triggerTypeMenu");
     menu_->setFont(kitFont(13));
-    menu_->setAccessibleName(text(TriggerMenuCatalog::kMenuTitle));
+    menu_->setAccessibleName(qtString(TriggerMenuCatalog::kMenuTitle));
     for (const TriggerMenuCatalog::Entry& entry : TriggerMenuCatalog::entries()) {
         if (!entry.isSubmenu()) {
-            QAction* action = menu_->addAction(QString::fromStdString(entry.title));
+            QAction* action = menu_->addAction(qtLabel(entry.title));
             connect(action, &QAction::triggered, this, [this, value = *entry.value] { model_.choose(value); });
             continue;
         }
-        QMenu* submenu = menu_->addMenu(QString::fromStdString(entry.title));
+        QMenu* submenu = menu_->addMenu(qtLabel(entry.title));
         submenu->setFont(kitFont(13));
         submenu->setAccessibleName(QString::fromStdString(entry.title));
         for (const TriggerMenuCatalog::Item& item : entry.items) {
-            QAction* action = submenu->addAction(QString::fromStdString(item.label));
+            QAction* action = submenu->addAction(qtLabel(item.label));
             connect(action, &QAction::triggered, this, [this, value = item.value] { model_.choose(value); });
         }
     }
     // Each popup is coloured as the page is when it opens.
-    auto colour = [this](QMenu* popup) {
-        connect(popup, &QMenu::aboutToShow, this,
-                [this, popup] { popup->setPalette(popupPalette(colorSchemeOf(*this))); });
-    };
-    colour(menu_);
-    for (QAction* action : menu_->actions())
-        if (QMenu* submenu = action->menu()) colour(submenu);
+    colourLikePage(*menu_, *this);
 }
 
 void TriggerPickerSection::refresh() {
@@ -139,17 +114,17 @@ void TriggerPickerSection::rebuildDetail() {
             auto* row = new QHBoxLayout(detail_);
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(8);
-            row->addWidget(new KitLabel(text(TriggerMenuCatalog::kRecordLabel), 12));
+            row->addWidget(new KitLabel(qtString(TriggerMenuCatalog::kRecordLabel), 12));
             recorder_ = new ShortcutRecorderView(model_.recorder());
             recorder_->setObjectName("shortcutRecorder");
             row->addWidget(recorder_);
             row->addSpacing(4);
-            row->addWidget(new KitLabel(text(TriggerMenuCatalog::kPressLabel), 12));
+            row->addWidget(new KitLabel(qtString(TriggerMenuCatalog::kPressLabel), 12));
             QStringList segments;
-            for (const auto& segment : TriggerMenuCatalog::kPressModes) segments << text(segment.label);
+            for (const auto& segment : TriggerMenuCatalog::kPressModes) segments << qtString(segment.label);
             pressMode_ = new SegmentedControl(segments);
             pressMode_->setObjectName("pressMode");
-            pressMode_->setAccessibleName(text(TriggerMenuCatalog::kPressLabel));
+            pressMode_->setAccessibleName(qtString(TriggerMenuCatalog::kPressLabel));
             // At least the usual width, wider where the font needs it to show every segment's text whole.
             pressMode_->setMinimumWidth(std::max(kPressModeWidth, pressMode_->sizeHint().width()));
             pressMode_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -164,8 +139,8 @@ void TriggerPickerSection::rebuildDetail() {
             sequenceField_ = new QLineEdit;
             sequenceField_->setObjectName("typedSequence");
             sequenceField_->setFont(kitFont(13));
-            sequenceField_->setPlaceholderText(text(TriggerMenuCatalog::kSequencePlaceholder));
-            sequenceField_->setAccessibleName(text(TriggerMenuCatalog::kSequencePlaceholder));
+            sequenceField_->setPlaceholderText(qtString(TriggerMenuCatalog::kSequencePlaceholder));
+            sequenceField_->setAccessibleName(qtString(TriggerMenuCatalog::kSequencePlaceholder));
             sequenceField_->setText(QString::fromStdString(model_.sequenceText()));
             connect(sequenceField_, &QLineEdit::textEdited, this,
                     [this](const QString& typed) { model_.editSequence(typed.toStdString()); });

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,15 @@
 namespace cvn {
 
 class KitLabel;
+
+// A text of the twins (UTF-8) as Qt holds it.
+inline QString qtString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+// The same text as a menu item or button shows it: an ampersand stays one ("Capture & Copy"), not a shortcut mark.
+inline QString qtLabel(std::string_view text) {
+    return qtString(text).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
 
 // A text that is a key of the string tables, or one shown as written.
 struct KitText {

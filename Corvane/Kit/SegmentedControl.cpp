@@ -82,6 +82,16 @@ void SegmentedControl::choose(int index) {
     if (current_ >= 0) emit segmentChosen(current_);
 }
 
+void SegmentedControl::setSegmentTexts(const QStringList& segments) {
+    for (int i = 0; i < count() && i < segments.size(); ++i) {
+        segments_[static_cast<std::size_t>(i)]->setText(segments[i]);
+        segments_[static_cast<std::size_t>(i)]->setAccessibleName(segments[i]);
+    }
+    updateGeometry();
+    layoutSegments();
+    update();
+}
+
 QSize SegmentedControl::sizeHint() const {
     int width = 0;
     for (const Segment* s : segments_) width += s->sizeHint().width();

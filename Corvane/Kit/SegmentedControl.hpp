@@ -22,6 +22,8 @@ public:
     // The segment shown as chosen; -1 for none. Setting it tells no one.
     int currentIndex() const { return current_; }
     void setCurrentIndex(int index);
+    // New texts for the segments (a change of language); as many as there are segments.
+    void setSegmentTexts(const QStringList& segments);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

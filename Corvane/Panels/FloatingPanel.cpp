@@ -60,7 +60,12 @@ void FloatingPanel::apply(PanelChanges changes) {
         const QRect frame = toQRect(model_.frame());
         if (frame != geometry()) setGeometry(frame);
     }
-    if (changes.has(PanelChange::alpha)) setWindowOpacity(model_.alpha());
+    if (changes.has(PanelChange::alpha)) {
+        setWindowOpacity(model_.alpha());
+        // A compositor may blend the new opacity only where the window is drawn again (xcompmgr does): without
+        // fresh drawing a fade would stop wherever the last drawing caught it.
+        if (translucent_ && isVisible()) update(drawnBounds());
+    }
     if (changes.has(PanelChange::content)) {
         refreshShape();
         update(drawnBefore.united(drawnBounds()));

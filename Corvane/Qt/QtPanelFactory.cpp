@@ -1,16 +1,19 @@
 #include "Corvane/Qt/QtPanelFactory.hpp"
 
 #include "CVNKit/Actions/Windows/SnapEngine.hpp"
+#include "Corvane/App/AppState.hpp"
 #include "Corvane/App/Panels/DrawingTrail.hpp"
+#include "Corvane/App/Panels/FloatingWidget.hpp"
 #include "Corvane/App/Panels/HudNotice.hpp"
 #include "Corvane/App/Panels/PanelStack.hpp"
-#include "Corvane/App/Panels/FloatingWidget.hpp"
 #include "Corvane/App/Panels/QuickPalette.hpp"
 #include "Corvane/App/Panels/RadialMenu.hpp"
 #include "Corvane/App/Panels/SnapPreview.hpp"
+#include "Corvane/App/Panels/TopEdgeDrawer.hpp"
+#include "Corvane/Panels/DrawerView.hpp"
 #include "Corvane/Panels/DrawingTrailView.hpp"
-#include "Corvane/Panels/HudPillView.hpp"
 #include "Corvane/Panels/FloatingWidgetView.hpp"
+#include "Corvane/Panels/HudPillView.hpp"
 #include "Corvane/Panels/QuickPaletteView.hpp"
 #include "Corvane/Panels/RadialMenuView.hpp"
 #include "Corvane/Panels/SnapPreviewOverlayView.hpp"
@@ -117,6 +120,29 @@ private:
     FloatingWidgetView view_;
 };
 
+// The drawer's twin samples the host's counters and speaks the state's language.
+class Drawer final : public NotchDrawerController {
+public:
+    Drawer(Executor& executor, QtPanelFactory& factory, const std::shared_ptr<AppState>& state)
+        : twin_(executor, factory.screens(), state, state->ports().hostStatistics, state->language()),
+          view_(twin_, factory.windowSystem(), factory.stack()) {}
+    void handleCursorMoved(Point point) override { twin_.handleCursorMoved(point); }
+    void handleLeftMouseDragged(Point point, bool movingWindow) override {
+        twin_.handleLeftMouseDragged(point, movingWindow);
+    }
+    void toggleOnMainScreen() override { twin_.toggleOnMainScreen(); }
+    void hide() override { twin_.hide(); }
+    bool isEnabled() const override { return twin_.isEnabled(); }
+    void setEnabled(bool enabled) override { twin_.setEnabled(enabled); }
+    std::int64_t hoverDelayMs() const override { return twin_.hoverDelayMs(); }
+    void setHoverDelayMs(std::int64_t milliseconds) override { twin_.setHoverDelayMs(milliseconds); }
+    bool isDrawerOpen() const override { return twin_.isDrawerOpen(); }
+
+private:
+    TopEdgeDrawer twin_;
+    DrawerView view_;
+};
+
 }  // namespace
 
 QtPanelFactory::QtPanelFactory(Executor& mainExecutor, Displays& displays, const Environment& environment)
@@ -153,6 +179,12 @@ std::unique_ptr<RadialMenuController> QtPanelFactory::makeRadialMenu(std::weak_p
 
 std::unique_ptr<FloatingWidgetController> QtPanelFactory::makeFloatingWidget(std::weak_ptr<AppState> appState) {
     return std::make_unique<StatsWidget>(mainExecutor_, *this, std::move(appState));
+}
+
+std::unique_ptr<NotchDrawerController> QtPanelFactory::makeNotchDrawer(std::weak_ptr<AppState> appState) {
+    std::shared_ptr<AppState> state = appState.lock();
+    if (!state) return QuietPanelFactory::makeNotchDrawer(appState);
+    return std::make_unique<Drawer>(mainExecutor_, *this, state);
 }
 
 ScreenProvider& QtPanelFactory::screens() const {

@@ -13,6 +13,36 @@ namespace cvn {
 QtScreenProvider::QtScreenProvider(Displays& displays, ActiveWindowCentre activeWindowCentre)
     : displays_(displays), activeWindowCentre_(std::move(activeWindowCentre)) {}
 
+QtScreenProvider::~QtScreenProvider() = default;
+
+ScopedObserver QtScreenProvider::observeScreens(std::function<void()> observer) const {
+    if (!signals_) followScreens();
+    return screenObservers_.addScoped(std::move(observer));
+}
+
+void QtScreenProvider::followScreens() const {
+    signals_ = std::make_unique<QObject>();
+    auto* app = qGuiApp;
+    if (!app) return;
+    QObject::connect(app, &QGuiApplication::screenAdded, signals_.get(), [this](QScreen* screen) {
+        follow(screen);
+        screensChanged();
+    });
+    QObject::connect(app, &QGuiApplication::screenRemoved, signals_.get(), [this](QScreen*) { screensChanged(); });
+    QObject::connect(app, &QGuiApplication::primaryScreenChanged, signals_.get(),
+                     [this](QScreen*) { screensChanged(); });
+    for (QScreen* screen : QGuiApplication::screens()) follow(screen);
+}
+
+void QtScreenProvider::follow(QScreen* screen) const {
+    QObject::connect(screen, &QScreen::geometryChanged, signals_.get(), [this](const QRect&) { screensChanged(); });
+}
+
+void QtScreenProvider::screensChanged() const {
+    current_.reset();
+    screenObservers_.notify();
+}
+
 Point QtScreenProvider::Arrangement::toWindowSystem(Point desktop) const {
     return PanelPlacement::flip(Point{desktop.x - origin.x, desktop.y - origin.y}, primaryHeight);
 }

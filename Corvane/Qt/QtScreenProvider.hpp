@@ -4,13 +4,17 @@
 // holding the active window's centre, else the primary. Qt's global coordinates are the desktop's (the root
 // window's on X11): the primary screen is the one the Displays port says begins where its own coordinates do, and
 // every conversion goes through that offset here. The arrangement is read once per turn of the event loop, so a
-// panel's placement, which asks several times, costs one reading of the port.
+// panel's placement, which asks several times, costs one reading of the port. Screens coming, going, changing
+// their geometry or the primary are told through Qt's screen signals.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "Corvane/App/Panels/ScreenProvider.hpp"
+
+class QObject;
+class QScreen;
 
 namespace cvn {
 
@@ -23,12 +27,14 @@ public:
 
     // The port must outlive the provider.
     explicit QtScreenProvider(Displays& displays, ActiveWindowCentre activeWindowCentre = {});
+    ~QtScreenProvider() override;
 
     // The primary first.
     std::vector<PanelScreen> screens() const override;
     Point pointerLocation() const override;
     std::optional<PanelScreen> mainScreen() const override;
     Point primaryDesktopOrigin() const override;
+    ScopedObserver observeScreens(std::function<void()> observer) const override;
 
 private:
     struct Arrangement {
@@ -41,8 +47,15 @@ private:
     const Arrangement& arrange() const;
     Arrangement read() const;
 
+    void followScreens() const;
+    void follow(QScreen* screen) const;
+    void screensChanged() const;
+
     Displays& displays_;
     ActiveWindowCentre activeWindowCentre_;
+    mutable ObserverList<> screenObservers_;
+    // The signals' receiver, made at the first observer.
+    mutable std::unique_ptr<QObject> signals_;
     mutable std::optional<Arrangement> current_;
     // Held by the job that forgets the reading, which does nothing once the provider has gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

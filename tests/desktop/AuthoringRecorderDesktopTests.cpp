@@ -5,47 +5,26 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
-#include <QApplication>
 #include <QTest>
 #include <QVBoxLayout>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "CVNKit/Configuration/Localization.hpp"
-#include "CVNKit/Configuration/PresetStore.hpp"
-#include "CVNKit/Foundation/Environment.hpp"
-#include "CVNKit/Input/CGEventTapManager.hpp"
-#include "Corvane/App/AppState.hpp"
+#include "AuthoringDesktopSupport.hpp"
 #include "Corvane/App/Authoring/EditedRule.hpp"
 #include "Corvane/App/Authoring/TriggerMenuCatalog.hpp"
 #include "Corvane/App/Authoring/TriggerPickerModel.hpp"
-#include "Corvane/App/QuietPanels.hpp"
 #include "Corvane/Authoring/ShortcutRecorderView.hpp"
 #include "Corvane/Authoring/TriggerPickerSection.hpp"
-#include "Corvane/Qt/OwnWindowInput.hpp"
-#include "Corvane/Qt/QtMainExecutor.hpp"
-#include "Corvane/QtTestSupport.hpp"
-#include "Platform/Linux/Common/LinuxPorts.hpp"
-#include "support/ChildProcess.hpp"
-#include "support/TestSupport.hpp"
 
 namespace cvn {
 namespace {
 
 using namespace std::chrono_literals;
+using test::contents;
 using test::processEventsUntil;
 using test::runProgram;
 
 constexpr std::uint16_t kKeyK = 40, kSpace = 49, kSemicolon = 41;
 constexpr std::uint8_t kSemicolonXKeycode = 47;  // "ş" on a Turkish keyboard
-
-std::string contents(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // One key pressed and released through XTest by a client of the test's own, as a keyboard would.
 bool pressKeycode(std::uint8_t keycode) {
@@ -63,39 +42,16 @@ bool pressKeycode(std::uint8_t keycode) {
     return true;
 }
 
-class AuthoringRecorder : public ::testing::Test {
+class AuthoringRecorder : public test::LinuxAuthoringTest {
 protected:
-    void SetUp() override {
-        auto display = Environment::process().get("DISPLAY");
-        ASSERT_TRUE(display) << "run inside tests/desktop/x-session";
-        env.set("DISPLAY", *display);
-        env.set("HOME", (folder / "home").string());
-        env.set("XDG_DATA_HOME", (folder / "data").string());
-        env.set("SHELL", "/bin/sh");
-        env.set("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/corvane/system_bus_socket");
-        ports = std::make_unique<linux_backend::LinuxPorts>(executor, env);
-        ASSERT_EQ(ports->inputBackend(), linux_backend::kX11BackendName) << ports->inputBackendReason();
-        store = std::make_unique<PresetStore>(executor, ports->ports().credentialStore, env,
-                                              PresetStoreOptions{folder / "config", true, &language});
-    }
     void TearDown() override {
         window.reset();
         picker.reset();
-        ownInput.reset();
-        state.reset();
-        runProgram({"setxkbmap", "us"});
+        test::LinuxAuthoringTest::TearDown();
     }
 
     void start(std::vector<TriggerRule> rules) {
-        store->modify([&](CVNConfiguration& c) { c.rules = std::move(rules); });
-        AppStateOptions options;
-        options.dataFolder = folder / "data" / "Corvane";
-        options.cloudFolder = folder / "cloud";
-        state = AppState::create(*store, ports->ports(), executor, panels, language, std::move(options), env);
-        ownInput = OwnWindowInput::install(app, state);
-        state->startServices();
-        ASSERT_TRUE(processEventsUntil([&] { return state->isEventTapRunning(); })) << "the X11 tap starts";
-
+        startState(std::move(rules));
         picker = std::make_unique<TriggerPickerModel>(*state, TriggerBinding::ofRule(*state, edited), nullptr);
         window = std::make_unique<QWidget>();
         window->setWindowTitle("Recorder test");
@@ -105,16 +61,6 @@ protected:
         window->resize(640, 120);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    static TriggerRule rule(Uuid id, std::string name, TriggerKind trigger, bool enabled) {
-        TriggerRule made;
-        made.id = id;
-        made.name = std::move(name);
-        made.isEnabled = enabled;
-        made.trigger = std::move(trigger);
-        made.context = AppContext::global();
-        made.showHUDFeedback = false;
-        return made;
     }
     // The edited rule is switched off, so the chords recorded into it fire nothing of their own.
     TriggerRule editedRule() {
@@ -129,33 +75,12 @@ protected:
         return shortcut ? shortcut->shortcut : KeyboardShortcutSpec{};
     }
     ShortcutRecorderView& recorder() { return *section->recorder(); }
-    // A click on the recorder's middle, through the X server.
     void clickRecorder() {
-        const QPoint middle = recorder().mapTo(window.get(), recorder().rect().center());
-        ASSERT_EQ(runProgram({"xdotool", "mousemove", "--window", std::to_string(window->winId()),
-                              std::to_string(middle.x()), std::to_string(middle.y()), "click", "1"}),
-                  0);
+        click(recorder());
         ASSERT_TRUE(processEventsUntil([&] { return recorder().model().isRecording(); })) << "the click listens";
     }
-    bool tapHoldsTheKeyboard() const {
-        auto interest = state->eventTapManager().currentInterest();
-        return std::find(interest.begin(), interest.end(), InterestItem::wholeKeyboard()) != interest.end();
-    }
-    // Lets the loop run for a while: for what must not happen.
-    void idle(std::chrono::milliseconds span) {
-        processEventsUntil([] { return false; }, span);
-    }
+    bool tapHoldsTheKeyboard() const { return tapHolds(InterestItem::wholeKeyboard()); }
 
-    QApplication& app = test::qtApp();
-    QtMainExecutor executor;
-    test::TemporaryFolder folder;
-    MapEnvironment env;
-    LanguageManager language{AppLanguage::en};
-    QuietPanelFactory panels;
-    std::unique_ptr<linux_backend::LinuxPorts> ports;
-    std::unique_ptr<PresetStore> store;
-    std::shared_ptr<AppState> state;
-    std::unique_ptr<QObject> ownInput;
     std::unique_ptr<TriggerPickerModel> picker;
     std::unique_ptr<QWidget> window;
     TriggerPickerSection* section = nullptr;

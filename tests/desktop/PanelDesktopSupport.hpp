@@ -30,8 +30,8 @@
 #include "Corvane/QtTestSupport.hpp"
 #include "Platform/Linux/Common/LinuxPorts.hpp"
 #include "Platform/Linux/X11/X11Accessibility.hpp"
-#include "Platform/Linux/X11/X11ScreenImage.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
+#include "RootImage.hpp"
 #include "XSessionSupport.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/TestSupport.hpp"
@@ -74,12 +74,8 @@ inline std::optional<QRect> frameOf(linux_backend::XcbConnection& x, linux_backe
 
 // A grab of the root around the area, 40 wider on every side.
 inline std::string saveRootCrop(linux_backend::XcbConnection& x, const QRect& area, const std::string& name) {
-    auto captured = linux_backend::captureRootImage(x);
-    if (!captured) return {};
-    QImage image(captured->width, captured->height, QImage::Format_RGB32);
-    for (int y = 0; y < captured->height; ++y)
-        std::copy_n(captured->pixels.data() + static_cast<std::size_t>(y) * captured->width, captured->width,
-                    reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
+    const QImage image = rootImage(x);
+    if (image.isNull()) return {};
     const QString folder = QString::fromUtf8(CVN_ARTEFACT_DIR) + "/panels";
     QDir().mkpath(folder);
     const QString path = folder + "/" + QString::fromStdString(name) + ".png";

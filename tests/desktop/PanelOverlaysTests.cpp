@@ -30,6 +30,7 @@
 #include "Platform/Linux/X11/X11Displays.hpp"
 #include "Platform/Linux/X11/X11ScreenImage.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
+#include "RootImage.hpp"
 #include "XSessionSupport.hpp"
 
 namespace cvn {
@@ -117,13 +118,7 @@ std::vector<XWindow> stacking() {
 }
 
 QImage rootImage() {
-    auto captured = linux_backend::captureRootImage(*session->x);
-    if (!captured) return {};
-    QImage image(captured->width, captured->height, QImage::Format_RGB32);
-    for (int y = 0; y < captured->height; ++y)
-        std::copy_n(captured->pixels.data() + static_cast<std::size_t>(y) * captured->width, captured->width,
-                    reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
-    return image;
+    return test::rootImage(*session->x);
 }
 
 std::string saveRoot(const QImage& image, const std::string& name) {

@@ -46,6 +46,10 @@ std::optional<SnapPreviewTarget> SnapEngine::currentPreviewTarget() const {
     return state_.withLock([](const State& s) { return s.currentPreviewTarget; });
 }
 
+bool SnapEngine::isMovingWindow() const {
+    return state_.withLock([](const State& s) { return s.draggedWindowMoved; });
+}
+
 std::optional<ModifierDragSession> SnapEngine::activeModifierSession() const {
     return modifierDrags_.activeModifierSession();
 }

@@ -67,6 +67,8 @@ public:
 
     // What the drag is over now, when it is dragging a window.
     std::optional<SnapPreviewTarget> currentPreviewTarget() const;
+    // The drag in progress moves the window it captured (seen once the pointer reached a zone); false between drags.
+    bool isMovingWindow() const;
     std::optional<ModifierDragSession> activeModifierSession() const;
 
 private:

@@ -1,9 +1,8 @@
 #include "Corvane/App/Authoring/TriggerPickerModel.hpp"
 
-#include <algorithm>
-
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "Corvane/App/AppState.hpp"
+#include "Corvane/App/Authoring/RuleEdits.hpp"
 
 namespace cvn {
 namespace {
@@ -17,24 +16,14 @@ TriggerPickerModel::Detail detailOf(const TriggerKind& trigger) {
 }  // namespace
 
 TriggerBinding TriggerBinding::ofRule(AppState& state, Uuid ruleID) {
-    PresetStore& store = state.store();
-    auto find = [ruleID](auto& rules) {
-        return std::find_if(rules.begin(), rules.end(), [&](const TriggerRule& rule) { return rule.id == ruleID; });
-    };
+    // Both ends find the rule by id when they run; the store tells its observers only when the document changed.
+    RuleEdits edits(state.store(), ruleID);
     TriggerBinding binding;
-    binding.get = [&store, find] {
-        const auto& rules = store.configuration().rules;
-        auto found = find(rules);
-        return found == rules.end() ? TriggerKind() : found->trigger;
+    binding.get = [edits] {
+        const TriggerRule* rule = edits.rule();
+        return rule ? rule->trigger : TriggerKind();
     };
-    // The store tells its observers only when the document changed.
-    binding.set = [&store, find](TriggerKind trigger) {
-        CVNConfiguration changed = store.configuration();
-        auto found = find(changed.rules);
-        if (found == changed.rules.end()) return;
-        found->trigger = std::move(trigger);
-        store.setConfiguration(std::move(changed));
-    };
+    binding.set = [edits](TriggerKind trigger) mutable { edits.setTrigger(std::move(trigger)); };
     return binding;
 }
 

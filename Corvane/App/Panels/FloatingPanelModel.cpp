@@ -86,6 +86,16 @@ void FloatingPanelModel::orderOut() {
     notify(PanelChange::visibility);
 }
 
+void FloatingPanelModel::fadeInAt(const Rect& frame, Duration duration) {
+    batch([&] {
+        contentChanged();
+        setFrame(frame);
+        setAlpha(0);
+        orderFront();
+    });
+    animateAlpha(1, duration, PanelCurve::linear);
+}
+
 void FloatingPanelModel::contentChanged() {
     CVN_ASSERT_CURRENT(executor_);
     contentFrame_.cancel();

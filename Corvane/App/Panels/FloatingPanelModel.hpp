@@ -77,6 +77,8 @@ public:
     void animateAlpha(double to, Duration duration, PanelCurve curve, std::function<void()> completion = {});
     void orderFront();
     void orderOut();
+    // Comes out at the frame with new content, fading in from clear over the duration.
+    void fadeInAt(const Rect& frame, Duration duration);
 
     // The content changed and is drawn at once.
     void contentChanged();

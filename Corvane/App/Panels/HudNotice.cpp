@@ -20,13 +20,7 @@ void HudNotice::show(const std::string& title, const std::optional<std::string>&
                                                         [this] { return screens_.mainScreen(); }, kFallbackScreen);
     const Size measured = measure_ ? measure_(content_, reference.width()) : Size{};
     const Rect frame = PanelPlacement::noticeFrame(reference, PanelPlacement::capToScreen(measured, reference));
-    panel_.batch([&] {
-        panel_.contentChanged();
-        panel_.setFrame(screens_.toDesktop(frame));
-        panel_.setAlpha(0);
-        panel_.orderFront();
-    });
-    panel_.animateAlpha(1, kFadeIn, PanelCurve::linear);
+    panel_.fadeInAt(screens_.toDesktop(frame), kFadeIn);
 
     dismissTask_ = executor_.postAfter(kHold, ClockKind::continuous,
                                        [weak = std::weak_ptr<HudNotice*>(self_), token] {

@@ -28,14 +28,8 @@ void RadialMenu::showAtCursor() {
     hover_.clear();
     // Not fitted to any screen: near an edge part of the ring lies off screen.
     const Rect frame = screens_.toDesktop(RadialGeometry::frameAt(screens_.pointerLocation()));
-    panel_.batch([&] {
-        panel_.setFrame(frame);
-        panel_.setAlpha(0);
-        panel_.contentChanged();
-        panel_.orderFront();
-    });
+    panel_.fadeInAt(frame, kFadeIn);
     installDismissMonitors();
-    panel_.animateAlpha(1, kFadeIn, PanelCurve::linear);
     observers_.notify(RadialChange::shown);
 }
 

@@ -8,6 +8,10 @@ double ScreenProvider::primaryScreenHeight() const {
     return PanelPlacement::primaryScreenHeight(screens());
 }
 
+ScopedObserver ScreenProvider::observeScreens(std::function<void()>) const {
+    return {};
+}
+
 Rect ScreenProvider::toDesktop(const Rect& windowSystem) const {
     const Rect event = PanelPlacement::flip(windowSystem, primaryScreenHeight());
     const Point origin = primaryDesktopOrigin();

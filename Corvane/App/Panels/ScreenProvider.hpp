@@ -9,10 +9,12 @@
 // y' = H − y − h (H the primary screen's height), and event space into desktop space by the primary's offset.
 //
 // Threads: the main executor.
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "CVNKit/Foundation/Geometry.hpp"
+#include "CVNKit/Foundation/Observers.hpp"
 
 namespace cvn {
 
@@ -35,6 +37,10 @@ public:
     virtual std::optional<PanelScreen> mainScreen() const = 0;
     // The primary screen's top left in desktop space.
     virtual Point primaryDesktopOrigin() const = 0;
+    // Told, on the main executor, when a screen comes or goes, another becomes the primary or a frame changes (not
+    // a usable frame): what a panel that keeps the frames between calls listens to. A provider whose screens never
+    // change tells nothing.
+    [[nodiscard]] virtual ScopedObserver observeScreens(std::function<void()> observer) const;
 
     // The primary screen's height (900 without screens).
     double primaryScreenHeight() const;

@@ -36,13 +36,7 @@ void SnapPreview::showPreview(const Rect& rect, const std::string& title) {
         return;
     }
     fadingOut_ = false;
-    panel_.batch([&] {
-        panel_.contentChanged();
-        panel_.setFrame(frame);
-        panel_.setAlpha(0);
-        panel_.orderFront();
-    });
-    panel_.animateAlpha(1, kFade, PanelCurve::linear);
+    panel_.fadeInAt(frame, kFade);
 }
 
 void SnapPreview::hidePreview() {

@@ -31,7 +31,7 @@ const std::vector<FamilyCount> kFamilies = {
     {"viz", 5},        {"snap", 23},     {"clipboard", 16}, {"floating", 13}, {"auto", 5},
     {"presets", 6},    {"editor", 15},   {"palette", 5},   {"settings", 5},  {"hud", 1},
     {"diag", 14},      {"desc", 44},     {"menu", 13},     {"v2", 61},       {"v3", 31},
-    {"window", 2},     {"notice", 5},    {"radial", 2},    {"widget", 6},
+    {"window", 2},     {"notice", 5},    {"drawer", 17},   {"radial", 2},    {"widget", 6},
 };
 
 std::string prefixOf(std::string_view key) { return std::string(key.substr(0, key.find('.'))); }
@@ -41,7 +41,7 @@ TEST(StringTables, BothTablesHoldTheSameKeysInTheSameOrder) {
     auto turkish = L10n::turkishTable();
     ASSERT_EQ(english.size(), L10n::entryCount);
     ASSERT_EQ(turkish.size(), L10n::entryCount);
-    ASSERT_EQ(L10n::entryCount, 329u);
+    ASSERT_EQ(L10n::entryCount, 346u);
     for (std::size_t i = 0; i < english.size(); ++i) {
         EXPECT_EQ(english[i].key, turkish[i].key) << "row " << i;
     }

@@ -142,7 +142,10 @@ public:
         if (radialMaker) return radialMaker(std::move(state));
         return own(radial);
     }
-    std::unique_ptr<NotchDrawerController> makeNotchDrawer(std::weak_ptr<AppState>) override { return own(notch); }
+    std::unique_ptr<NotchDrawerController> makeNotchDrawer(std::weak_ptr<AppState> appState) override {
+        if (makeDrawer) return makeDrawer(std::move(appState));
+        return own(notch);
+    }
     std::unique_ptr<FloatingWidgetController> makeFloatingWidget(std::weak_ptr<AppState> state) override {
         if (widgetMaker) return widgetMaker(std::move(state));
         return own(floatingWidget);
@@ -162,6 +165,8 @@ public:
     // The same for the radial menu and the statistics widget.
     std::function<std::unique_ptr<RadialMenuController>(std::weak_ptr<AppState>)> radialMaker;
     std::function<std::unique_ptr<FloatingWidgetController>(std::weak_ptr<AppState>)> widgetMaker;
+    // A drawer of the test's own instead of the recording one (which then stays null).
+    std::function<std::unique_ptr<NotchDrawerController>(std::weak_ptr<AppState>)> makeDrawer;
 
     RecordingHUD* hud = nullptr;
     RecordingSnapOverlay* snapOverlay = nullptr;

@@ -3,8 +3,12 @@
 // edit, a page-like host in either scheme, key presses as the X server would deliver them, and the pictures.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
 #include <QPalette>
+#include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string>
 
 #include "CVNKit/Configuration/PresetStore.hpp"
@@ -60,9 +64,10 @@ struct AuthoringTest : ShellTest {
     Uuid ruleID = Uuid::random();
     std::unique_ptr<QObject> ownInput;
 
-    void withTrigger(TriggerKind trigger) {
+    void withTrigger(TriggerKind trigger) { withRules({editedRule(ruleID, std::move(trigger))}); }
+    void withRules(std::vector<TriggerRule> rules) {
         makeStore();
-        edit([&](CVNConfiguration& c) { c.rules = {editedRule(ruleID, std::move(trigger))}; });
+        edit([&](CVNConfiguration& c) { c.rules = std::move(rules); });
         makeState();
         ownInput = OwnWindowInput::install(app, state);
     }
@@ -75,6 +80,33 @@ struct AuthoringTest : ShellTest {
         ShellTest::TearDown();
     }
 };
+
+// The page with the button's menu open below it and the submenu of one of its entries beside it, as one picture.
+inline QImage openMenuPicture(QPushButton& button, QWidget& host, QAction* opened) {
+    const QImage page = picture(host);
+    QMenu* menu = button.menu();
+    const QPoint below = button.mapTo(&host, QPoint(0, button.height()));
+    menu->popup(button.mapToGlobal(QPoint(0, button.height())));
+    menu->setActiveAction(opened);
+    const QImage menuImage = menu->grab().toImage();
+    const QRect openedRect = menu->actionGeometry(opened);
+    QMenu* submenu = opened->menu();
+    submenu->popup(menu->mapToGlobal(openedRect.topRight()));
+    const QImage submenuImage = submenu->grab().toImage();
+    const int width = std::max(page.width(), below.x() + menuImage.width() + submenuImage.width()) + 8;
+    const int height =
+        std::max(below.y() + menuImage.height(), below.y() + openedRect.top() + submenuImage.height()) + 8;
+    QImage composed(width, height, QImage::Format_ARGB32);
+    composed.fill(host.palette().color(QPalette::Window));
+    QPainter p(&composed);
+    p.drawImage(0, 0, page);
+    p.drawImage(below, menuImage);
+    p.drawImage(below + QPoint(menuImage.width(), openedRect.top()), submenuImage);
+    p.end();
+    submenu->hide();
+    menu->hide();
+    return composed;
+}
 
 inline const char* schemeName(ColorScheme scheme) {
     return scheme == ColorScheme::dark ? "dark" : "light";

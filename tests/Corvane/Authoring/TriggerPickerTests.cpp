@@ -199,34 +199,6 @@ TEST_F(TriggerPicker, EveryInputControlHasAnAccessibleName) {
     }
 }
 
-// The picker with its menu open, and the submenu of one entry beside it, as one picture.
-QImage openMenuPicture(TriggerPickerSection& picker, QWidget& host, const QString& entry) {
-    const QImage page = test::picture(host);
-    QMenu* menu = picker.menu();
-    const QPoint below = picker.menuButton()->mapTo(&host, QPoint(0, picker.menuButton()->height()));
-    menu->popup(picker.menuButton()->mapToGlobal(QPoint(0, picker.menuButton()->height())));
-    QAction* opened = TriggerPicker::find(menu, entry);
-    menu->setActiveAction(opened);
-    const QImage menuImage = menu->grab().toImage();
-    const QRect openedRect = menu->actionGeometry(opened);
-    QMenu* submenu = opened->menu();
-    submenu->popup(menu->mapToGlobal(openedRect.topRight()));
-    const QImage submenuImage = submenu->grab().toImage();
-    const int width = std::max(page.width(), below.x() + menuImage.width() + submenuImage.width()) + 8;
-    const int height =
-        std::max(below.y() + menuImage.height(), below.y() + openedRect.top() + submenuImage.height()) + 8;
-    QImage composed(width, height, QImage::Format_ARGB32);
-    composed.fill(host.palette().color(QPalette::Window));
-    QPainter p(&composed);
-    p.drawImage(0, 0, page);
-    p.drawImage(below, menuImage);
-    p.drawImage(below + QPoint(menuImage.width(), openedRect.top()), submenuImage);
-    p.end();
-    submenu->hide();
-    menu->hide();
-    return composed;
-}
-
 TEST_F(TriggerPicker, PicturesOfTheOpenMenuInBothLanguagesAndSchemes) {
     auto model = open(TriggerKind::keyboardShortcut(kControlOptionF));
     for (AppLanguage language : {AppLanguage::en, AppLanguage::tr}) {
@@ -238,7 +210,8 @@ TEST_F(TriggerPicker, PicturesOfTheOpenMenuInBothLanguagesAndSchemes) {
             host.show();
             const std::string suffix = std::string(test::languageName(language)) + "-" + test::schemeName(scheme);
             test::saveArtefact(host, "authoring", "picker-shortcut-" + suffix);
-            const QImage open = openMenuPicture(*picker, host, "Mouse Button");
+            const QImage open =
+                test::openMenuPicture(*picker->menuButton(), host, TriggerPicker::find(picker->menu(), "Mouse Button"));
             const std::string path = std::string(CVN_ARTEFACT_DIR) + "/authoring/picker-menu-" + suffix + ".png";
             EXPECT_TRUE(open.save(QString::fromStdString(path)));
         }

@@ -26,6 +26,18 @@ TEST_F(SegmentedControlTest, EachSegmentIsAButtonNamedByItsText) {
     EXPECT_EQ(control.segment(3), nullptr);
 }
 
+TEST_F(SegmentedControlTest, NewTextsRenameTheSegmentsAndWidenThemToFit) {
+    SegmentedControl control({"Global", "Specific"});
+    control.resize(control.sizeHint());
+    control.show();
+    control.setSegmentTexts({"Genel (Tüm Uygulamalar)", "Yalnızca Belirli Uygulamalar"});
+    EXPECT_EQ(control.segment(0)->text(), "Genel (Tüm Uygulamalar)");
+    EXPECT_EQ(control.segment(1)->accessibleName(), "Yalnızca Belirli Uygulamalar");
+    control.resize(control.sizeHint());
+    for (int i = 0; i < control.count(); ++i)
+        EXPECT_GE(control.segment(i)->width(), control.segment(i)->sizeHint().width()) << i;
+}
+
 TEST_F(SegmentedControlTest, TheOwnersValueShowsWithoutASignalAndTheUsersChoiceSignals) {
     SegmentedControl control({"A", "B", "C"});
     QSignalSpy chosen(&control, &SegmentedControl::segmentChosen);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,7 +17,7 @@
 
 namespace cvn::test {
 
-class FakeScreens final : public ScreenProvider {
+class FakeScreens : public ScreenProvider {
 public:
     std::vector<PanelScreen> list;
     Point pointer;
@@ -31,6 +32,12 @@ public:
         return main;
     }
     Point primaryDesktopOrigin() const override { return origin; }
+    ScopedObserver observeScreens(std::function<void()> observer) const override {
+        return observers->addScoped(std::move(observer));
+    }
+    // The test changed `list`: whoever keeps the frames reads them again.
+    void changed() { observers->notify(); }
+    std::shared_ptr<ObserverList<>> observers = std::make_shared<ObserverList<>>();
 };
 
 // A: 1440 × 900 at the desktop's origin, the primary. B: 1920 × 1080 to its right at (1440, 0), which in
