@@ -55,11 +55,6 @@ constexpr double kCloseSymbolPoints = 12, kButtonSymbolPoints = 11;
 constexpr const char* kButtonSymbols[] = {"speaker.wave.1.fill", "speaker.wave.3.fill", "playpause.fill",
                                           "circle.grid.cross"};
 
-QColor cardFill(const FloatingPanel::Look& look) {
-    if (!look.translucent) return CVNTheme::surfaceBackground(look.scheme);
-    return withOpacity(look.scheme == ColorScheme::dark ? QColor(0x1C, 0x1F, 0x26) : QColor(Qt::white), 0.86);
-}
-
 QToolButton* plainButton(QWidget* parent, const char* name) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
@@ -241,26 +236,7 @@ void FloatingWidgetView::moveEvent(QMoveEvent* event) {
 }
 
 void FloatingWidgetView::paintPanel(QPainter& painter, const Look& look) const {
-    const QRectF area = QRectF(rect());
-    if (area.isEmpty()) return;
-    const QRectF card = look.translucent ? area.adjusted(0.5, 0.5, -0.5, -0.5) : area;
-    const QPainterPath outline = continuousRoundedRect(card, kRadius);
-    const QColor fill = cardFill(look);
-    painter.fillPath(outline, fill);
-    QLinearGradient gradient = CVNTheme::brandGradient(card);
-    QGradientStops stops = gradient.stops();
-    for (QGradientStop& stop : stops) {
-        const QColor c = stop.second;
-        auto mix = [&](int f, int t) { return static_cast<int>(f + (t - f) * kStrokeOpacity + 0.5); };
-        stop.second = look.translucent ? withOpacity(c, kStrokeOpacity)
-                                       : QColor(mix(fill.red(), c.red()), mix(fill.green(), c.green()),
-                                                mix(fill.blue(), c.blue()));
-    }
-    gradient.setStops(stops);
-    painter.setPen(QPen(QBrush(gradient), kStroke));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(look.translucent ? outline
-                                      : continuousRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), kRadius));
+    paintPanelCard(painter, QRectF(rect()), look, kRadius, kStroke, kStrokeOpacity);
 }
 
 }  // namespace cvn

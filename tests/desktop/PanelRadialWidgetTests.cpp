@@ -42,18 +42,19 @@ View& find() {
 RadialMenuView& radial() { return find<RadialMenuView>(); }
 FloatingWidgetView& widget() { return find<FloatingWidgetView>(); }
 
-// A plain window of its own connection that counts the left presses it receives.
+// A plain window of its own connection that counts the presses it receives. The window manager leaves it alone
+// (override-redirect), so no click-to-focus grab of its stands between the press and the window.
 class PressCounter {
 public:
     explicit PressCounter(QRect area) {
         connection_ = xcb_connect(nullptr, nullptr);
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
         window_ = xcb_generate_id(connection_);
-        const std::uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_BUTTON_PRESS};
+        const std::uint32_t values[] = {screen->white_pixel, 1, XCB_EVENT_MASK_BUTTON_PRESS};
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root,
                           static_cast<std::int16_t>(area.x()), static_cast<std::int16_t>(area.y()),
                           static_cast<std::uint16_t>(area.width()), static_cast<std::uint16_t>(area.height()), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
                           values);
         const char title[] = "press counter";
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
@@ -162,22 +163,16 @@ TEST_F(PanelRadialWidget, TheChordOpensItAboveOnEveryDesktopAndTheTestWindowStay
 
 TEST_F(PanelRadialWidget, AClickInTheSquaresCornerReachesTheWindowBelowAndTheMenuStays) {
     PressCounter below(QRect(1200, 500, 300, 300));
-    std::optional<Rect> client;
-    // Once the window manager has placed it.
-    ASSERT_TRUE(processEventsUntil([&] {
-        const std::vector<XWindow> managed = session->x->clientList();
-        if (std::find(managed.begin(), managed.end(), below.id()) == managed.end()) return false;
-        client = linux_backend::readClientArea(*session->x, below.id());
-        return client.has_value();
-    }, 5s));
-    const QPoint clientTopLeft(static_cast<int>(client->minX()), static_cast<int>(client->minY()));
-    // The square's top left corner 20 inside the counter's client area.
-    const QPoint centre = clientTopLeft + QPoint(20 + 170, 20 + 170);
+    processEventsUntil([] { return false; }, 200ms);
+    // The square's top left corner 20 inside the counter.
+    const QPoint centre = QPoint(1200, 500) + QPoint(20 + 170, 20 + 170);
     test::requestActivation(*session->x, session->window);
     ASSERT_TRUE(processEventsUntil([&] { return session->activeWindow() == session->window; }));
     openRadialAt(centre);
     const QPoint corner = radial().geometry().topLeft() + QPoint(6, 6);
-    run("xdotool mousemove " + std::to_string(corner.x()) + " " + std::to_string(corner.y()) + " click 1");
+    run("xdotool mousemove " + std::to_string(corner.x()) + " " + std::to_string(corner.y()));
+    processEventsUntil([] { return false; }, 300ms);
+    run("xdotool click 1");
     EXPECT_TRUE(processEventsUntil([&] { return below.presses() == 1; }, 5s)) << "the press went to the window below";
     processEventsUntil([] { return false; }, 300ms);
     EXPECT_TRUE(radial().isVisible()) << "a press inside the square keeps it open";

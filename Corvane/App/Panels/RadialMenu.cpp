@@ -33,26 +33,15 @@ void RadialMenu::showAtCursor() {
     observers_.notify(RadialChange::shown);
 }
 
+// The whole square holds a press, its transparent corners too: only a press outside it closes the menu.
 void RadialMenu::installDismissMonitors() {
     std::shared_ptr<AppState> state = appState_.lock();
-    DismissWatch::Sources sources;
-    sources.presses = state ? &state->pressWatchers() : nullptr;
-    sources.local = local_;
-    sources.holds = [this](Point point) { return holds(point); };
-    watch_.install(std::move(sources), [this](DismissCause cause) { dismissed(cause); });
+    watch_.install(state ? &state->pressWatchers() : nullptr, local_, panel_, screens_,
+                   [this](DismissCause cause) { dismissed(cause); });
 }
 
 void RadialMenu::removeDismissMonitors() {
     watch_.removeAll();
-}
-
-// The whole square holds a press, its transparent corners too: only a press outside it closes the menu.
-bool RadialMenu::holds(Point eventPoint) const {
-    const Point origin = screens_.primaryDesktopOrigin();
-    const Point desktop{eventPoint.x + origin.x, eventPoint.y + origin.y};
-    const Rect frame = panel_.frame();
-    return desktop.x >= frame.minX() && desktop.x < frame.maxX() && desktop.y >= frame.minY() &&
-           desktop.y < frame.maxY();
 }
 
 void RadialMenu::dismissed(DismissCause cause) {

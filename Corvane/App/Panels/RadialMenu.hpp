@@ -86,7 +86,6 @@ private:
     void close();
     void installDismissMonitors();
     void dismissed(DismissCause cause);
-    bool holds(Point eventPoint) const;
     void setHover(bool changed);
 
     std::weak_ptr<AppState> appState_;

@@ -16,18 +16,6 @@ namespace {
 using RadialGeometry::Hit;
 using RadialGeometry::HitKind;
 
-class FakeLocalEvents final : public LocalDismissEvents {
-public:
-    ScopedObserver watchLocal(std::function<void(DismissCause)> handler) override {
-        return handlers_.addScoped(std::move(handler));
-    }
-    void send(DismissCause cause) { handlers_.notify(cause); }
-    std::size_t count() const { return handlers_.size(); }
-
-private:
-    ObserverList<DismissCause> handlers_;
-};
-
 RadialSector radialSector(std::string title, ActionKind action, std::string accent = "#6366F1") {
     return {Uuid::random(), std::move(title), "rectangle.lefthalf.filled", std::move(accent), std::move(action)};
 }
@@ -40,7 +28,7 @@ std::vector<RadialSector> fourSectors() {
 // The pointer at (700, 400) of the desktop: window-system (700, 500) on A, 900 high.
 struct RadialMenuTest : test::AppStateTest {
     test::FakeScreens screens = test::twoScreens();
-    FakeLocalEvents local;
+    test::FakeLocalEvents local;
     RadialMenu* menu = nullptr;
     // What the action executor was handed, and whether the menu was out at that moment.
     std::vector<std::string> actions;  // their summaries
