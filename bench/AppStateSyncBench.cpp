@@ -3,21 +3,14 @@
 // the share that is the tap's rules and interest update, and the whole keystroke (the store's edit, the coalesced
 // job and its sync).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "CVNKit/Configuration/Localization.hpp"
-#include "CVNKit/Configuration/PresetStore.hpp"
-#include "CVNKit/Foundation/Environment.hpp"
-#include "CVNKit/Foundation/ManualExecutor.hpp"
 #include "CVNKit/Input/CGEventTapManager.hpp"
 #include "Corvane/App/AppState.hpp"
-#include "Corvane/App/QuietPanels.hpp"
-#include "Platform/Simulated/SimulatedDesktop.hpp"
+#include "LaunchedState.hpp"
 
 namespace {
 
@@ -44,41 +37,11 @@ std::vector<cvn::TriggerRule> chordRules() {
     return rules;
 }
 
-// The state after launching, with the tap running and the rules synced once; its files in a folder of its own.
-struct Launched {
-    std::filesystem::path folder;
-    cvn::ManualExecutor executor;
-    cvn::sim::SimulatedDesktop desktop{executor};
-    cvn::LanguageManager language{cvn::AppLanguage::en};
-    cvn::MapEnvironment environment;
-    std::unique_ptr<cvn::PresetStore> store;
-    cvn::QuietPanelFactory panels;
-    std::shared_ptr<cvn::AppState> state;
+// The state after launching, with the tap running and the rules synced once.
+struct Launched : bench::LaunchedState {
+    Launched() : LaunchedState("sync", [](cvn::CVNConfiguration& c) { c.rules = chordRules(); }) {}
     int renames = 0;
 
-    Launched() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cvn-sync-bench-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-        environment.set("HOME", (folder / "home").string());
-        environment.set("XDG_DATA_HOME", (folder / "data").string());
-        store = std::make_unique<cvn::PresetStore>(executor, desktop.credentialStore(), environment,
-                                                   cvn::PresetStoreOptions{folder / "config", true, &language});
-        store->modify([](cvn::CVNConfiguration& c) { c.rules = chordRules(); });
-        cvn::AppStateOptions options;
-        options.dataFolder = folder / "data";
-        options.cloudFolder = folder / "cloud";
-        state = cvn::AppState::create(*store, desktop.ports(), executor, panels, language, std::move(options),
-                                      environment, executor.clock());
-        state->startServices();
-        executor.runUntilIdle();
-    }
-    ~Launched() {
-        state.reset();
-        executor.runUntilIdle();
-        store.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
     // One keystroke in the name field of a rule in the middle of the list.
     void rename() {
         const int n = ++renames;

@@ -32,6 +32,7 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"status.paused", "Paused"},
     {"status.permissionsNeeded", "Permissions Needed"},
     {"status.allGranted", "All Permissions Granted"},
+    {"status.hideBanner", "Hide This Notice"},
 
     {"perm.accessibility", "Window Control"},
     {"perm.accessibilityDesc", "Needs XTEST and a window manager in the X session, for window snapping, modifier drag, menu triggers, and synthetic shortcuts."},

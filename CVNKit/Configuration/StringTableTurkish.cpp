@@ -32,6 +32,7 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"status.paused", "Duraklatıldı"},
     {"status.permissionsNeeded", "İzin Gerekli"},
     {"status.allGranted", "Tüm İzinler Tamam"},
+    {"status.hideBanner", "Bu Uyarıyı Gizle"},
 
     {"perm.accessibility", "Pencere Denetimi"},
     {"perm.accessibilityDesc", "Pencere yaslama, değiştirici tuşla sürükleme, menü tetikleyicileri ve sentetik kısayollar için X oturumunda XTEST ve bir pencere yöneticisi gerekir."},

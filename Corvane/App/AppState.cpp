@@ -265,6 +265,7 @@ std::vector<TriggerRule> AppState::effectiveRules(const CVNConfiguration& config
 
 void AppState::syncEngineConfiguration() {
     CVN_ASSERT_CURRENT(mainExecutor_);
+    ++syncCount_;
     // The engines' copy is also what a pending job compares with; held here too, so a sync started from inside
     // this one cannot take it away.
     std::shared_ptr<const CVNConfiguration> synced = std::make_shared<const CVNConfiguration>(store_.configuration());

@@ -226,6 +226,8 @@ public:
     // every change of the store (see followStore); a direct call syncs at once, and a sync already pending then
     // finds nothing to do.
     void syncEngineConfiguration();
+    // How many syncs have run since the state was made, from every cause (a test's measure of them).
+    std::uint64_t syncCount() const { return syncCount_; }
     // The user's rules followed by the added ones, as the tap gets them.
     std::vector<TriggerRule> effectiveRules() const;
     static std::vector<TriggerRule> effectiveRules(const CVNConfiguration& configuration);
@@ -250,6 +252,8 @@ public:
     void handleTapStatusChanged(bool running);
 
     // --- commands ---
+    // One action through the executor, as a panel's button runs it: nothing counted, nothing awaited.
+    void runActionNow(ActionKind action);
     void tileCurrentDisplayNow();
     // The first saved workspace of that name (ignoring case), with its notice; nothing when none has it.
     void restoreWorkspaceNamed(const std::string& name);
@@ -280,8 +284,6 @@ public:
     PressWatchers& pressWatchers() const { return *pressWatchers_; }
 
     // --- panels' actions ---
-    // Runs one action as a step would (a panel's item or button), on the main executor; returns at once.
-    void runActionNow(ActionKind action);
     // A line for the program's log, from a component such as "palette".
     void log(std::string_view component, std::string_view line) const;
 
@@ -422,6 +424,7 @@ private:
     // The name an unreadable configuration waits to be kept under, as last announced.
     std::optional<std::filesystem::path> announcedKeptAs_;
     bool isSyncPending_ = false;
+    std::uint64_t syncCount_ = 0;
     // What the last sync handed to the engines, taken at its start; none before the first.
     std::shared_ptr<const CVNConfiguration> lastSyncedConfiguration_;
     TaskHandle permissionPollTask_;

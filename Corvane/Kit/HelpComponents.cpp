@@ -128,6 +128,8 @@ FeatureToggleRow::FeatureToggleRow(const QString& title, const QString& subtitle
                                     if (isOn_.set) isOn_.set(v);
                                     if (tile_) tile_->update();
                                 }});
+    // The switch has no label of its own: a screen reader says the row's title.
+    toggle_->setAccessibleName(title);
     layout->addWidget(toggle_, 0, Qt::AlignVCenter);
 }
 

@@ -130,6 +130,7 @@ void QuickPaletteView::build() {
     footerRow->setContentsMargins(14, 8, 14, 8);
     hints_ = new KitLabel("", 11, FontWeight::regular, KitLabel::Tone::secondary, footer);
     count_ = new KitLabel("", 11, FontWeight::regular, KitLabel::Tone::secondary, footer);
+    hints_->setObjectName("palette-hints");
     count_->setMonospaced(true);
     count_->setObjectName("palette-count");
     footerRow->addWidget(hints_);
@@ -189,6 +190,9 @@ void QuickPaletteView::refreshTexts() {
     hints_->setAccessibleName(hints_->text());
     count_->setText(qtext(texts.count));
     count_->setAccessibleName(count_->text());
+    // The footer's width follows the language now, not at the next pass of the event loop, so the first paint
+    // after a change of language does not cut the new hint at the old one's width.
+    if (QLayout* footerRow = hints_->parentWidget()->layout()) footerRow->activate();
 }
 
 void QuickPaletteView::refreshColors() {

@@ -1,7 +1,7 @@
 #pragma once
 // What the panels' desktop tests share: the state with every Linux backend (the X11 input tap among them) and the
-// program's panels over a Qt test window of another process, commands run for their output, whether xcompmgr runs, a window's frame as
-// the window manager draws it, root grabs written to artefacts/panels, and where the program snaps a window to
+// program's panels over a Qt test window of another process, whether xcompmgr runs, a window's frame as the window
+// manager draws it, root grabs written to artefacts/panels, and where the program snaps a window to
 // the left half of the monitor at the root's origin.
 #include <gtest/gtest.h>
 
@@ -37,16 +37,6 @@
 #include "support/TestSupport.hpp"
 
 namespace cvn::test {
-
-inline std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
 
 // Whether the session runs xcompmgr (tests/desktop/x-session --compositor).
 inline bool composited() {

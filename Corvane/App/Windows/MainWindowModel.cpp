@@ -4,6 +4,7 @@
 
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
+#include "CVNKit/Platform/Workspace.hpp"
 #include "Corvane/App/AppState.hpp"
 
 namespace cvn {
@@ -14,6 +15,9 @@ MainWindowModel::MainWindowModel(AppState& state, MainWindowActions actions)
         if (field == AppStateField::isEventTapRunning || field == AppStateField::permissionStatus ||
             field == AppStateField::startupNotices)
             observers_.notify();
+        if (field == AppStateField::selectedSection) sectionObservers_.notify();
+        if (field == AppStateField::showOnboardingSheet || field == AppStateField::showMacroRecorderSheet)
+            sheetObservers_.notify();
     });
     // The engine switch and the interface language live in the configuration.
     storeObserver_ = state_.store().addScopedObserver([this] { observers_.notify(); });
@@ -61,8 +65,140 @@ bool MainWindowModel::windowClosing() {
     return true;
 }
 
+// --- the top row ---
+
+std::string MainWindowModel::languageLabel() const {
+    return state_.store().configuration().preferences.language == AppLanguage::tr ? "TR" : "EN";
+}
+
+std::string MainWindowModel::languageButtonName() const {
+    return state_.language().t("settings.language");
+}
+
+void MainWindowModel::toggleLanguage() {
+    state_.store().modify([](CVNConfiguration& c) {
+        c.preferences.language = c.preferences.language == AppLanguage::tr ? AppLanguage::en : AppLanguage::tr;
+    });
+}
+
+std::vector<std::string> MainWindowModel::modeTitles() const {
+    return {state_.language().t("mode.simple"), state_.language().t("mode.pro")};
+}
+
+int MainWindowModel::modeIndex() const {
+    return state_.store().configuration().preferences.uiMode == UIMode::pro ? 1 : 0;
+}
+
+void MainWindowModel::chooseMode(int index) {
+    if (index != 0 && index != 1) return;
+    const UIMode mode = index == 1 ? UIMode::pro : UIMode::simple;
+    if (state_.store().configuration().preferences.uiMode == mode) return;
+    state_.store().modify([mode](CVNConfiguration& c) { c.preferences.uiMode = mode; });
+}
+
+bool MainWindowModel::isEngineEnabled() const {
+    return state_.store().configuration().preferences.isEngineEnabled;
+}
+
+void MainWindowModel::toggleEngine() {
+    state_.store().modify([](CVNConfiguration& c) { c.preferences.isEngineEnabled = !c.preferences.isEngineEnabled; });
+    state_.syncEngineConfiguration();
+}
+
+// --- the page ---
+
+SidebarSection MainWindowModel::selectedSection() const {
+    return state_.selectedSection();
+}
+
+std::string_view MainWindowModel::pageName(SidebarSection section) {
+    switch (section) {
+        case SidebarSection::dashboard: return "DashboardView";
+        case SidebarSection::trackpadMouse: return "TrackpadMouseView";
+        case SidebarSection::keyboard: return "KeyboardRulesView";
+        case SidebarSection::windowSnap: return "WindowSnapView";
+        case SidebarSection::clipboard: return "ClipboardHistoryView";
+        case SidebarSection::floatingMenus: return "FloatingMenusView";
+        case SidebarSection::automations: return "AutomationsView";
+        case SidebarSection::smartPresets: return "SmartPresetsView";
+        case SidebarSection::aiEcosystem: return "AIAndEcosystemView";
+        case SidebarSection::settings: return "SettingsView";
+    }
+    return {};
+}
+
+std::string MainWindowModel::sectionTitle(SidebarSection section) const {
+    return cvn::title(section, state_.language());
+}
+
+// --- the sheets ---
+
+MainWindowModel::Sheet MainWindowModel::raisedSheet() const {
+    if (isSheetRaised(Sheet::onboarding)) return Sheet::onboarding;
+    if (isSheetRaised(Sheet::macroRecorder)) return Sheet::macroRecorder;
+    return Sheet::none;
+}
+
+bool MainWindowModel::isSheetRaised(Sheet sheet) const {
+    switch (sheet) {
+        case Sheet::onboarding: return state_.showOnboardingSheet();
+        case Sheet::macroRecorder: return state_.showMacroRecorderSheet();
+        case Sheet::none: break;
+    }
+    return false;
+}
+
+void MainWindowModel::sheetClosed(Sheet sheet) {
+    if (sheet == Sheet::onboarding) state_.setShowOnboardingSheet(false);
+    if (sheet == Sheet::macroRecorder) state_.setShowMacroRecorderSheet(false);
+}
+
+namespace {
+
+// The string keys of a sheet's title and explanation.
+std::pair<std::string_view, std::string_view> sheetKeys(MainWindowModel::Sheet sheet) {
+    switch (sheet) {
+        case MainWindowModel::Sheet::onboarding: return {"onboarding.title", "onboarding.subtitle"};
+        case MainWindowModel::Sheet::macroRecorder: return {"v2.watchMeTitle", "v2.watchMeSubtitle"};
+        case MainWindowModel::Sheet::none: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string MainWindowModel::sheetTitle(Sheet sheet) const {
+    const std::string_view key = sheetKeys(sheet).first;
+    return key.empty() ? std::string() : state_.language().t(key);
+}
+
+std::string MainWindowModel::sheetSubtitle(Sheet sheet) const {
+    const std::string_view key = sheetKeys(sheet).second;
+    return key.empty() ? std::string() : state_.language().t(key);
+}
+
+std::string MainWindowModel::sheetDoneTitle() const {
+    return state_.language().t("editor.done");
+}
+
+std::optional<bool> MainWindowModel::isDarkAppearance() const {
+    return state_.ports().workspace.isDarkAppearance();
+}
+
+LanguageManager& MainWindowModel::language() const {
+    return state_.language();
+}
+
 ScopedObserver MainWindowModel::observeChanges(std::function<void()> observer) {
     return observers_.addScoped(std::move(observer));
+}
+
+ScopedObserver MainWindowModel::observeSection(std::function<void()> observer) {
+    return sectionObservers_.addScoped(std::move(observer));
+}
+
+ScopedObserver MainWindowModel::observeSheets(std::function<void()> observer) {
+    return sheetObservers_.addScoped(std::move(observer));
 }
 
 }  // namespace cvn

@@ -218,6 +218,15 @@ struct AppStateTest : ::testing::Test {
         return state;
     }
     void edit(const std::function<void(CVNConfiguration&)>& change) { store->modify(change); }
+    // What the desktop grants from now on: window control, and whether the input tap may be made (without window
+    // control, input watching is the tap's own say).
+    void setPermissions(bool accessibility, bool tapPermitted) {
+        auto permissions = desktop.permissions().state();
+        permissions.accessibilityTrusted = accessibility;
+        permissions.listenEventAccess = false;
+        desktop.permissions().set(permissions);
+        desktop.input().setTapPermitted(tapPermitted);
+    }
 };
 
 // The state after the launch sequence, with the window action and the quit counted.

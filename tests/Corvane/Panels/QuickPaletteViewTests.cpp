@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
@@ -324,6 +325,10 @@ TEST_F(QuickPaletteViewTest, Pictures) {
                                                (composited ? "composited" : "plain");
                     const QImage picture = view().grab().toImage();
                     EXPECT_EQ(picture.size(), QSize(640, 420));
+                    // The footer's hint is whole in either language, even at the first paint after a change.
+                    const auto* hints = view().findChild<QLabel*>("palette-hints");
+                    ASSERT_NE(hints, nullptr);
+                    EXPECT_GE(hints->width(), hints->sizeHint().width()) << suffix;
                     test::saveImage(picture, "palette-" + suffix);
                     test::saveImage(test::over(picture, test::backdrop(picture.size(), scheme)),
                                     "palette-" + suffix + "-over");

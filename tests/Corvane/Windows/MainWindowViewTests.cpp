@@ -32,7 +32,8 @@ TEST_F(ShellTest, TheStateLinesFollowTheEngineTheTapAndThePermissions) {
     makeState();
     MainWindowModel model(*state);
     MainWindowView window(model);
-    auto shown = [&](const char* name) { return window.findChild<QLabel*>(name)->text(); };
+    // A line or the engine button: each shows its text.
+    auto shown = [&](const char* name) { return window.findChild<QWidget*>(name)->property("text").toString(); };
     EXPECT_EQ(shown("name"), "Corvane");
     EXPECT_EQ(shown("engine"), "Engine Active");
     EXPECT_EQ(shown("tap"), "Input tap stopped");
