@@ -388,6 +388,14 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"aicard.close", "Close the card"},
     {"aicard.result", "AI answer"},
     {"appbar.close", "Close the app bar"},
+    {"radial.menu", "Radial menu"},
+    {"radial.close", "Close the menu"},
+    {"widget.name", "Statistics widget"},
+    {"widget.close", "Close the widget"},
+    {"widget.volumeDown", "Volume down"},
+    {"widget.volumeUp", "Volume up"},
+    {"widget.playPause", "Play or pause"},
+    {"widget.radialMenu", "Radial menu"},
 });
 static_assert(kEnglishTable.size() == L10n::entryCount);
 

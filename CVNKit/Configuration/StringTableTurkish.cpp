@@ -388,6 +388,14 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"aicard.close", "Kartı kapat"},
     {"aicard.result", "AI yanıtı"},
     {"appbar.close", "Uygulama çubuğunu kapat"},
+    {"radial.menu", "Radyal menü"},
+    {"radial.close", "Menüyü kapat"},
+    {"widget.name", "İstatistik widget'ı"},
+    {"widget.close", "Widget'ı kapat"},
+    {"widget.volumeDown", "Sesi kıs"},
+    {"widget.volumeUp", "Sesi aç"},
+    {"widget.playPause", "Oynat veya duraklat"},
+    {"widget.radialMenu", "Radyal menü"},
 });
 static_assert(kTurkishTable.size() == L10n::entryCount);
 
