@@ -49,8 +49,7 @@ ToggleKeys keys(SettingsPageModel::Toggle toggle) {
 
 }  // namespace
 
-SettingsPageModel::SettingsPageModel(AppState& state, SettingsPageActions actions)
-    : state_(state), actions_(std::move(actions)) {
+SettingsPageModel::SettingsPageModel(AppState& state) : state_(state) {
     // Said, never mended: the page writes nothing until the user switches.
     if (state_.store().configuration().preferences.launchAtLogin !=
         LaunchAtLoginManager::isEnabled(state_.ports().loginItems))
@@ -129,10 +128,12 @@ std::string SettingsPageModel::clearTitle() const {
     return state_.language().t("v2.syncFolderClear");
 }
 
-void SettingsPageModel::chooseSyncFolder() {
-    if (!actions_.chooseFolder) return;
-    auto chosen = actions_.chooseFolder(state_.language().t("v2.syncFolderDialog"));
-    if (!chosen) return;  // cancelled: everything stays
+std::string SettingsPageModel::chooseDialogTitle() const {
+    return state_.language().t("v2.syncFolderDialog");
+}
+
+void SettingsPageModel::chooseSyncFolder(std::optional<std::filesystem::path> chosen) {
+    if (!chosen) return;
     Status stored = state_.setSyncFolder(std::move(*chosen));
     syncFolderError_ = stored ? std::nullopt : std::optional<std::string>(stored.error().description);
     observers_.notify();

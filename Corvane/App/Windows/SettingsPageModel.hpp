@@ -21,11 +21,6 @@ namespace cvn {
 
 class AppState;
 
-struct SettingsPageActions {
-    // Asks the user for a folder; none when cancelled. Absent: choosing does nothing.
-    std::function<std::optional<std::filesystem::path>(const std::string& title)> chooseFolder;
-};
-
 struct SettingsStatusLine {
     enum class Tone { secondary, progress, good, warning };
     std::string text;
@@ -37,7 +32,7 @@ class SettingsPageModel {
 public:
     enum class Toggle { engine, hud, liveGestureHUD, showInTaskbar, launchAtLogin, autoSync };
 
-    explicit SettingsPageModel(AppState& state, SettingsPageActions actions = {});
+    explicit SettingsPageModel(AppState& state);
     ~SettingsPageModel();
     SettingsPageModel(const SettingsPageModel&) = delete;
     SettingsPageModel& operator=(const SettingsPageModel&) = delete;
@@ -65,7 +60,10 @@ public:
     bool hasSyncFolder() const;
     std::string chooseTitle() const;
     std::string clearTitle() const;
-    void chooseSyncFolder();
+    // The title of the page's folder dialog.
+    std::string chooseDialogTitle() const;
+    // What the user picked in that dialog; none (cancelled) changes nothing.
+    void chooseSyncFolder(std::optional<std::filesystem::path> chosen);
     void clearSyncFolder();
     // Why sync is unavailable (none chosen, the chosen folder is gone); none while it is available.
     std::optional<std::string> syncAvailabilityLine() const;
@@ -96,7 +94,6 @@ public:
 
 private:
     AppState& state_;
-    SettingsPageActions actions_;
     std::optional<std::string> launchAtLoginError_;
     std::optional<std::string> syncFolderError_;
     ObserverList<> observers_;

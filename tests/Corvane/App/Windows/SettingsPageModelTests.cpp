@@ -16,7 +16,6 @@ using Toggle = SettingsPageModel::Toggle;
 using Tone = SettingsStatusLine::Tone;
 
 struct SettingsPageTest : LaunchedAppStateTest {
-    std::optional<std::filesystem::path> nextFolder;
     std::unique_ptr<SettingsPageModel> model;
     std::vector<bool> taskbar;
 
@@ -24,8 +23,7 @@ struct SettingsPageTest : LaunchedAppStateTest {
         options.applyActivationPolicy = [this](bool show) { taskbar.push_back(show); };
         if (!state) makeState(std::move(options));
         if (!delegate) launch();
-        model = std::make_unique<SettingsPageModel>(
-            *state, SettingsPageActions{[this](const std::string&) { return nextFolder; }});
+        model = std::make_unique<SettingsPageModel>(*state);
     }
     void TearDown() override {
         model.reset();
@@ -97,11 +95,9 @@ TEST_F(SettingsPageTest, TheSyncFolderIsKeptAcrossARestartAndNeverInTheConfigura
     EXPECT_EQ(*model->syncAvailabilityLine(), "No sync folder chosen.");
     const auto chosen = folder / "SyncHere";
     std::filesystem::create_directories(chosen);
-    nextFolder = std::nullopt;
-    model->chooseSyncFolder();
+    model->chooseSyncFolder(std::nullopt);
     EXPECT_FALSE(model->hasSyncFolder()) << "a cancelled choice changes nothing";
-    nextFolder = chosen;
-    model->chooseSyncFolder();
+    model->chooseSyncFolder(chosen);
     EXPECT_EQ(model->syncFolderPath(), chosen.string());
     EXPECT_FALSE(model->syncAvailabilityLine());
 
@@ -142,10 +138,9 @@ TEST_F(SettingsPageTest, TheSyncFolderIsKeptAcrossARestartAndNeverInTheConfigura
 TEST_F(SettingsPageTest, AChosenFolderThatIsGoneHasItsOwnLineAndIsNotMade) {
     useOwnCloudFolder = false;
     open();
-    nextFolder = folder / "Gone";
-    std::filesystem::create_directories(*nextFolder);
-    model->chooseSyncFolder();
-    std::filesystem::remove(*nextFolder);
+    std::filesystem::create_directories(folder / "Gone");
+    model->chooseSyncFolder(folder / "Gone");
+    std::filesystem::remove(folder / "Gone");
     EXPECT_EQ(*model->syncAvailabilityLine(), "The chosen sync folder no longer exists.");
     model->syncNow();
     EXPECT_FALSE(std::filesystem::exists(folder / "Gone"));
