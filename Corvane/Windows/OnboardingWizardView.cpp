@@ -37,6 +37,20 @@ const char* buttonName(OnboardingWizardModel::Button button) {
     return "";
 }
 
+// The width the row's text column gets: the sheet less its margins, the card's padding and shadow, the shield and
+// the grant button. Wrapped lines inside the card take their height from it.
+int textWidth(bool withButton, int buttonWidth) {
+    const QMargins shadow = GlassCard::shadowMargins();
+    int width = OnboardingWizardModel::kWidth - 2 * 28 - 2 * 14 - shadow.left() - shadow.right() - 22 - 14;
+    if (withButton) width -= buttonWidth + 14;
+    return width;
+}
+
+void wrapTo(KitLabel* label, int width) {
+    label->setWrapping(true);
+    label->setMinimumHeight(label->heightForWidth(width));
+}
+
 QWidget* makeRow(const OnboardingPermissionRow& row, const QString& grantTitle, std::function<void()> grant) {
     auto* card = new GlassCard(14, 14, row.granted);
     card->setObjectName(QStringLiteral("permissionRow%1").arg(static_cast<int>(row.kind)));
@@ -60,21 +74,22 @@ QWidget* makeRow(const OnboardingPermissionRow& row, const QString& grantTitle, 
     status->setCustomColor(row.granted ? CVNTheme::emerald() : missing);
     heading->addWidget(status);
     column->addLayout(heading);
+    ProminentButton* button = row.showsGrantButton ? new ProminentButton(grantTitle) : nullptr;
+    const int width = textWidth(button != nullptr, button ? button->sizeHint().width() : 0);
     auto* description = new KitLabel(qtString(row.description), 11, FontWeight::regular, KitLabel::Tone::secondary);
     description->setObjectName("description");
-    description->setWrapping(true);
+    wrapTo(description, width);
     column->addWidget(description);
     if (!row.reason.empty()) {
         auto* reason = new KitLabel(qtString(row.reason), 11, FontWeight::regular, KitLabel::Tone::custom);
         reason->setObjectName("reason");
         reason->setCustomColor(missing);
-        reason->setWrapping(true);
+        wrapTo(reason, width);
         column->addWidget(reason);
         card->setToolTip(qtString(row.reason));
     }
     line->addLayout(column, 1);
-    if (row.showsGrantButton) {
-        auto* button = new ProminentButton(grantTitle);
+    if (button) {
         button->setObjectName("grant");
         button->setAccessibleName(grantTitle + QStringLiteral(": ") + qtString(row.title));
         QObject::connect(button, &QPushButton::clicked, button, [grant = std::move(grant)] { grant(); });
@@ -126,7 +141,7 @@ OnboardingWizardView::OnboardingWizardView(OnboardingWizardModel& model, QWidget
     language_->setFixedWidth(OnboardingWizardModel::kLanguagePickerWidth);
     connect(language_, &SegmentedControl::segmentChosen, this, [this](int index) { model_.chooseLanguage(index); });
     layout->addWidget(language_, 0, Qt::AlignHCenter);
-    buttons_->setSpacing(12);
+    buttons_->setSpacing(8);
     layout->addLayout(buttons_);
     error_->setObjectName("errorLine");
     error_->setCustomColor(CVNTheme::amber());
@@ -170,6 +185,10 @@ void OnboardingWizardView::refresh() {
                                   ? static_cast<QPushButton*>(new ProminentButton(text))
                                   : new QPushButton(text);
         widget->setObjectName(buttonName(button));
+        widget->setFont(kitFont(11, button == OnboardingWizardModel::Button::startUsing ? FontWeight::semibold
+                                                                                        : FontWeight::regular));
+        // Never narrower than the text: the Turkish labels are the longest.
+        widget->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         widget->setAccessibleName(text);
         widget->setAutoDefault(false);
         connect(widget, &QPushButton::clicked, this, [this, button] { model_.press(button); });

@@ -1,5 +1,6 @@
 #include "Corvane/Windows/SettingsView.hpp"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -60,6 +61,7 @@ KitLabel* smallLine(const char* name, QColor color) {
 
 QPushButton* button(const char* name) {
     auto* made = new QPushButton;
+    made->setFont(kitFont(12));
     made->setObjectName(name);
     made->setAutoDefault(false);
     return made;
@@ -214,6 +216,12 @@ SettingsView::SettingsView(SettingsPageModel& model, QWidget* parent)
 }
 
 SettingsView::~SettingsView() = default;
+
+// The status line's secondary colour is the scheme's: a new palette draws it again.
+void SettingsView::changeEvent(QEvent* event) {
+    ScrollingPage::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) scheduleRefresh();
+}
 
 void SettingsView::refresh() {
     setTitle(qtString(model_.pageTitle()));

@@ -40,6 +40,7 @@ public:
 
 protected:
     void refresh() override;
+    void changeEvent(QEvent* event) override;
 
 private:
     SettingsPageModel& model_;

@@ -29,7 +29,7 @@ TEST_F(SettingsViewTest, SwitchesAndPickerWriteTheDocument) {
     page->languagePicker()->segment(1)->click();
     executor.runUntilIdle();
     test::settleEvents();
-    EXPECT_EQ(page->findChild<QPushButton*>("checkForUpdates")->text(), QString::fromUtf8("Güncellemeleri Denetle"))
+    EXPECT_EQ(page->findChild<QPushButton*>("checkForUpdates")->text(), QString::fromUtf8("Güncellemeleri Kontrol Et"))
         << page->findChild<QPushButton*>("checkForUpdates")->text().toStdString();
 }
 
@@ -99,7 +99,11 @@ TEST_F(SettingsViewTest, UpdateLinesAgainstALoopbackServer) {
         test::settleEvents();
         EXPECT_TRUE(page->updateLine()->text().startsWith(c.line)) << page->updateLine()->text().toStdString();
         EXPECT_EQ(page->downloadButton()->isVisible(), c.link);
-        if (c.name == std::string("newer")) savePictures(*page, "settings", "update-available");
+        if (c.name == std::string("newer")) {
+            page->resize(840, 1000);
+            savePictures(*page, "settings", "update-available");
+            setLanguage(AppLanguage::en);
+        }
     }
 }
 
