@@ -25,8 +25,9 @@ QApplication& application() {
     static int argc = 3;
     static char name[] = "MainWindowBench", platform[] = "-platform", offscreen[] = "offscreen";
     static char* argv[] = {name, platform, offscreen, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: at exit it would run after Qt's own statics are gone, and crash.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 std::vector<cvn::TriggerRule> rules() {

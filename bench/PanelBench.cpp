@@ -27,8 +27,9 @@ QApplication& application() {
     static int argc = 3;
     static char name[] = "PanelBench", platform[] = "-platform", offscreen[] = "offscreen";
     static char* argv[] = {name, platform, offscreen, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: at exit it would run after Qt's own statics are gone, and crash.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // A spiral outwards from (500, 450), its turns 12 apart and its points 3 apart: a long stroke that does not cover

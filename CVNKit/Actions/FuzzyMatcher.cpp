@@ -79,17 +79,12 @@ bool matchesAt(const T& t, std::size_t start, const Q& q) {
     return true;
 }
 
+// The query's characters in order, greedily: each character of the target is tried against the next unmatched
+// character of the query only. Nothing when the target ends first.
 template <class Q, class T>
-std::optional<int> scoreCharacters(const Q& q, const T& t) {
+std::optional<int> subsequenceScore(const Q& q, const T& t) {
     const std::size_t n = q.size();
     const std::size_t m = t.size();
-    const int length = static_cast<int>(m);
-    if (n == m && matchesAt(t, 0, q)) return 1000;
-    if (m >= n && matchesAt(t, 0, q)) return 800 - length;
-    for (std::size_t start = 1; start + n <= m; ++start)
-        if (matchesAt(t, start, q)) return 550 - length;
-
-    // Greedy: each character of the target is tried against the next unmatched character of the query only.
     std::size_t i = 0;
     int run = 0;
     int score = 0;
@@ -105,6 +100,35 @@ std::optional<int> scoreCharacters(const Q& q, const T& t) {
     }
     if (i < n) return std::nullopt;
     return score < 2 ? 1 : score;
+}
+
+// Where the query first occurs whole in the target, in characters; nothing when it does not.
+template <class Q, class T>
+std::optional<std::size_t> firstOccurrence(const Q& q, const T& t) {
+    if constexpr (std::is_same_v<Q, Units<char>> && std::is_same_v<T, Units<char>>) {
+        // Plain bytes both: the library's search.
+        const std::size_t at = std::string_view(t.text, t.count).find(std::string_view(q.text, q.count));
+        if (at == std::string_view::npos) return std::nullopt;
+        return at;
+    } else {
+        for (std::size_t start = 0; start + q.size() <= t.size(); ++start)
+            if (matchesAt(t, start, q)) return start;
+        return std::nullopt;
+    }
+}
+
+template <class Q, class T>
+std::optional<int> scoreCharacters(const Q& q, const T& t) {
+    // A target that holds the query whole holds its characters in order: most targets fail here, in one pass.
+    const std::optional<int> subsequence = subsequenceScore(q, t);
+    if (!subsequence) return std::nullopt;
+    const std::size_t m = t.size();
+    // A long target that holds the query whole still ranks as a match: its length counts up to a cap.
+    const int length = static_cast<int>(std::min<std::size_t>(m, kCountedLength));
+    const std::optional<std::size_t> at = firstOccurrence(q, t);
+    if (!at) return subsequence;
+    if (*at == 0) return q.size() == m ? 1000 : 800 - length;
+    return 550 - length;
 }
 
 bool isAscii(std::string_view text) {

@@ -6,11 +6,13 @@
 // Bands: 1 for a query of nothing but white space; 1000 for the whole target; 800 minus the target's length for a
 // prefix; 550 minus the target's length for a substring; otherwise the query's characters in order, each earning
 // 10 + 6 × its place in a run of consecutive matches, and 15 more at the start of the target or after a space or
-// full stop. Prefix and substring scores go negative for targets longer than 800 and 550 characters.
+// full stop. The length counts at most 250 characters, so a long text (a clipboard entry) that starts with or
+// holds the query scores at least 550 or 300 and is never dropped for its length.
 //
 // A list scored on every keystroke prepares its texts once (Prepared): the lower-casing, composing and cutting
 // into characters happen then, and scoring a prepared query against a prepared text allocates nothing.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +20,9 @@
 #include <vector>
 
 namespace cvn::FuzzyMatcher {
+
+// The most characters of a target's length that the prefix and substring bands subtract.
+inline constexpr std::size_t kCountedLength = 250;
 
 // A text lower-cased, composed and cut into characters, ready to be scored many times.
 class Prepared {

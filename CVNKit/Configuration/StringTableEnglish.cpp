@@ -182,6 +182,8 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"palette.placeholder", "Search rules, windows, clipboard, snippets, actions…"},
     {"palette.footer", "↑↓ Navigate   Enter Run/Paste   Alt+Enter Plain Text   Esc Close"},
     {"palette.results", "results"},
+    {"palette.close", "Close the palette"},
+    {"palette.list", "Results"},
 
     {"settings.language", "Interface Language"},
     {"settings.dockIcon", "Show in Taskbar"},

@@ -182,6 +182,8 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"palette.placeholder", "Kural, pencere, pano, snippet ve aksiyon ara…"},
     {"palette.footer", "↑↓ Gezin   Enter Çalıştır/Yapıştır   Alt+Enter Düz Metin   Esc Kapat"},
     {"palette.results", "sonuç"},
+    {"palette.close", "Paleti kapat"},
+    {"palette.list", "Sonuçlar"},
 
     {"settings.language", "Arayüz Dili"},
     {"settings.dockIcon", "Görev Çubuğunda Göster"},

@@ -39,6 +39,7 @@
 #include "CVNKit/Services/Clipboard/ClipboardEntry.hpp"
 #include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
 #include "Corvane/App/PanelControllers.hpp"
+#include "Corvane/App/PressWatchers.hpp"
 #include "Corvane/App/ShortcutCapture.hpp"
 #include "Corvane/App/SidebarSection.hpp"
 #include "Corvane/App/StartupNotices.hpp"
@@ -146,6 +147,8 @@ public:
     PresetStore& store() const { return store_; }
     const Ports& ports() const { return ports_; }
     Executor& mainExecutor() const { return mainExecutor_; }
+    const Environment& environment() const { return environment_; }
+    const Clock& clock() const { return clock_; }
     LanguageManager& language() const { return language_; }
     ActionExecutor& actionExecutor() const { return *actionExecutor_; }
     HUDController& hudController() const { return *hudController_; }
@@ -278,6 +281,15 @@ public:
     void endShortcutCaptures();
     ShortcutCaptures& shortcutCaptures() const { return *shortcutCaptures_; }
 
+    // --- presses for the panels ---
+    // The tap's left and right presses, for the panels that close at a press outside them; right presses reach
+    // it only while someone watches.
+    PressWatchers& pressWatchers() const { return *pressWatchers_; }
+
+    // --- panels' actions ---
+    // A line for the program's log, from a component such as "palette".
+    void log(std::string_view component, std::string_view line) const;
+
     // --- services ---
     // Once, after launching: sync, then follow the store for the state's life; the frontmost-application
     // observer, the permission poll, the clipboard list, the display handler, the automations, the tap (with a
@@ -319,7 +331,6 @@ private:
     void installCallbacks();
     void updateEdgeSliderScreenBounds();
     void announce(AppStateField field);
-    void log(std::string_view component, std::string_view line) const;
     // The start-up notices in one language (the log's is English).
     std::vector<StartupNotice> startupNotices(AppLanguage language) const;
     void showStartupNotices();
@@ -396,6 +407,7 @@ private:
     std::unique_ptr<AIResultPanelController> aiResultPanelController_;
     std::unique_ptr<CompanionDeckServer> companionDeckServer_;
     std::unique_ptr<ShortcutCaptures> shortcutCaptures_;
+    std::unique_ptr<PressWatchers> pressWatchers_ = std::make_unique<PressWatchers>();
 
     SidebarSection selectedSection_ = SidebarSection::dashboard;
     PermissionStatus permissionStatus_;

@@ -65,6 +65,11 @@ Task<> stepEdgeSlider(std::shared_ptr<AppState> state, EdgeSide side, bool incre
 
 }  // namespace
 
+void AppState::runActionNow(ActionKind action) {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    track(spawn(mainExecutor_, runAction, shared_from_this(), std::move(action)));
+}
+
 void AppState::recordUsage(AnalyticsEventCategory category) {
     usageAnalyticsStore_->record(category, 1, clock_.wallNow());
 }
@@ -72,11 +77,6 @@ void AppState::recordUsage(AnalyticsEventCategory category) {
 void AppState::showHUD(const std::string& title, std::optional<std::string> subtitle,
                        std::optional<std::string> symbol) {
     hudController_->show(title, subtitle, symbol, false);
-}
-
-void AppState::runActionNow(ActionKind action) {
-    CVN_ASSERT_CURRENT(mainExecutor_);
-    track(spawn(mainExecutor_, runAction, shared_from_this(), std::move(action)));
 }
 
 void AppState::tileCurrentDisplayNow() {

@@ -76,6 +76,7 @@ void AppState::installCallbacks() {
     callbacks.onMouseDown = [weak, &executor](Point point, std::uint64_t) {
         hop(executor, weak, [point](AppState& state) {
             if (auto* bar = state.selectionActionBarController()) bar->handleMouseDown(point);
+            state.pressWatchers().deliver(point, PressButton::left);
         });
     };
     callbacks.onMouseDragged = [weak, &executor](InputEventType, Point point, std::uint64_t flags) {
@@ -94,8 +95,11 @@ void AppState::installCallbacks() {
         });
         return false;
     };
-    // Without a drawing rule a right-button drag costs one atomic read and no job.
-    callbacks.onRightMouseDrag = [weak, &executor, flag = hasDrawingRules_](InputEventType type, Point point) {
+    // Without a drawing rule or a watcher a right-button event costs an atomic read or two and no job.
+    callbacks.onRightMouseDrag = [weak, &executor, flag = hasDrawingRules_,
+                                  watched = pressWatchers_->watching()](InputEventType type, Point point) {
+        if (type == InputEventType::rightMouseDown && watched->load(std::memory_order_acquire))
+            hop(executor, weak, [point](AppState& state) { state.pressWatchers().deliver(point, PressButton::right); });
         if (!flag->load(std::memory_order_acquire)) return false;
         hop(executor, weak, [type, point](AppState& state) { state.handleRightMouseDrawing(type, point); });
         return false;

@@ -11,10 +11,10 @@ namespace cvn {
 
 namespace {
 
-Qt::WindowFlags panelFlags(FloatingPanel::Input input) {
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                            Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
-    if (input == FloatingPanel::Input::passThrough) flags |= Qt::WindowTransparentForInput;
+Qt::WindowFlags panelFlags(const FloatingPanel::Style& style) {
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint;
+    if (!style.takesKeys) flags |= Qt::WindowDoesNotAcceptFocus;
+    if (style.input == FloatingPanel::Input::passThrough) flags |= Qt::WindowTransparentForInput;
     return flags;
 }
 
@@ -28,16 +28,18 @@ QRect toQRect(const Rect& r) {
 
 FloatingPanel::FloatingPanel(FloatingPanelModel& model, PanelWindowSystem& windowSystem, PanelStack& stack,
                              Style style)
-    : QWidget(nullptr, panelFlags(style.input)),
+    : QWidget(nullptr, panelFlags(style)),
       model_(model),
       windowSystem_(windowSystem),
       stack_(stack),
       style_(style),
       translucent_(windowSystem.isCompositing()) {
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    if (!style.takesKeys) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_X11DoNotAcceptFocus);
+        setFocusPolicy(Qt::NoFocus);
+    }
     setAttribute(Qt::WA_TranslucentBackground);
-    setFocusPolicy(Qt::NoFocus);
     stackEntry_ = stack_.add(stackId_, model_.level(), [this] { windowSystem_.raise(winId()); });
     modelObserver_ = model_.observe([this](PanelChanges changes) { apply(changes); });
     compositingObserver_ = windowSystem_.observeCompositing([this](bool compositing) { setCompositing(compositing); });
@@ -88,6 +90,10 @@ void FloatingPanel::showWindow() {
     refreshShape();
     show();
     stack_.shown(stackId_);
+    if (style_.takesKeys) {
+        raise();
+        activateWindow();
+    }
 }
 
 void FloatingPanel::setCompositing(bool compositing) {

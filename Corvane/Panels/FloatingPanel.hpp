@@ -1,6 +1,7 @@
 #pragma once
-// The base of every floating panel: a frameless tool window that never takes focus or activates the program,
-// made on first use and hidden, never destroyed, between uses. It draws its twin's panel model: shown and hidden
+// The base of every floating panel: a frameless tool window that never takes focus or activates the program
+// (unless it is one that takes keys: it becomes the active window when it shows), made on first use and hidden,
+// never destroyed, between uses. It draws its twin's panel model: shown and hidden
 // with it, placed at its frame (desktop space) and faded by its opacity, raised by level through the z-order
 // registry, with the window manager's hints set before every mapping.
 //
@@ -35,6 +36,8 @@ public:
     struct Style {
         PanelWindowType type = PanelWindowType::utility;
         Input input = Input::passThrough;
+        // A panel with a text field: it accepts focus and asks to be the active window at every show.
+        bool takesKeys = false;
     };
     // How a panel is drawn now.
     struct Look {

@@ -5,11 +5,13 @@
 #include "Corvane/App/Panels/DrawingTrail.hpp"
 #include "Corvane/App/Panels/HudNotice.hpp"
 #include "Corvane/App/Panels/PanelStack.hpp"
+#include "Corvane/App/Panels/QuickPalette.hpp"
 #include "Corvane/App/Panels/SnapPreview.hpp"
 #include "Corvane/App/Panels/TopEdgeDrawer.hpp"
 #include "Corvane/Panels/DrawerView.hpp"
 #include "Corvane/Panels/DrawingTrailView.hpp"
 #include "Corvane/Panels/HudPillView.hpp"
+#include "Corvane/Panels/QuickPaletteView.hpp"
 #include "Corvane/Panels/SnapPreviewOverlayView.hpp"
 #include "Corvane/Qt/PlainPanelWindowSystem.hpp"
 #include "Corvane/Qt/QtScreenProvider.hpp"
@@ -71,6 +73,21 @@ private:
     Made<DrawingTrail, DrawingTrailView> made_;
 };
 
+class Palette final : public QuickPaletteController {
+public:
+    Palette(Executor& executor, QtPanelFactory& factory, std::weak_ptr<AppState> state)
+        : twin_(executor, factory.screens(), std::move(state)),
+          view_(twin_, factory.windowSystem(), factory.stack()) {}
+    void show() override { twin_.show(); }
+    bool isPanelVisible() const override { return twin_.isPanelVisible(); }
+    void removeDismissMonitors() override { twin_.removeDismissMonitors(); }
+    void orderOut() override { twin_.orderOut(); }
+
+private:
+    QuickPalette twin_;
+    QuickPaletteView view_;
+};
+
 // The drawer's twin samples the host's counters and speaks the state's language.
 class Drawer final : public NotchDrawerController {
 public:
@@ -118,6 +135,10 @@ std::unique_ptr<SnapOverlayPresenting> QtPanelFactory::makeSnapOverlay() {
 
 std::unique_ptr<DrawingOverlayController> QtPanelFactory::makeDrawingOverlay() {
     return std::make_unique<Trail>(mainExecutor_, *this);
+}
+
+std::unique_ptr<QuickPaletteController> QtPanelFactory::makeQuickPalette(std::weak_ptr<AppState> appState) {
+    return std::make_unique<Palette>(mainExecutor_, *this, std::move(appState));
 }
 
 std::unique_ptr<NotchDrawerController> QtPanelFactory::makeNotchDrawer(std::weak_ptr<AppState> appState) {

@@ -1,6 +1,7 @@
 #pragma once
-// The program's panels: the notice, the snap preview, the drawing trail and the top-edge drawer as real windows, each a twin
-// (Corvane/App/Panels) with its widget (Corvane/Panels); the others stay the quiet stand-ins until they exist.
+// The program's panels: the notice, the snap preview, the drawing trail, the quick palette and the top-edge drawer as
+// real windows, each a twin (Corvane/App/Panels) with its widget (Corvane/Panels); the others stay the quiet
+// stand-ins until they exist.
 // The factory holds what the panels share: the screens, the window system (X11's on the X11 platform, the plain
 // one elsewhere) and the z-order registry. It must outlive the panels it made, and go before the QApplication.
 #include <memory>
@@ -25,6 +26,7 @@ public:
     std::unique_ptr<HUDController> makeHUD() override;
     std::unique_ptr<SnapOverlayPresenting> makeSnapOverlay() override;
     std::unique_ptr<DrawingOverlayController> makeDrawingOverlay() override;
+    std::unique_ptr<QuickPaletteController> makeQuickPalette(std::weak_ptr<AppState> appState) override;
     std::unique_ptr<NotchDrawerController> makeNotchDrawer(std::weak_ptr<AppState> appState) override;
 
     ScreenProvider& screens() const;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -51,23 +52,29 @@ std::string readWindow(const std::string& window, const std::string& name, const
     if (!crop.empty()) convert.insert(convert.end(), {"-crop", crop, "+repage"});
     convert.insert(convert.end(), {"-resize", "300%", large});
     if (test::runProgram(convert) != 0) return {};
+    // Shared with the completion, which a recognition cut short by the deadline still calls after the return.
+    struct Outcome {
+        std::mutex mutex;
+        std::optional<TextRecognitionResult> result;
+    };
+    auto outcome = std::make_shared<Outcome>();
     TesseractRecognizer recognizer;
-    std::mutex mutex;
-    std::optional<TextRecognitionResult> result;
-    auto recognition = recognizer.recognize({bytesOf(large), {"tr-TR", "en-US"}}, [&](TextRecognitionResult r) {
-        std::lock_guard lock(mutex);
-        result = std::move(r);
-    });
+    auto recognition =
+        recognizer.recognize({bytesOf(large), {"tr-TR", "en-US"}}, [outcome](TextRecognitionResult r) {
+            std::lock_guard lock(outcome->mutex);
+            outcome->result = std::move(r);
+        });
+    // The recogniser is slow on a loaded machine.
     test::eventually(
         [&] {
-            std::lock_guard lock(mutex);
-            return result.has_value();
+            std::lock_guard lock(outcome->mutex);
+            return outcome->result.has_value();
         },
-        30s);
-    std::lock_guard lock(mutex);
-    if (!result || !*result) return {};
+        60s);
+    std::lock_guard lock(outcome->mutex);
+    if (!outcome->result || !*outcome->result) return {};
     std::string text;
-    for (const std::string& line : **result) text += line + "\n";
+    for (const std::string& line : **outcome->result) text += line + "\n";
     return text;
 }
 
@@ -123,7 +130,7 @@ TEST_F(ProgramMainWindow, TheLanguageButtonTurnsTheWindowAndTheTrayTurkishAndThe
         [&] {
             return readWindow(window, "main-window-english", "235x300+0+50").find("Dashboard") != std::string::npos;
         },
-        10s));
+        60s));
 
     clickAt(window, languageX, row);
     EXPECT_TRUE(test::eventually([&] { return storedLanguage() == "tr"; }, 10s)) << logText();
@@ -133,7 +140,7 @@ TEST_F(ProgramMainWindow, TheLanguageButtonTurnsTheWindowAndTheTrayTurkishAndThe
             sidebar = readWindow(window, "main-window-turkish", "235x300+0+50");
             return sidebar.find("Genel Bak") != std::string::npos && sidebar.find("Ayarlar") != std::string::npos;
         },
-        10s))
+        60s))
         << "the sidebar read: " << sidebar;
 
     // The tray's menu, rebuilt by the sync that the change ended in.
@@ -150,7 +157,7 @@ TEST_F(ProgramMainWindow, TheLanguageButtonTurnsTheWindowAndTheTrayTurkishAndThe
             menu = readWindow(menuWindow, "tray-menu-turkish");
             return menu.find("Duraklat") != std::string::npos;
         },
-        10s))
+        60s))
         << "the menu read: " << menu;
     test::runProgram({"xdotool", "key", "Escape"});
     ASSERT_TRUE(test::eventually([&] { return visibleWindows().size() == before; }, 10s));

@@ -38,16 +38,7 @@ namespace {
 
 using linux_backend::XcbConnection;
 using linux_backend::XWindow;
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
+using test::run;
 
 std::optional<pid_t> compositorPid() {
     if (auto pid = Environment::process().get("CVN_COMPOSITOR_PID"); pid && !pid->empty())

@@ -3,9 +3,23 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdio>
+#include <string>
+
 #include "Platform/Linux/X11/XcbConnection.hpp"
 
 namespace cvn::test {
+
+// A shell command's standard output, whole; empty when it cannot start.
+inline std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
 
 // Asks the window manager to focus a window as a pager would, which it honours at once.
 inline void requestActivation(linux_backend::XcbConnection& x, linux_backend::XWindow window) {

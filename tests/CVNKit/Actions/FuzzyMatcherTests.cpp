@@ -56,12 +56,27 @@ TEST(FuzzyMatcher, SubsequenceRunsAndWordStarts) {
     });
 }
 
-TEST(FuzzyMatcher, LongTargetsFallBelowShortSubsequences) {
-    const std::string prefixed = "dark" + std::string(896, 'x');
-    EXPECT_EQ(FuzzyMatcher::score("dark", prefixed), -100);
-    const std::string contained = std::string(896, 'x') + "dark";
-    EXPECT_EQ(FuzzyMatcher::score("dark", contained), 550 - 900);
-    EXPECT_LT(*FuzzyMatcher::score("dark", prefixed), *FuzzyMatcher::score("dk", "Dark Mode"));
+// A long text that starts with or holds the query stays a match: its length counts at most 250 characters. Texts
+// up to that length keep the score their whole length gives.
+TEST(FuzzyMatcher, LongTargetsCountAtMost250CharactersOfLength) {
+    auto repeated = [](std::size_t n) { return std::string(n, 'x'); };
+    expectAll({
+        {"dark", "dark" + repeated(896), 800 - 250},
+        {"dark", repeated(896) + "dark", 550 - 250},
+        {"report", "report" + repeated(894), 550},
+        {"report", repeated(297) + "report" + repeated(297), 300},
+        // At and below the cap the whole length counts.
+        {"dark", "dark" + repeated(246), 800 - 250},
+        {"dark", "dark" + repeated(245), 800 - 249},
+        {"dark", repeated(245) + "dark", 550 - 249},
+        {"dark", repeated(246) + "dark", 550 - 250},
+        {"dark", repeated(247) + "dark", 550 - 250},
+        // The whole target and the subsequence band do not depend on the length.
+        {"dk", "d" + repeated(500) + "k", 31 + 16},
+    });
+    // Still below a short text that holds the query whole.
+    EXPECT_LT(*FuzzyMatcher::score("dark", "dark" + repeated(896)), *FuzzyMatcher::score("dark", "Dark Mode"));
+    EXPECT_LT(*FuzzyMatcher::score("dark", repeated(896) + "dark"), *FuzzyMatcher::score("mode", "Dark Mode"));
 }
 
 TEST(FuzzyMatcher, CharactersAreGraphemeClustersComparedCanonically) {

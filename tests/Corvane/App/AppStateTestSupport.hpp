@@ -134,7 +134,10 @@ public:
     }
     std::unique_ptr<PinnedReferenceController> makePinnedReferences() override { return own(pins); }
     std::unique_ptr<DrawingOverlayController> makeDrawingOverlay() override { return own(drawing); }
-    std::unique_ptr<QuickPaletteController> makeQuickPalette(std::weak_ptr<AppState>) override { return own(palette); }
+    std::unique_ptr<QuickPaletteController> makeQuickPalette(std::weak_ptr<AppState> state) override {
+        if (paletteMaker) return paletteMaker(std::move(state));
+        return own(palette);
+    }
     std::unique_ptr<RadialMenuController> makeRadialMenu(std::weak_ptr<AppState>) override { return own(radial); }
     std::unique_ptr<NotchDrawerController> makeNotchDrawer(std::weak_ptr<AppState> appState) override {
         if (makeDrawer) return makeDrawer(std::move(appState));
@@ -153,6 +156,8 @@ public:
         return std::make_unique<QuietAIResultPanel>();
     }
 
+    // Makes the palette instead of the quiet one, when set before the state is made.
+    std::function<std::unique_ptr<QuickPaletteController>(std::weak_ptr<AppState>)> paletteMaker;
     // A drawer of the test's own instead of the recording one (which then stays null).
     std::function<std::unique_ptr<NotchDrawerController>(std::weak_ptr<AppState>)> makeDrawer;
 
