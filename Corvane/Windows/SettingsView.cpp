@@ -195,6 +195,13 @@ SettingsView::SettingsView(SettingsPageModel& model, QWidget* parent)
     updateLine_->setObjectName("updateLine");
     download_ = button("download");
     download_->setFlat(true);
+    download_->setFont(kitFont(11, FontWeight::bold));
+    download_->setForegroundRole(QPalette::Link);
+    {
+        QPalette link = download_->palette();
+        link.setColor(QPalette::ButtonText, link.color(QPalette::Link));
+        download_->setPalette(link);
+    }
     download_->setText(QString::fromUtf8(SettingsPageModel::kDownloadTitle));
     download_->setAccessibleName(download_->text());
     connect(download_, &QPushButton::clicked, this, [this] { model_.openDownload(); });
