@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include "Corvane/App/Authoring/PageValues.hpp"
+#include "Corvane/App/Windows/OnboardingWizardModel.hpp"
+#include "Corvane/App/Windows/SettingsPageModel.hpp"
 #include "Corvane/App/Windows/SidebarModel.hpp"
 #include "Corvane/Authoring/AutomationsView.hpp"
 #include "Corvane/Authoring/KeyboardRulesView.hpp"
@@ -24,6 +26,8 @@
 #include "Corvane/Kit/SymbolIcons.hpp"
 #include "Corvane/Windows/MainWindowTopRow.hpp"
 #include "Corvane/Windows/PageHost.hpp"
+#include "Corvane/Windows/OnboardingWizardView.hpp"
+#include "Corvane/Windows/SettingsView.hpp"
 #include "Corvane/Windows/SheetStandIn.hpp"
 #include "Corvane/Windows/SidebarView.hpp"
 
@@ -207,7 +211,7 @@ QWidget* MainWindowView::makePage(SidebarSection section) {
         case SidebarSection::automations: return rulePage<AutomationsView>(state, AuthoringPage::automations);
         case SidebarSection::smartPresets: return comingPage(section);
         case SidebarSection::aiEcosystem: return comingPage(section);
-        case SidebarSection::settings: return comingPage(section);
+        case SidebarSection::settings: return hostPage<SettingsView, SettingsPageModel>(model_.state());
     }
     return nullptr;  // every section returns above
 }
@@ -250,12 +254,26 @@ void MainWindowView::presentSheetsNow() {
     if (!isVisible()) return;
     const MainWindowModel::Sheet kind = model_.raisedSheet();
     if (kind == MainWindowModel::Sheet::none) return;
-    const bool onboarding = kind == MainWindowModel::Sheet::onboarding;
-    auto* sheet = new SheetStandIn(
-        qtString(model_.sheetTitle(kind)), qtString(model_.sheetSubtitle(kind)), qtString(model_.sheetDoneTitle()),
-        onboarding ? MainWindowModel::kOnboardingSheetWidth : MainWindowModel::kMacroRecorderSheetWidth,
-        onboarding ? 0 : MainWindowModel::kMacroRecorderSheetHeight, this);
-    sheet->setObjectName(onboarding ? "onboardingSheet" : "macroRecorderSheet");
+    QDialog* sheet = nullptr;
+    if (kind == MainWindowModel::Sheet::onboarding) {
+        // The twin's dismiss accepts the sheet, which ends in finished() as every other way out does. The twin
+        // lives as long as its sheet and goes after it.
+        auto* holder = new QPointer<QDialog>;
+        auto* twin = new OnboardingWizardModel(model_.state(), [holder] {
+            if (*holder) (*holder)->accept();
+        });
+        sheet = new OnboardingWizardView(*twin, this);
+        *holder = sheet;
+        connect(sheet, &QObject::destroyed, [holder, twin] {
+            delete twin;
+            delete holder;
+        });
+    } else {
+        sheet = new SheetStandIn(qtString(model_.sheetTitle(kind)), qtString(model_.sheetSubtitle(kind)),
+                                 qtString(model_.sheetDoneTitle()), MainWindowModel::kMacroRecorderSheetWidth,
+                                 MainWindowModel::kMacroRecorderSheetHeight, this);
+        sheet->setObjectName("macroRecorderSheet");
+    }
     sheet_ = sheet;
     sheetKind_ = kind;
     // Done, Escape and the window manager's close all end here.
@@ -268,7 +286,7 @@ void MainWindowView::presentSheetsNow() {
     sheet->open();
 }
 
-SheetStandIn* MainWindowView::sheet() const {
+QDialog* MainWindowView::sheet() const {
     return sheet_;
 }
 

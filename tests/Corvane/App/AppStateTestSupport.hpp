@@ -215,6 +215,8 @@ struct AppStateTest : ::testing::Test {
     std::unique_ptr<PresetStore> store;
     RecordingPanelFactory panels;
     std::shared_ptr<AppState> state;
+    // Off: the state takes the sync folder from the local settings, as the program does.
+    bool useOwnCloudFolder = true;
 
     // The state goes before the desktop whose ports it observes.
     void TearDown() override {
@@ -228,7 +230,11 @@ struct AppStateTest : ::testing::Test {
     std::shared_ptr<AppState> makeState(AppStateOptions options = {}) {
         if (!store) makeStore();
         if (!options.dataFolder) options.dataFolder = folder / "data" / "Corvane";
-        if (!options.cloudFolder) options.cloudFolder = folder / "cloud";
+        // The sync folder is the user's and never made by the program: the test makes its own.
+        if (!options.cloudFolder && useOwnCloudFolder) {
+            std::filesystem::create_directories(folder / "cloud");
+            options.cloudFolder = folder / "cloud";
+        }
         state = AppState::create(*store, desktop.ports(), executor, panels, language, std::move(options), environment,
                                  executor.clock());
         return state;
