@@ -16,6 +16,7 @@
 
 #include "Corvane/App/Authoring/WatchMeFlow.hpp"
 #include "Corvane/Kit/AdaptiveGridLayout.hpp"
+#include "Corvane/Authoring/RecordingKeys.hpp"
 #include "Corvane/Kit/Bindings.hpp"
 #include "Corvane/Kit/CVNTheme.hpp"
 #include "Corvane/Kit/GlassCard.hpp"
@@ -195,12 +196,6 @@ QPushButton* borderedButton(const char* objectName) {
 
 void showText(QLineEdit* field, const QString& text) {
     if (field->text() != text) field->setText(text);
-}
-
-NativeKeyPress nativePress(const QKeyEvent& event) {
-    const Qt::KeyboardModifiers held = event.modifiers();
-    return {event.nativeScanCode(), held.testFlag(Qt::ControlModifier), held.testFlag(Qt::AltModifier),
-            held.testFlag(Qt::MetaModifier), held.testFlag(Qt::ShiftModifier)};
 }
 
 }  // namespace
@@ -502,17 +497,7 @@ void MacroRecorderSheetView::done(int result) {
 }
 
 bool MacroRecorderSheetView::event(QEvent* e) {
-    if (flow_->isRecording()) {
-        // Recording: the window's shortcuts and Tab focus moves must not take the key first.
-        if (e->type() == QEvent::ShortcutOverride) {
-            e->accept();
-            return true;
-        }
-        if (e->type() == QEvent::KeyPress) {
-            keyPressEvent(static_cast<QKeyEvent*>(e));
-            return true;
-        }
-    }
+    if (RecordingKeys::take(e, flow_->isRecording(), [this](QKeyEvent* key) { keyPressEvent(key); })) return true;
     return QDialog::event(e);
 }
 
@@ -522,7 +507,7 @@ void MacroRecorderSheetView::keyPressEvent(QKeyEvent* e) {
         if (e->key() == Qt::Key_Escape && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
             flow_->cancel();
         else
-            flow_->handleNativeKey(nativePress(*e));
+            flow_->handleNativeKey(RecordingKeys::nativePress(*e));
         e->accept();
         return;
     }
