@@ -2,7 +2,7 @@
 // (the X11 tap), the tray in trayer and the main window — over a Qt window of another process. The tray's row opens
 // the sheet; a chord pressed through the X server reaches the sheet as the tap's report (the tap holds the keyboard,
 // so the sheet sees no key event); a click on "Sol Yarı" and on Save store the rule; with the main window closed
-// the chord snaps the test window to the left half of its monitor.
+// the chord snaps the test window to the left half of its monitor. It runs with xcompmgr and without.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
@@ -114,8 +114,11 @@ TEST(AuthoringWatchMe, TheTrayRowOpensTheSheetAChordAndSolYariMakeARuleAndTheCho
         EXPECT_EQ(QApplication::activeWindow(), sheet);
     }
     test::saveArtefact(*sheet, "authoring", "desktop-watch-me-step2");
-    // As the screen shows it: the sheet over the main window.
-    EXPECT_FALSE(test::saveRootCrop(*session.x, sheet->frameGeometry(), "watch-me-over-the-main-window").empty());
+    // As the screen shows it: the sheet over the main window, with a compositor and without.
+    EXPECT_FALSE(test::saveRootCrop(*session.x, sheet->frameGeometry(),
+                                    test::composited() ? "watch-me-over-the-main-window-composited"
+                                                       : "watch-me-over-the-main-window")
+                     .empty());
 
     click(*sheet->quickActionButtons()[0]);
     ASSERT_TRUE(processEventsUntil([&] { return sheet->shownStep() == 2; }, 10s));
