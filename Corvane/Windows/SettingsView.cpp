@@ -59,8 +59,19 @@ KitLabel* smallLine(const char* name, QColor color) {
     return label;
 }
 
+// The platform's button leaves a long label touching its frame (the Turkish ones are long); the page has room.
+class RoomyButton : public QPushButton {
+public:
+    QSize sizeHint() const override {
+        QSize hint = QPushButton::sizeHint();
+        if (!text().isEmpty()) hint.rwidth() += 16;
+        return hint;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 QPushButton* button(const char* name) {
-    auto* made = new QPushButton;
+    auto* made = new RoomyButton;
     made->setFont(kitFont(12));
     made->setObjectName(name);
     made->setAutoDefault(false);

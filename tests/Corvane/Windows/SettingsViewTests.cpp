@@ -33,6 +33,18 @@ TEST_F(SettingsViewTest, SwitchesAndPickerWriteTheDocument) {
         << page->findChild<QPushButton*>("checkForUpdates")->text().toStdString();
 }
 
+TEST_F(SettingsViewTest, LongTurkishButtonLabelsKeepRoomInsideTheirFrame) {
+    setLanguage(AppLanguage::tr);
+    makePage({840, 1100});
+    page->show();
+    test::settleEvents();
+    for (auto* button : page->findChildren<QPushButton*>()) {
+        if (button->text().isEmpty() || !button->isVisible()) continue;
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 24);
+    }
+}
+
 TEST_F(SettingsViewTest, TheSyncFolderRowChoosesAndClears) {
     std::filesystem::create_directories(folder / "Chosen");
     makePage();
