@@ -302,7 +302,8 @@ void AppState::syncEngineConfiguration() {
     drawingRecognizer_ = std::make_shared<const DrawingRecognizer>(configuration.customDrawingTemplates);
     announce(AppStateField::drawingRecognizer);
 
-    assign(conflictWarnings_, ConflictDetector::detectConflicts(configuration.rules), AppStateField::conflictWarnings);
+    assign(conflictWarnings_, ConflictDetector::detectConflicts(configuration.rules, preferences.language),
+           AppStateField::conflictWarnings);
     keySequenceDetector_->update(configuration.rules, configuration.snippets, activeContext_);
     if (clipboardMonitor_) clipboardMonitor_->updateConfig(configuration.clipboardConfig);
 
