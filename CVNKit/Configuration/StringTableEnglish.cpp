@@ -338,6 +338,8 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"v3.cliTitle", "cvn Terminal CLI & URL Scheme (corvane://)"},
     {"v3.cliInstall", "Install ~/.local/bin/cvn"},
     {"v3.cliInstalled", "Installed at ~/.local/bin/cvn"},
+    {"v3.cliNotOnPath", "— ~/.local/bin is not on PATH: call it as ~/.local/bin/cvn or add the folder to PATH."},
+    {"v3.cliForeignFile", "~/.local/bin/cvn is a file Corvane did not write; it was left as it is."},
 
     {"desc.aiAssistant", "Summarize, fix grammar, explain code, or draft a formal e-mail right from the selection bar — offline, or through Ollama, Gemini, or OpenAI."},
     {"desc.voiceControl", "Speak commands to snap/tile windows or dictate text directly into the frontmost app."},

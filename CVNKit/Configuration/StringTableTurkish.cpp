@@ -338,6 +338,8 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"v3.cliTitle", "cvn Terminal CLI & URL Şeması (corvane://)"},
     {"v3.cliInstall", "~/.local/bin/cvn Olarak Kur"},
     {"v3.cliInstalled", "~/.local/bin/cvn konumuna kuruldu"},
+    {"v3.cliNotOnPath", "— ~/.local/bin PATH içinde değil: ~/.local/bin/cvn olarak çağırın ya da klasörü PATH'e ekleyin."},
+    {"v3.cliForeignFile", "~/.local/bin/cvn Corvane'in yazmadığı bir dosya; olduğu gibi bırakıldı."},
 
     {"desc.aiAssistant", "Seçim çubuğundan metni özetleyin, dil bilgisini düzeltin, kodu açıklayın veya resmî e-posta taslağı oluşturun — çevrimdışı ya da Ollama, Gemini veya OpenAI ile."},
     {"desc.voiceControl", "Pencereleri yaslamak/döşemek için komut söyleyin veya metni doğrudan öndeki uygulamaya dikte edin."},

@@ -30,7 +30,7 @@ const std::vector<FamilyCount> kFamilies = {
     {"onboarding", 6}, {"dashboard", 12}, {"triggers", 7},  {"scroll", 4},    {"keyboard", 1},
     {"viz", 5},        {"snap", 23},     {"clipboard", 16}, {"floating", 13}, {"auto", 5},
     {"presets", 6},    {"editor", 15},   {"palette", 5},   {"settings", 5},  {"hud", 1},
-    {"diag", 14},      {"desc", 44},     {"menu", 13},     {"v2", 61},       {"v3", 31},
+    {"diag", 14},      {"desc", 44},     {"menu", 13},     {"v2", 61},       {"v3", 33},
     {"window", 2},     {"notice", 5},    {"drawer", 17},
 };
 
