@@ -10,8 +10,9 @@ namespace cvn::CommandLineBridge {
 namespace {
 
 // POSIX sh: dash and bash run it alike. The argument is encoded byte by byte (od gives the bytes, printf writes the
-// kept ones back), letters, digits and "_.-~/" kept. Every URL goes through an assignment, so a failing encoder stops
-// the script under set -e instead of sending an empty value.
+// kept ones back), letters, digits and "_.-~/" kept. Each step's failure is returned (bash does not pass set -e into
+// a command substitution) and every URL goes through an assignment, so a failing encoder stops the script under
+// set -e instead of sending an empty value.
 constexpr std::string_view kScript = R"SH(#!/bin/sh
 # cvn: installed by Corvane
 set -eu
@@ -21,13 +22,16 @@ usage() {
 }
 
 urlencode() {
+  bytes=$(printf '%s' "$1" | od -An -v -tx1) || return 1
   encoded=
-  for byte in $(printf '%s' "$1" | od -An -v -tx1); do
+  for byte in $bytes; do
     case "$byte" in
       3[0-9]|4[1-9a-f]|5[0-9a]|6[1-9a-f]|7[0-9a]|5f|2e|2d|7e|2f)
-        encoded="$encoded$(printf "\\$(printf '%03o' "0x$byte")")" ;;
+        char=$(printf "\\$(printf '%03o' "0x$byte")") || return 1
+        encoded="$encoded$char" ;;
       *)
-        encoded="$encoded%$(printf '%s' "$byte" | tr 'abcdef' 'ABCDEF')" ;;
+        hex=$(printf '%s' "$byte" | tr 'abcdef' 'ABCDEF') || return 1
+        encoded="$encoded%$hex" ;;
     esac
   done
   printf '%s' "$encoded"
@@ -101,10 +105,11 @@ InstallOutcome install(const std::filesystem::path& script, std::string_view pat
 
     const auto status = std::filesystem::symlink_status(script, error);
     if (std::filesystem::exists(status)) {
-        const auto existing = std::filesystem::is_regular_file(std::filesystem::status(script, error))
-                                  ? readFile(script)
-                                  : Result<std::string>(Error{kFilesErrorDomain, EISDIR, "not a file"});
-        const bool ours = existing && (existing->find(std::string(kMarkerLine) + "\n") != std::string::npos);
+        bool ours = false;
+        if (std::filesystem::is_regular_file(std::filesystem::status(script, error))) {
+            const auto existing = readFile(script);
+            ours = existing && existing->find(std::string(kMarkerLine) + "\n") != std::string::npos;
+        }
         if (!ours) return failed(t("v3.cliForeignFile", language));
     }
 

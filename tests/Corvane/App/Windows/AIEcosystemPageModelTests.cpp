@@ -68,7 +68,7 @@ TEST_F(AIEcosystemPageTest, RunIsOffWhileBusyAndTheOldAnswerStaysUntilReplaced) 
     executor.runUntilIdle();
     ASSERT_EQ(desktop.httpClient().pendingCount(), 1u);
     const auto sent = desktop.httpClient().requests().back();
-    EXPECT_NE(sent.body.find("  first text"), std::string::npos) << "leading blanks are sent";
+    EXPECT_NE(sent.body.value_or("").find("  first text"), std::string::npos) << "leading blanks are sent";
     ASSERT_TRUE(desktop.httpClient().completeNext(answer("one")));
     executor.runUntilIdle();
     EXPECT_FALSE(page.aiTestBusy());
@@ -165,7 +165,7 @@ TEST_F(AppStateTest, AIEcosystemPageInstallsIntoTheStatesHome) {
     EXPECT_EQ(page.cliInstallStatus(), std::nullopt);
     page.installCLIScript();
     const auto script = folder / "home" / ".local" / "bin" / "cvn";
-    EXPECT_EQ(readFile(script).value_or(""), CommandLineBridge::scriptText());
+    EXPECT_EQ(readFile(script).valueOr(""), CommandLineBridge::scriptText());
     ASSERT_TRUE(page.cliInstallStatus());
     EXPECT_FALSE(page.cliInstallFailed());
     EXPECT_TRUE(page.cliInstallStatus()->starts_with("✓ Installed at ~/.local/bin/cvn "));
@@ -173,7 +173,7 @@ TEST_F(AppStateTest, AIEcosystemPageInstallsIntoTheStatesHome) {
     ASSERT_TRUE(writeFileAtomically(script, "mine\n", 0700));
     page.installCLIScript();
     EXPECT_TRUE(page.cliInstallFailed());
-    EXPECT_EQ(readFile(script).value_or(""), "mine\n");
+    EXPECT_EQ(readFile(script).valueOr(""), "mine\n");
 }
 
 }  // namespace

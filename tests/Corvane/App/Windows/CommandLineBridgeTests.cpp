@@ -30,7 +30,7 @@ std::string contents(const fs::path& path) {
     return text ? *text : std::string("<missing>");
 }
 
-struct Run {
+struct ScriptRun {
     int status = -1;
     std::string out, err, handed;
 };
@@ -52,7 +52,7 @@ protected:
     }
 
     // `arguments` is shell text for the outer /bin/sh (so "$(printf '\377')" can make a byte that is not UTF-8).
-    Run run(const std::string& arguments, bool withStub = true, int stubExit = 0) {
+    ScriptRun run(const std::string& arguments, bool withStub = true, int stubExit = 0) {
         const std::string path = (withStub ? (folder / "stub").string() + ":" : std::string()) + (folder / "tools").string();
         const std::string command = "env -i PATH='" + path + "' CVN_STUB_OUT='" + (folder / "handed").string() +
                                     "' CVN_STUB_EXIT=" + std::to_string(stubExit) + " /bin/" + GetParam() + " '" +
@@ -60,7 +60,7 @@ protected:
                                     "' 2>'" + (folder / "err").string() + "'";
         fs::remove(folder / "handed");
         const int raw = std::system(command.c_str());
-        Run result;
+        ScriptRun result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         result.out = contents(folder / "out");
         result.err = contents(folder / "err");
@@ -95,7 +95,7 @@ TEST_P(CommandLineBridgeScript, EachVerbHandsItsUrlToTheRunningProgram) {
         {"voice", "corvane://command?name=toggleVoiceCommand"},
     };
     for (const Case& c : cases) {
-        const Run r = run(c.arguments);
+        const ScriptRun r = run(c.arguments);
         EXPECT_EQ(r.status, 0) << c.arguments << ": " << r.err;
         EXPECT_EQ(r.handed, "--if-running\n" + c.url + "\n") << c.arguments;
         EXPECT_EQ(r.err, "") << c.arguments;
@@ -104,13 +104,13 @@ TEST_P(CommandLineBridgeScript, EachVerbHandsItsUrlToTheRunningProgram) {
 
 TEST_P(CommandLineBridgeScript, HelpAndNoArgumentPrintUsageAndSucceedOtherWordsFail) {
     for (const std::string arguments : {"", "help", "''"}) {
-        const Run r = run(arguments);
+        const ScriptRun r = run(arguments);
         EXPECT_EQ(r.status, 0) << arguments;
         EXPECT_EQ(r.out, kUsage) << arguments;
         EXPECT_EQ(r.handed, "") << arguments;
     }
     for (const std::string arguments : {"SNAP left", "bogus", "Help"}) {
-        const Run r = run(arguments);
+        const ScriptRun r = run(arguments);
         EXPECT_EQ(r.status, 2) << arguments;
         EXPECT_EQ(r.out, "") << arguments;
         EXPECT_EQ(r.err, kUsage) << arguments;
@@ -119,25 +119,25 @@ TEST_P(CommandLineBridgeScript, HelpAndNoArgumentPrintUsageAndSucceedOtherWordsF
 }
 
 TEST_P(CommandLineBridgeScript, AnArgumentThatIsNotUtf8IsRefused) {
-    const Run r = run("run \"$(printf '\\377')\"");
+    const ScriptRun r = run("run \"$(printf '\\377')\"");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "cvn: the argument is not UTF-8 text\n");
     EXPECT_EQ(r.handed, "");
 }
 
 TEST_P(CommandLineBridgeScript, WithoutTheProgramOrWithNoInstanceItsStatusComesBack) {
-    const Run missing = run("snap left", false);
+    const ScriptRun missing = run("snap left", false);
     EXPECT_EQ(missing.status, 127);
     EXPECT_EQ(missing.err, "cvn: Corvane is not installed\n");
 
-    const Run notRunning = run("snap left", true, 3);
+    const ScriptRun notRunning = run("snap left", true, 3);
     EXPECT_EQ(notRunning.status, 3);
     EXPECT_EQ(notRunning.handed, "--if-running\ncorvane://snap?layout=left\n");
 }
 
 TEST_P(CommandLineBridgeScript, AFailingEncoderStopsTheScriptInsteadOfSendingAnEmptyValue) {
     fs::remove(folder / "tools" / "od");
-    const Run r = run("dimmer off");
+    const ScriptRun r = run("dimmer off");
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(r.handed, "");
 }
