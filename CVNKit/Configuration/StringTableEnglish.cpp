@@ -263,6 +263,8 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"v2.pinCloseAll", "Close All Pins"},
     {"v2.pinOpacity", "Opacity"},
     {"v2.pinGhost", "Ghost Click-Through"},
+    {"v2.pinNeedsCompositor", "Translucency needs a compositing manager"},
+    {"v2.pinClose", "Close Pin"},
     {"v2.analyticsTitle", "On-Device Productivity & Time Saved"},
     {"v2.analyticsToday", "Today"},
     {"v2.analyticsWeek", "Last 7 Days"},
@@ -361,6 +363,7 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"notice.configKeptAs", "The first save keeps it as"},
     {"notice.waylandTitle", "Wayland session"},
     {"notice.wayland", "Input and windows of Wayland-native applications are out of Corvane's reach: its chords and window control work with X11 (XWayland) applications only. The evdev input backend (CORVANE_INPUT=evdev, for a member of the input group) takes input from the devices themselves."},
+    {"notice.dimmerNeedsCompositor", "Needs a compositing manager; it starts as soon as one runs"},
     {"diag.topEdge", "Top Edge"},
     {"v2.syncFolder", "Sync folder"},
     {"v2.syncFolderEmpty", "The sync folder holds no configuration yet."},
@@ -382,6 +385,11 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"drawer.close", "Close Drawer"},
     {"drawer.shelf", "Shelf"},
     {"drawer.chipHint", "Drag it out to use it; the cross takes it off the shelf"},
+    {"selbar.jsonInvalid", "Not valid JSON"},
+    {"selbar.close", "Close the bar"},
+    {"aicard.close", "Close the card"},
+    {"aicard.result", "AI answer"},
+    {"appbar.close", "Close the app bar"},
 });
 static_assert(kEnglishTable.size() == L10n::entryCount);
 

@@ -263,6 +263,8 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"v2.pinCloseAll", "Tüm Sabitleri Kapat"},
     {"v2.pinOpacity", "Opaklık"},
     {"v2.pinGhost", "Hayalet Mod (Tıklamalar Geçer)"},
+    {"v2.pinNeedsCompositor", "Saydamlık için bir birleştirme yöneticisi gerekir"},
+    {"v2.pinClose", "Sabiti Kapat"},
     {"v2.analyticsTitle", "Cihaz Üzerinde Verimlilik & Kazanılan Zaman"},
     {"v2.analyticsToday", "Bugün"},
     {"v2.analyticsWeek", "Son 7 Gün"},
@@ -361,6 +363,7 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"notice.configKeptAs", "İlk kayıtta dosya şu adla saklanır:"},
     {"notice.waylandTitle", "Wayland oturumu"},
     {"notice.wayland", "Wayland'e özgü uygulamaların girdisi ve pencereleri Corvane'in erişimi dışındadır: kısayollar ve pencere denetimi yalnızca X11 (XWayland) uygulamalarında çalışır. evdev girdi arka ucu (CORVANE_INPUT=evdev, input grubunun bir üyesi için) girdiyi doğrudan aygıtlardan alır."},
+    {"notice.dimmerNeedsCompositor", "Bir birleştirme yöneticisi gerekir; biri çalışır çalışmaz başlar"},
     {"diag.topEdge", "Üst Kenar"},
     {"v2.syncFolder", "Eşitleme klasörü"},
     {"v2.syncFolderEmpty", "Eşitleme klasöründe henüz bir yapılandırma yok."},
@@ -382,6 +385,11 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"drawer.close", "Çekmeceyi Kapat"},
     {"drawer.shelf", "Raf"},
     {"drawer.chipHint", "Kullanmak için dışarı sürükleyin; çarpı onu raftan kaldırır"},
+    {"selbar.jsonInvalid", "Geçerli JSON değil"},
+    {"selbar.close", "Çubuğu kapat"},
+    {"aicard.close", "Kartı kapat"},
+    {"aicard.result", "AI yanıtı"},
+    {"appbar.close", "Uygulama çubuğunu kapat"},
 });
 static_assert(kTurkishTable.size() == L10n::entryCount);
 

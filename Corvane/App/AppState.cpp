@@ -87,7 +87,7 @@ void AppState::construct(PanelFactory& panels, const AppStateOptions& options) {
     linearMouseManager_ = std::make_unique<LinearMouseManager>(ports_.pointerPreferences);
     voiceCommandController_ =
         VoiceCommandController::create(ports_.speechRecognizer, ports_.audioInput, mainExecutor_, language_);
-    pinnedReferenceController_ = panels.makePinnedReferences();
+    pinnedReferenceController_ = panels.makePinnedReferences(ports_.screenCapture);
     usageAnalyticsStore_ = std::make_unique<UsageAnalyticsStore>(mainExecutor_, folders.analyticsFile(), environment_);
     macroRecorder_ = std::make_unique<MacroRecorder>();
     iCloudSyncManager_ = std::make_unique<ICloudSyncManager>(options.cloudFolder, environment_, clock_);
@@ -106,7 +106,10 @@ void AppState::construct(PanelFactory& panels, const AppStateOptions& options) {
     workspaceManager_ = std::make_unique<WorkspaceSnapshotManager>(snapEngine_->windowManager(), mainExecutor_);
     autoTilingManager_ = std::make_unique<AutoTilingManager>(snapEngine_->windowManager());
     // Off until the first sync, whatever the configuration says.
-    focusDimmerController_ = panels.makeFocusDimmer(FocusDimmerConfig{});
+    focusDimmerController_ = panels.makeFocusDimmer(snapEngine_->windowManager());
+    focusDimmerRefusals_ = focusDimmerController_->observeRefusals([weak = weak_from_this()] {
+        if (auto state = weak.lock()) state->focusDimmerRefused();
+    });
     snapEngine_->setOverlayPresenter(snapOverlayController_);
 
     // The ports outlive the state, so the bridge may refer to the devices without owning them.
@@ -140,13 +143,19 @@ void AppState::construct(PanelFactory& panels, const AppStateOptions& options) {
     selectionActionBarController_ = panels.makeSelectionActionBar(weak);
     contextualAppBarController_ = panels.makeContextualAppBar(weak);
     aiResultPanelController_ = panels.makeAIResultPanel(weak);
+    CompanionDeckServer::Options deckOptions;
+    deckOptions.onWrongCodes = [weak, &executor = mainExecutor_](std::size_t count) {
+        executor.post([weak, count] {
+            if (auto self = weak.lock()) self->companionDeckWrongCodes(count);
+        });
+    };
     companionDeckServer_ = std::make_unique<CompanionDeckServer>(
         [weak, &executor = mainExecutor_](const std::string& command) {
             executor.post([weak, command] {
                 if (auto self = weak.lock()) self->handleCompanionDeckCommand(command);
             });
         },
-        ports_.credentialStore);
+        ports_.credentialStore, deckOptions);
 
     installCallbacks();
 
@@ -312,11 +321,15 @@ void AppState::syncEngineConfiguration() {
         focusDimmerController_->stopAndHide();
     }
 
+    std::vector<std::string> names;
+    deckRuleTiles_.clear();
+    for (const TriggerRule& rule : configuration.rules) {
+        if (!rule.isEnabled) continue;
+        names.push_back(rule.name);
+        if (deckRuleTiles_.size() < CompanionDeckServer::kMaxRuleNames) deckRuleTiles_.emplace_back(rule.name, rule.id);
+    }
     if (companionDeckServer_) {
         if (configuration.companionDeckConfig.isEnabled) {
-            std::vector<std::string> names;
-            for (const TriggerRule& rule : configuration.rules)
-                if (rule.isEnabled) names.push_back(rule.name);
             companionDeckServer_->start(configuration.companionDeckConfig.port,
                                         configuration.companionDeckConfig.accessToken, preferences.language,
                                         std::move(names));

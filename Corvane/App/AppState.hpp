@@ -261,6 +261,8 @@ public:
     void toggleFocusDimmerNow(std::optional<bool> forceState);
     void handleIncomingURL(std::string_view url);
     void handleCompanionDeckCommand(const std::string& command);
+    // The deck tells that wrong codes hold back the devices that did not use it lately.
+    void companionDeckWrongCodes(std::size_t count);
     void executeVoiceIntent(const VoiceCommandRouter::RoutedVoiceIntent& intent);
     void handleEdgeSliderStep(EdgeSide side, bool increase);
     // The notice and the count of one edge-slider step, once its change has been made.
@@ -327,6 +329,9 @@ private:
     void showStartupNotices();
     void recordUsage(AnalyticsEventCategory category);
     void showHUD(const std::string& title, std::optional<std::string> subtitle, std::optional<std::string> symbol);
+    // The dimmer is on but cannot dim: said once in the log, and in a notice after whatever notice comes with the
+    // change that switched it on.
+    void focusDimmerRefused();
     // Keeps the handle of a task that holds the state, for cancelRunningWork.
     void track(TaskHandle task);
     void observeFrontmostApp();
@@ -395,6 +400,8 @@ private:
     std::unique_ptr<ContextualAppBarController> contextualAppBarController_;
     std::unique_ptr<AIResultPanelController> aiResultPanelController_;
     std::unique_ptr<CompanionDeckServer> companionDeckServer_;
+    // The rules the deck's page offers, by the name on their tile, in page order (as of the last sync).
+    std::vector<std::pair<std::string, Uuid>> deckRuleTiles_;
     std::unique_ptr<ShortcutCaptures> shortcutCaptures_;
     std::unique_ptr<PressWatchers> pressWatchers_ = std::make_unique<PressWatchers>();
 
@@ -419,6 +426,7 @@ private:
     AppStateOptions options_;
     ScopedObserver workspaceObserver_;
     ScopedObserver focusObserver_;
+    ScopedObserver focusDimmerRefusals_;
     ScopedObserver storeObserver_;
     ScopedObserver storeStatusObserver_;
     // The name an unreadable configuration waits to be kept under, as last announced.

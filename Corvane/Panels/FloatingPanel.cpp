@@ -1,9 +1,10 @@
 #include "Corvane/Panels/FloatingPanel.hpp"
 
 #include <QBitmap>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
+#include <QWindow>
 #include <cmath>
 #include <vector>
 
@@ -85,6 +86,7 @@ void FloatingPanel::showWindow() {
     // when the window is withdrawn.
     const PanelWindowId window = winId();
     windowSystem_.prepare(window, {.type = style_.type, .aboveOthers = true, .allDesktops = true});
+    if (clickThrough_ && windowHandle()) windowHandle()->setFlag(Qt::WindowTransparentForInput, true);
     setGeometry(toQRect(model_.frame()));
     setWindowOpacity(model_.alpha());
     refreshShape();
@@ -94,6 +96,14 @@ void FloatingPanel::showWindow() {
         raise();
         activateWindow();
     }
+}
+
+void FloatingPanel::setClickThrough(bool clickThrough) {
+    if (clickThrough == clickThrough_ || style_.input == Input::passThrough) return;
+    clickThrough_ = clickThrough;
+    // Set on the window itself: changing the widget's flags would hide it.
+    if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowTransparentForInput, clickThrough);
+    refreshShape();
 }
 
 void FloatingPanel::setCompositing(bool compositing) {
@@ -146,7 +156,7 @@ void FloatingPanel::refreshShape() {
     if (!internalWinId()) return;
     // Toolkit flags do not reach a window manager's frame around the window: the window system says it too.
     std::vector<Rect> area;
-    if (style_.input == Input::drawnArea)
+    if (style_.input == Input::drawnArea && !clickThrough_)
         for (const QRect& r : drawn)
             area.push_back({{static_cast<double>(r.x()), static_cast<double>(r.y())},
                             {static_cast<double>(r.width()), static_cast<double>(r.height())}});

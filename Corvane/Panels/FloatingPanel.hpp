@@ -58,6 +58,11 @@ public:
     // The panel as drawn in the given look, at its own size, on transparency.
     QImage render(const Look& look) const;
 
+    // A panel that takes clicks lets them all through while this is on, on the shown window too (its toolkit flag
+    // and the window system's input shape, which a window manager's frame takes as well).
+    void setClickThrough(bool clickThrough);
+    bool isClickThrough() const { return clickThrough_; }
+
 protected:
     virtual void paintPanel(QPainter& painter, const Look& look) const = 0;
     // The part of the panel that can hold drawing; the rest stays transparent. The whole panel unless narrowed.
@@ -85,6 +90,7 @@ private:
     ScopedObserver compositingObserver_;
     std::vector<Rect> inputArea_;
     bool inputAreaSet_ = false;
+    bool clickThrough_ = false;
 };
 
 }  // namespace cvn

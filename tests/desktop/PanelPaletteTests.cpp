@@ -30,6 +30,7 @@
 #include "Platform/Linux/X11/X11Accessibility.hpp"
 #include "Platform/Linux/X11/X11ScreenImage.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
+#include "PanelDesktopSupport.hpp"
 #include "XSessionSupport.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/TestSupport.hpp"
@@ -42,11 +43,6 @@ using linux_backend::XcbConnection;
 using linux_backend::XWindow;
 using test::processEventsUntil;
 using test::run;
-
-bool composited() {
-    auto pid = Environment::process().get("CVN_COMPOSITOR_PID");
-    return pid && !pid->empty();
-}
 
 struct Session {
     QtMainExecutor executor;
@@ -96,20 +92,6 @@ std::optional<QRect> frameOf(XWindow window) {
                  static_cast<int>(client->minY()) - static_cast<int>(top),
                  static_cast<int>(client->width()) + static_cast<int>(left + right),
                  static_cast<int>(client->height()) + static_cast<int>(top + bottom));
-}
-
-std::string saveRootCrop(const QRect& area, const std::string& name) {
-    auto captured = linux_backend::captureRootImage(*session->x);
-    if (!captured) return {};
-    QImage image(captured->width, captured->height, QImage::Format_RGB32);
-    for (int y = 0; y < captured->height; ++y)
-        std::copy_n(captured->pixels.data() + static_cast<std::size_t>(y) * captured->width, captured->width,
-                    reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
-    const QString folder = QString::fromUtf8(CVN_ARTEFACT_DIR) + "/panels";
-    QDir().mkpath(folder);
-    const QString path = folder + "/" + QString::fromStdString(name) + ".png";
-    image.copy(area.adjusted(-40, -40, 40, 40)).save(path);
-    return path.toStdString();
 }
 
 // Where the program puts a window snapped to the left half of the monitor at the root's origin (the left one, with
@@ -182,7 +164,7 @@ public:
         run("xdotool windowmove " + std::to_string(s.window) + " 200 150");
         test::requestActivation(*s.x, s.window);
         ASSERT_TRUE(processEventsUntil([&] { return activeWindow() == s.window; }));
-        if (composited()) {
+        if (test::compositorRunning()) {
             ASSERT_TRUE(processEventsUntil([] { return session->panels->windowSystem().isCompositing(); }));
         }
     }
@@ -209,7 +191,7 @@ protected:
         ASSERT_TRUE(processEventsUntil([] { return activeWindow() == paletteWindow(); }, 10s))
             << "the palette is the active window";
     }
-    static const char* mode() { return composited() ? "composited" : "plain"; }
+    static const char* mode() { return test::compositorRunning() ? "composited" : "plain"; }
 };
 
 TEST_F(PanelPalette, AltSpaceMakesItTheActiveWindowAboveOnEveryDesktopAndEscapeGivesFocusBack) {
@@ -226,7 +208,8 @@ TEST_F(PanelPalette, AltSpaceMakesItTheActiveWindowAboveOnEveryDesktopAndEscapeG
     ASSERT_EQ(test::runProgram({"xdotool", "type", "--delay", "20", "max"}), 0);
     ASSERT_TRUE(processEventsUntil([] { return paletteView().countLabel().text() == "2 results"; }, 5s));
     processEventsUntil([] { return false; }, 300ms);
-    std::printf("picture: %s\n", saveRootCrop(frame, std::string("palette-desktop-") + mode()).c_str());
+    const std::string picture = test::saveRootCrop(*session->x, frame, std::string("palette-desktop-") + mode());
+    std::printf("picture: %s\n", picture.c_str());
 
     ASSERT_EQ(test::runProgram({"xdotool", "key", "Escape"}), 0);
     ASSERT_TRUE(processEventsUntil([] { return !paletteView().isVisible(); }, 5s));

@@ -63,7 +63,11 @@ public:
     void refreshCutout() override { calls.push_back("refreshCutout"); }
     void startPolling() override { calls.push_back("startPolling"); }
     void stopAndHide() override { calls.push_back("stopAndHide"); }
+    ScopedObserver observeRefusals(std::function<void()> observer) override {
+        return refusals.addScoped(std::move(observer));
+    }
     std::vector<std::string> calls;
+    ObserverList<> refusals;
 
 private:
     FocusDimmerConfig config_;
@@ -72,6 +76,10 @@ private:
 class RecordingPins final : public PinnedReferenceController {
 public:
     int activeCount() const override { return count; }
+    ScopedObserver observeActiveCount(std::function<void(int)> observer) override {
+        return counts.addScoped(std::move(observer));
+    }
+    void unlockAll() override { ++unlocks; }
     void captureAndPinInteractive(std::function<void(bool)> onComplete) override {
         if (pinSucceeds) ++count;
         onComplete(pinSucceeds);
@@ -79,6 +87,8 @@ public:
     void closeAll() override { count = 0; }
     bool pinSucceeds = true;
     int count = 0;
+    int unlocks = 0;
+    ObserverList<int> counts;
 };
 
 class RecordingNotch final : public QuietNotchDrawer {
@@ -113,6 +123,8 @@ public:
     void update(const ContextSnapshot& context, const ContextualBarConfig& config) override {
         updates.push_back({context, config});
     }
+    void togglePreview() override { ++toggles; }
+    int toggles = 0;
     std::vector<std::pair<ContextSnapshot, ContextualBarConfig>> updates;
 };
 
@@ -129,10 +141,10 @@ class RecordingPanelFactory final : public PanelFactory {
 public:
     std::unique_ptr<HUDController> makeHUD() override { return own(hud); }
     std::unique_ptr<SnapOverlayPresenting> makeSnapOverlay() override { return own(snapOverlay); }
-    std::unique_ptr<FocusDimmerController> makeFocusDimmer(const FocusDimmerConfig& config) override {
-        return own(focusDimmer, config);
+    std::unique_ptr<FocusDimmerController> makeFocusDimmer(AXWindowManager&) override {
+        return own(focusDimmer, FocusDimmerConfig{});
     }
-    std::unique_ptr<PinnedReferenceController> makePinnedReferences() override { return own(pins); }
+    std::unique_ptr<PinnedReferenceController> makePinnedReferences(ScreenCapture&) override { return own(pins); }
     std::unique_ptr<DrawingOverlayController> makeDrawingOverlay() override { return own(drawing); }
     std::unique_ptr<QuickPaletteController> makeQuickPalette(std::weak_ptr<AppState> state) override {
         if (paletteMaker) return paletteMaker(std::move(state));
@@ -149,12 +161,16 @@ public:
     std::unique_ptr<SelectionActionBarController> makeSelectionActionBar(std::weak_ptr<AppState>) override {
         return own(selectionBar);
     }
-    std::unique_ptr<ContextualAppBarController> makeContextualAppBar(std::weak_ptr<AppState>) override {
+    std::unique_ptr<ContextualAppBarController> makeContextualAppBar(std::weak_ptr<AppState> state) override {
+        if (contextualBarMaker) return contextualBarMaker(std::move(state));
         return own(contextualBar);
     }
-    std::unique_ptr<AIResultPanelController> makeAIResultPanel(std::weak_ptr<AppState>) override {
+    std::unique_ptr<AIResultPanelController> makeAIResultPanel(std::weak_ptr<AppState> state) override {
+        if (aiPanelMaker) return aiPanelMaker(std::move(state));
         return std::make_unique<QuietAIResultPanel>();
     }
+    std::function<std::unique_ptr<AIResultPanelController>(std::weak_ptr<AppState>)> aiPanelMaker;
+    std::function<std::unique_ptr<ContextualAppBarController>(std::weak_ptr<AppState>)> contextualBarMaker;
 
     // Makes the palette instead of the quiet one, when set before the state is made.
     std::function<std::unique_ptr<QuickPaletteController>(std::weak_ptr<AppState>)> paletteMaker;
