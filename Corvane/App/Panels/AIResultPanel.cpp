@@ -12,6 +12,17 @@
 
 namespace cvn {
 
+namespace {
+
+// The card shows the answer's text.
+Task<std::string> answerText(Task<AITextAnswer> answer) {
+    AITextAnswer result = co_await std::move(answer);
+    co_return std::move(result.text);
+}
+
+}  // namespace
+
+
 AIResultPanel::AIResultPanel(Executor& executor, const ScreenProvider& screens, std::weak_ptr<AppState> appState,
                              Performer performer)
     : PanelTwin(executor, screens, PanelLevel::floating),
@@ -46,8 +57,9 @@ void AIResultPanel::run(AITaskKind task, const std::string& text, std::optional<
     Task<std::string> answer =
         performer_
             ? performer_(task, text, ai, language)
-            : AITextService::perform(AITextServicePorts{state->ports().httpClient, state->ports().credentialStore},
-                                     task, text, ai, language);
+            : answerText(AITextService::perform(
+                  AITextServicePorts{state->ports().httpClient, state->ports().credentialStore}, task, text, ai,
+                  language));
     spawn(executor_, await, std::weak_ptr<AIResultPanel*>(self_), std::move(answer), generation);
 }
 

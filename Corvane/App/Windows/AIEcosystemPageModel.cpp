@@ -20,10 +20,10 @@ bool hasNonBlank(const std::string& text) {
 // Copies in, the answer out; the references of `ports` are the program's, which outlive every page.
 Task<> runTest(std::weak_ptr<AIEcosystemPageModel::AITest> weakTest, AITextServicePorts ports, AITaskKind task,
                std::string text, AIConfig config, AppLanguage language) {
-    std::string answer = co_await AITextService::perform(ports, task, std::move(text), std::move(config), language);
+    AITextAnswer answer = co_await AITextService::perform(ports, task, std::move(text), std::move(config), language);
     auto test = weakTest.lock();
     if (!test) co_return;
-    test->output = std::move(answer);
+    test->output = std::move(answer.text);
     test->busy = false;
     if (test->changed) test->changed();
 }
