@@ -9,6 +9,7 @@
 #include "CVNKit/Actions/Windows/SnapEngine.hpp"
 #include "CVNKit/Actions/Windows/WorkspaceSnapshotManager.hpp"
 #include "CVNKit/Configuration/ICloudSyncManager.hpp"
+#include "CVNKit/Configuration/LocalSettings.hpp"
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "CVNKit/Configuration/UpdateChecker.hpp"
@@ -90,7 +91,16 @@ void AppState::construct(PanelFactory& panels, const AppStateOptions& options) {
     pinnedReferenceController_ = panels.makePinnedReferences(ports_.screenCapture);
     usageAnalyticsStore_ = std::make_unique<UsageAnalyticsStore>(mainExecutor_, folders.analyticsFile(), environment_);
     macroRecorder_ = std::make_unique<MacroRecorder>();
-    iCloudSyncManager_ = std::make_unique<ICloudSyncManager>(options.cloudFolder, environment_, clock_);
+    localSettingsFile_ = LocalSettings::besideConfiguration(store_.configFile()).file();
+    std::optional<std::filesystem::path> syncFolder = options.cloudFolder;
+    if (!syncFolder) {
+        auto local = LocalSettings(localSettingsFile_).load();
+        if (!local.ok())
+            log("sync", "the local settings cannot be read, so no sync folder is used: " + local.error().description);
+        else if (local->syncFolder)
+            syncFolder = std::filesystem::path(*local->syncFolder);
+    }
+    iCloudSyncManager_ = std::make_unique<ICloudSyncManager>(std::move(syncFolder), clock_);
     updateChecker_ = UpdateChecker::create(ports_.httpClient, mainExecutor_, options.currentVersion);
     automationMonitor_ = AutomationMonitor::create(mainExecutor_, ports_.workspace, ports_.powerSource);
 
@@ -351,7 +361,10 @@ void AppState::followStore() {
     CVN_ASSERT_CURRENT(mainExecutor_);
     std::weak_ptr<AppState> weak = weak_from_this();
     storeObserver_ = store_.addScopedObserver([weak] {
-        if (auto state = weak.lock()) state->scheduleSync();
+        if (auto state = weak.lock()) {
+            state->applyTaskbarChoice();
+            state->scheduleSync();
+        }
     });
     // A write made during the first sync came before the observer.
     scheduleSync();

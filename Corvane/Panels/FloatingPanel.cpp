@@ -175,4 +175,32 @@ void FloatingPanel::paintEvent(QPaintEvent*) {
     paintPanel(painter, current);
 }
 
+QColor panelCardFill(const FloatingPanel::Look& look) {
+    if (!look.translucent) return CVNTheme::surfaceBackground(look.scheme);
+    return withOpacity(look.scheme == ColorScheme::dark ? QColor(0x1C, 0x1F, 0x26) : QColor(Qt::white), 0.86);
+}
+
+void paintPanelCard(QPainter& painter, const QRectF& area, const FloatingPanel::Look& look, double radius,
+                    double strokeWidth, double strokeOpacity) {
+    if (area.isEmpty()) return;
+    const double inset = strokeWidth / 2;
+    const QRectF outlined = area.adjusted(inset, inset, -inset, -inset);
+    const QRectF card = look.translucent ? outlined : area;
+    const QColor fill = panelCardFill(look);
+    painter.fillPath(continuousRoundedRect(card, radius), fill);
+    QLinearGradient gradient = CVNTheme::brandGradient(card);
+    QGradientStops stops = gradient.stops();
+    for (QGradientStop& stop : stops) {
+        const QColor c = stop.second;
+        auto mix = [&](int f, int t) { return static_cast<int>(f + (t - f) * strokeOpacity + 0.5); };
+        stop.second = look.translucent ? withOpacity(c, strokeOpacity)
+                                       : QColor(mix(fill.red(), c.red()), mix(fill.green(), c.green()),
+                                                mix(fill.blue(), c.blue()));
+    }
+    gradient.setStops(stops);
+    painter.setPen(QPen(QBrush(gradient), strokeWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(continuousRoundedRect(outlined, radius));
+}
+
 }  // namespace cvn

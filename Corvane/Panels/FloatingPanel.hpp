@@ -93,4 +93,11 @@ private:
     bool clickThrough_ = false;
 };
 
+// The card most panels stand on: the material (a tinted translucent fill where a compositor blends it, the opaque
+// surface where none does) in a smooth-cornered rectangle, outlined with the brand gradient at the opacity, or
+// that outline blended over the fill where nothing may be translucent.
+QColor panelCardFill(const FloatingPanel::Look& look);
+void paintPanelCard(QPainter& painter, const QRectF& area, const FloatingPanel::Look& look, double radius,
+                    double strokeWidth, double strokeOpacity);
+
 }  // namespace cvn

@@ -6,12 +6,14 @@
 #include "Corvane/App/Panels/AIResultPanel.hpp"
 #include "Corvane/App/Panels/ContextualAppBar.hpp"
 #include "Corvane/App/Panels/DrawingTrail.hpp"
+#include "Corvane/App/Panels/FloatingWidget.hpp"
 #include "Corvane/App/Panels/FocusDimmer.hpp"
 #include "Corvane/App/Panels/HudNotice.hpp"
 #include "Corvane/App/Panels/PanelStack.hpp"
 #include "Corvane/App/Panels/PinCapture.hpp"
 #include "Corvane/App/Panels/PinSet.hpp"
 #include "Corvane/App/Panels/QuickPalette.hpp"
+#include "Corvane/App/Panels/RadialMenu.hpp"
 #include "Corvane/App/Panels/SelectionActionBar.hpp"
 #include "Corvane/App/Panels/SnapPreview.hpp"
 #include "Corvane/App/Panels/TopEdgeDrawer.hpp"
@@ -20,9 +22,11 @@
 #include "Corvane/Panels/DimmerOverlayView.hpp"
 #include "Corvane/Panels/DrawerView.hpp"
 #include "Corvane/Panels/DrawingTrailView.hpp"
+#include "Corvane/Panels/FloatingWidgetView.hpp"
 #include "Corvane/Panels/HudPillView.hpp"
 #include "Corvane/Panels/PinPanelView.hpp"
 #include "Corvane/Panels/QuickPaletteView.hpp"
+#include "Corvane/Panels/RadialMenuView.hpp"
 #include "Corvane/Panels/SelectionBarView.hpp"
 #include "Corvane/Panels/SnapPreviewOverlayView.hpp"
 #include "Corvane/Qt/PlainPanelWindowSystem.hpp"
@@ -98,6 +102,34 @@ public:
 private:
     QuickPalette twin_;
     QuickPaletteView view_;
+};
+
+class Radial final : public RadialMenuController {
+public:
+    Radial(Executor& executor, QtPanelFactory& factory, std::weak_ptr<AppState> state)
+        : twin_(executor, factory.screens(), std::move(state)),
+          view_(twin_, factory.windowSystem(), factory.stack()) {}
+    void showAtCursor() override { twin_.showAtCursor(); }
+    bool isPanelVisible() const override { return twin_.isPanelVisible(); }
+    void removeDismissMonitors() override { twin_.removeDismissMonitors(); }
+    void orderOut() override { twin_.orderOut(); }
+
+private:
+    RadialMenu twin_;
+    RadialMenuView view_;
+};
+
+class StatsWidget final : public FloatingWidgetController {
+public:
+    StatsWidget(Executor& executor, QtPanelFactory& factory, std::weak_ptr<AppState> state)
+        : twin_(executor, factory.screens(), std::move(state)),
+          view_(twin_, factory.windowSystem(), factory.stack()) {}
+    void show() override { twin_.show(); }
+    void hide() override { twin_.hide(); }
+
+private:
+    FloatingWidget twin_;
+    FloatingWidgetView view_;
 };
 
 // The drawer's twin samples the host's counters and speaks the state's language.
@@ -213,6 +245,14 @@ std::unique_ptr<PinnedReferenceController> QtPanelFactory::makePinnedReferences(
 
 std::unique_ptr<QuickPaletteController> QtPanelFactory::makeQuickPalette(std::weak_ptr<AppState> appState) {
     return std::make_unique<Palette>(mainExecutor_, *this, std::move(appState));
+}
+
+std::unique_ptr<RadialMenuController> QtPanelFactory::makeRadialMenu(std::weak_ptr<AppState> appState) {
+    return std::make_unique<Radial>(mainExecutor_, *this, std::move(appState));
+}
+
+std::unique_ptr<FloatingWidgetController> QtPanelFactory::makeFloatingWidget(std::weak_ptr<AppState> appState) {
+    return std::make_unique<StatsWidget>(mainExecutor_, *this, std::move(appState));
 }
 
 std::unique_ptr<NotchDrawerController> QtPanelFactory::makeNotchDrawer(std::weak_ptr<AppState> appState) {

@@ -1,8 +1,7 @@
 #pragma once
-// The program's panels: the notice, the snap preview, the drawing trail, the quick palette, the top-edge drawer,
-// the focus dimmer, the pinned references, the selection bar, the AI card and the contextual app bar as real
-// windows, each a twin (Corvane/App/Panels) with its widgets (Corvane/Panels); the others stay the quiet stand-ins
-// until they exist.
+// The program's panels: the notice, the snap preview, the drawing trail, the quick palette, the radial menu, the
+// statistics widget, the top-edge drawer, the focus dimmer, the pinned references, the selection bar, the AI card
+// and the contextual app bar as real windows, each a twin (Corvane/App/Panels) with its widgets (Corvane/Panels).
 // The factory holds what the panels share: the screens, the window system (X11's on the X11 platform, the plain
 // one elsewhere) and the z-order registry. It must outlive the panels it made, and go before the QApplication.
 #include <memory>
@@ -30,6 +29,8 @@ public:
     std::unique_ptr<FocusDimmerController> makeFocusDimmer(AXWindowManager& windowManager) override;
     std::unique_ptr<PinnedReferenceController> makePinnedReferences(ScreenCapture& screenCapture) override;
     std::unique_ptr<QuickPaletteController> makeQuickPalette(std::weak_ptr<AppState> appState) override;
+    std::unique_ptr<RadialMenuController> makeRadialMenu(std::weak_ptr<AppState> appState) override;
+    std::unique_ptr<FloatingWidgetController> makeFloatingWidget(std::weak_ptr<AppState> appState) override;
     std::unique_ptr<NotchDrawerController> makeNotchDrawer(std::weak_ptr<AppState> appState) override;
     std::unique_ptr<SelectionActionBarController> makeSelectionActionBar(std::weak_ptr<AppState> appState) override;
     std::unique_ptr<ContextualAppBarController> makeContextualAppBar(std::weak_ptr<AppState> appState) override;

@@ -160,7 +160,7 @@ public:
         test::requestActivation(*s.x, s.window);
         ASSERT_TRUE(processEventsUntil([&] { return activeWindow() == s.window; }));
         ASSERT_TRUE(processEventsUntil([] { return focusedText().has_value(); }, 20s)) << "AT-SPI reads the field";
-        if (test::compositorRunning()) {
+        if (test::composited()) {
             ASSERT_TRUE(processEventsUntil([] { return session->panels->windowSystem().isCompositing(); }));
         }
         typeIntoField("locate the field");
@@ -177,7 +177,7 @@ protected:
         test::requestActivation(*session->x, session->window);
         ASSERT_TRUE(processEventsUntil([&] { return activeWindow() == session->window; }));
     }
-    static const char* mode() { return test::compositorRunning() ? "composited" : "plain"; }
+    static const char* mode() { return test::composited() ? "composited" : "plain"; }
     // The line edit's first word, as the window shows it: its left end inside the field, at the height found once
     // by double clicks down the window until the field's first word is the selection.
     static QPoint firstWord() {

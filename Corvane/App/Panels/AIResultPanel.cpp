@@ -14,14 +14,19 @@ namespace cvn {
 
 namespace {
 
-// The card shows the answer's text.
-Task<std::string> answerText(Task<AITextAnswer> answer) {
-    AITextAnswer result = co_await std::move(answer);
-    co_return std::move(result.text);
+// The answer's text; when the offline answer stood in for the chosen provider, the user is told why.
+Task<std::string> answerText(std::weak_ptr<AppState> appState, Task<AITextAnswer> answer, std::string title) {
+    AITextAnswer got = co_await std::move(answer);
+    if (got.fallbackReason) {
+        if (std::shared_ptr<AppState> state = appState.lock()) {
+            state->log("ai", *got.fallbackReason);
+            state->hudController().show(title, got.fallbackReason, std::nullopt, false);
+        }
+    }
+    co_return std::move(got.text);
 }
 
-}  // namespace
-
+} // namespace
 
 AIResultPanel::AIResultPanel(Executor& executor, const ScreenProvider& screens, std::weak_ptr<AppState> appState,
                              Performer performer)
@@ -57,9 +62,11 @@ void AIResultPanel::run(AITaskKind task, const std::string& text, std::optional<
     Task<std::string> answer =
         performer_
             ? performer_(task, text, ai, language)
-            : answerText(AITextService::perform(
-                  AITextServicePorts{state->ports().httpClient, state->ports().credentialStore}, task, text, ai,
-                  language));
+            : answerText(appState_,
+                         AITextService::perform(
+                             AITextServicePorts{state->ports().httpClient, state->ports().credentialStore}, task, text,
+                             ai, language),
+                         std::string(localizedTitle(task, language)));
     spawn(executor_, await, std::weak_ptr<AIResultPanel*>(self_), std::move(answer), generation);
 }
 

@@ -150,12 +150,16 @@ public:
         if (paletteMaker) return paletteMaker(std::move(state));
         return own(palette);
     }
-    std::unique_ptr<RadialMenuController> makeRadialMenu(std::weak_ptr<AppState>) override { return own(radial); }
+    std::unique_ptr<RadialMenuController> makeRadialMenu(std::weak_ptr<AppState> state) override {
+        if (radialMaker) return radialMaker(std::move(state));
+        return own(radial);
+    }
     std::unique_ptr<NotchDrawerController> makeNotchDrawer(std::weak_ptr<AppState> appState) override {
         if (makeDrawer) return makeDrawer(std::move(appState));
         return own(notch);
     }
-    std::unique_ptr<FloatingWidgetController> makeFloatingWidget(std::weak_ptr<AppState>) override {
+    std::unique_ptr<FloatingWidgetController> makeFloatingWidget(std::weak_ptr<AppState> state) override {
+        if (widgetMaker) return widgetMaker(std::move(state));
         return own(floatingWidget);
     }
     std::unique_ptr<SelectionActionBarController> makeSelectionActionBar(std::weak_ptr<AppState>) override {
@@ -174,6 +178,9 @@ public:
 
     // Makes the palette instead of the quiet one, when set before the state is made.
     std::function<std::unique_ptr<QuickPaletteController>(std::weak_ptr<AppState>)> paletteMaker;
+    // The same for the radial menu and the statistics widget.
+    std::function<std::unique_ptr<RadialMenuController>(std::weak_ptr<AppState>)> radialMaker;
+    std::function<std::unique_ptr<FloatingWidgetController>(std::weak_ptr<AppState>)> widgetMaker;
     // A drawer of the test's own instead of the recording one (which then stays null).
     std::function<std::unique_ptr<NotchDrawerController>(std::weak_ptr<AppState>)> makeDrawer;
 
@@ -208,6 +215,8 @@ struct AppStateTest : ::testing::Test {
     std::unique_ptr<PresetStore> store;
     RecordingPanelFactory panels;
     std::shared_ptr<AppState> state;
+    // Off: the state takes the sync folder from the local settings, as the program does.
+    bool useOwnCloudFolder = true;
 
     // The state goes before the desktop whose ports it observes.
     void TearDown() override {
@@ -221,7 +230,11 @@ struct AppStateTest : ::testing::Test {
     std::shared_ptr<AppState> makeState(AppStateOptions options = {}) {
         if (!store) makeStore();
         if (!options.dataFolder) options.dataFolder = folder / "data" / "Corvane";
-        if (!options.cloudFolder) options.cloudFolder = folder / "cloud";
+        // The sync folder is the user's and never made by the program: the test makes its own.
+        if (!options.cloudFolder && useOwnCloudFolder) {
+            std::filesystem::create_directories(folder / "cloud");
+            options.cloudFolder = folder / "cloud";
+        }
         state = AppState::create(*store, desktop.ports(), executor, panels, language, std::move(options), environment,
                                  executor.clock());
         return state;
