@@ -5,6 +5,8 @@
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "CVNKit/Foundation/AppFolders.hpp"
+#include "CVNKit/Platform/Workspace.hpp"
+#include "CVNKit/Services/Companion/CompanionQRGenerator.hpp"
 #include "CVNKit/Services/Text/AITextService.hpp"
 #include "Corvane/App/AppState.hpp"
 #include "Corvane/App/Windows/CommandLineBridge.hpp"
@@ -99,6 +101,29 @@ std::string AIEcosystemPageModel::portBadge() const {
 void AIEcosystemPageModel::newPin() {
     const std::string code = CompanionDeckConfig::generateToken();
     state_.store().modify([&](CVNConfiguration& c) { c.companionDeckConfig.accessToken = code; });
+}
+
+std::string AIEcosystemPageModel::deckAddress() const { return state_.companionDeckURLString(); }
+
+const std::optional<std::vector<std::uint8_t>>& AIEcosystemPageModel::deckQRCode() {
+    std::string address = deckAddress();
+    if (!qrMade_ || address != qrAddress_) {
+        qrCode_ = CompanionQRGenerator::generatePNGData(address, 7);
+        qrAddress_ = std::move(address);
+        qrMade_ = true;
+    }
+    return qrCode_;
+}
+
+void AIEcosystemPageModel::openInBrowser() {
+    const std::string address = deckAddress();
+    if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) return;
+    (void)state_.ports().workspace.openURL(address);
+}
+
+void AIEcosystemPageModel::commitAPIKey(const std::string& key) {
+    if (state_.store().configuration().aiConfig.apiKey == key) return;
+    state_.store().modify([&](CVNConfiguration& c) { c.aiConfig.apiKey = key; });
 }
 
 void AIEcosystemPageModel::installCLIScript() {

@@ -2,10 +2,12 @@
 // The AI, voice and companion deck page's twin: which fields show, when its buttons may be pressed, its badge texts,
 // the AI test as a task on the main executor, and the script installer. The page's own values live as long as it.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CVNKit/Foundation/Task.hpp"
 #include "CVNKit/Models/AIConfig.hpp"
@@ -34,6 +36,9 @@ public:
     static ProviderFields fieldsFor(AIProvider provider);
     ProviderFields providerFields() const;
 
+    // The key as the page's masked field commits it when editing ends: one write, and only of a real change.
+    void commitAPIKey(const std::string& key);
+
     // AI test bench.
     std::string aiTestInput;
     AITaskKind aiTestTask{};
@@ -58,6 +63,12 @@ public:
     std::string pinBadge() const;
     std::string portBadge() const;
     void newPin();
+    // The deck page's address, pairing code in its query.
+    std::string deckAddress() const;
+    // The address's QR code as a PNG at scale 7 (none when it cannot be made); made again only for a new address.
+    const std::optional<std::vector<std::uint8_t>>& deckQRCode();
+    // Opens the address in the default browser; an address that is no URL opens nothing.
+    void openInBrowser();
 
     // Command line.
     const std::optional<std::string>& cliInstallStatus() const { return cliInstallStatus_; }
@@ -78,6 +89,9 @@ public:
 private:
     AppState& state_;
     std::shared_ptr<AITest> test_ = std::make_shared<AITest>();
+    std::string qrAddress_;
+    bool qrMade_ = false;
+    std::optional<std::vector<std::uint8_t>> qrCode_;
     std::optional<std::string> cliInstallStatus_;
     bool cliInstallFailed_ = false;
     TaskHandle aiTest_;
