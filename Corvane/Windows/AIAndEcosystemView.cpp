@@ -11,12 +11,8 @@
 #include <QVBoxLayout>
 
 #include "CVNKit/Configuration/Localization.hpp"
-#include "CVNKit/Configuration/PresetStore.hpp"
 #include "CVNKit/Models/AIConfig.hpp"
 #include "CVNKit/Models/VoiceConfig.hpp"
-#include "CVNKit/Services/Text/AITextService.hpp"
-#include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
-#include "Corvane/App/AppState.hpp"
 #include "Corvane/App/Windows/AIEcosystemPageModel.hpp"
 #include "Corvane/Kit/Bindings.hpp"
 #include "Corvane/Kit/CVNTheme.hpp"
@@ -70,6 +66,17 @@ KitLabel* smallText(const char* name, KitLabel::Tone tone = KitLabel::Tone::seco
     label->setObjectName(name);
     label->setWrapping(true);
     return label;
+}
+
+KitLabel* amberNote(const char* name) {
+    KitLabel* label = smallText(name, KitLabel::Tone::custom);
+    label->setCustomColor(CVNTheme::amber());
+    return label;
+}
+
+void showNote(KitLabel* label, const std::optional<std::string>& note, bool shown = true) {
+    label->setText(note ? qtString("\xE2\x9A\xA0 " + *note) : QString());
+    label->setVisible(shown && note.has_value());
 }
 
 QLineEdit* field(const char* name) {
@@ -142,17 +149,13 @@ void setItems(QComboBox* picker, const QStringList& items, int current) {
 
 AIAndEcosystemView::AIAndEcosystemView(AIEcosystemPageModel& model, QWidget* parent)
     : ScrollingPage({}, parent), model_(model) {
-    AppState& state = model_.state();
-    PresetStore& store = state.store();
     QVBoxLayout* column = nullptr;
 
     // The AI card.
     GlassCard* ai = card(&column, true, "aiCard");
     QHBoxLayout* header = headerRow(column, "sparkles", CVNTheme::cyan(), &aiTitle_);
-    aiSwitch_ = new ToggleSwitch({[&store] { return store.configuration().aiConfig.isEnabled; },
-                                  [&store](bool on) {
-                                      store.modify([on](CVNConfiguration& c) { c.aiConfig.isEnabled = on; });
-                                  }});
+    aiSwitch_ = new ToggleSwitch({[this] { return model_.configuration().aiConfig.isEnabled; },
+                                  [this](bool on) { model_.setAIEnabled(on); }});
     aiSwitch_->setObjectName("aiSwitch");
     header->addWidget(aiSwitch_);
     aiDescription_ = smallText("aiDescription");
@@ -161,9 +164,9 @@ AIAndEcosystemView::AIAndEcosystemView(AIEcosystemPageModel& model, QWidget* par
     providerTitle_ = new KitLabel({}, 13, FontWeight::regular);
     provider_ = new QComboBox;
     provider_->setObjectName("providerPicker");
-    connect(provider_, qOverload<int>(&QComboBox::activated), this, [&store](int row) {
-        if (row < 0 || row >= static_cast<int>(std::size(kProviders))) return;
-        store.modify([row](CVNConfiguration& c) { c.aiConfig.provider = kProviders[row]; });
+    provider_->setFont(kitFont(12));
+    connect(provider_, qOverload<int>(&QComboBox::activated), this, [this](int row) {
+        if (row >= 0 && row < static_cast<int>(std::size(kProviders))) model_.setProvider(kProviders[row]);
     });
     providerLine->addWidget(providerTitle_);
     providerLine->addWidget(provider_);
@@ -175,23 +178,27 @@ AIAndEcosystemView::AIAndEcosystemView(AIEcosystemPageModel& model, QWidget* par
     endpoint_ = field("endpointField");
     modelName_ = field("modelField");
     modelName_->setFixedWidth(170);
-    connect(endpoint_, &QLineEdit::textEdited, this, [&store](const QString& text) {
-        store.modify([&](CVNConfiguration& c) { c.aiConfig.endpointURL = text.toStdString(); });
-    });
-    connect(modelName_, &QLineEdit::textEdited, this, [&store](const QString& text) {
-        store.modify([&](CVNConfiguration& c) { c.aiConfig.modelName = text.toStdString(); });
-    });
+    connect(endpoint_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_.setEndpoint(text.toStdString()); });
+    connect(modelName_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_.setModelName(text.toStdString()); });
     endpointLine->addWidget(endpoint_, 1);
     endpointLine->addWidget(modelName_);
     column->addWidget(endpointRow_);
+    endpointNote_ = amberNote("endpointNote");
+    column->addWidget(endpointNote_);
     apiKey_ = field("apiKeyField");
     apiKey_->setEchoMode(QLineEdit::Password);
-    apiKey_->setText(qtString(store.configuration().aiConfig.apiKey));
+    apiKey_->setText(qtString(model_.configuration().aiConfig.apiKey));
     connect(apiKey_, &QLineEdit::editingFinished, this, [this] { commitKey(); });
     column->addWidget(apiKey_);
+    keySecretsNote_ = amberNote("keySecretsNote");
+    column->addWidget(keySecretsNote_);
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 70); border: none;"));
     column->addWidget(divider);
     auto* testLine = new QHBoxLayout;
     aiTestInput_ = field("aiTestField");
@@ -201,11 +208,9 @@ AIAndEcosystemView::AIAndEcosystemView(AIEcosystemPageModel& model, QWidget* par
     });
     aiTask_ = new QComboBox;
     aiTask_->setObjectName("aiTaskPicker");
+    aiTask_->setFont(kitFont(12));
     aiTask_->setFixedWidth(145);
-    connect(aiTask_, qOverload<int>(&QComboBox::activated), this, [this](int row) {
-        if (row >= 0 && row < static_cast<int>(AITaskKinds::allCases.size()))
-            model_.aiTestTask = AITaskKinds::allCases[static_cast<std::size_t>(row)];
-    });
+    connect(aiTask_, qOverload<int>(&QComboBox::activated), this, [this](int row) { model_.selectTask(row); });
     runAITest_ = prominent("runAITest");
     connect(runAITest_, &QPushButton::clicked, this, [this] {
         model_.runAITest();
@@ -230,24 +235,23 @@ AIAndEcosystemView::AIAndEcosystemView(AIEcosystemPageModel& model, QWidget* par
     connect(listen_, &QPushButton::clicked, this, [this] { model_.toggleListening(); });
     header->addWidget(listen_);
     voiceRow_ = new FeatureToggleRow({}, {}, std::string("waveform"), CVNTheme::indigo(),
-                                     {[&store] { return store.configuration().voiceConfig.isEnabled; },
-                                      [&store](bool on) {
-                                          store.modify([on](CVNConfiguration& c) { c.voiceConfig.isEnabled = on; });
-                                      }});
+                                     {[this] { return model_.configuration().voiceConfig.isEnabled; },
+                                      [this](bool on) { model_.setVoiceEnabled(on); }});
     voiceRow_->setObjectName("voiceEnableRow");
     column->addWidget(voiceRow_);
     auto* pickers = new QHBoxLayout;
     modeTitle_ = new KitLabel({}, 13, FontWeight::regular);
     mode_ = new QComboBox;
     mode_->setObjectName("voiceModePicker");
+    mode_->setFont(kitFont(12));
     mode_->setMaximumWidth(320);
-    connect(mode_, qOverload<int>(&QComboBox::activated), this, [&store](int row) {
-        if (row < 0 || row >= static_cast<int>(std::size(kModes))) return;
-        store.modify([row](CVNConfiguration& c) { c.voiceConfig.mode = kModes[row]; });
+    connect(mode_, qOverload<int>(&QComboBox::activated), this, [this](int row) {
+        if (row >= 0 && row < static_cast<int>(std::size(kModes))) model_.setVoiceMode(kModes[row]);
     });
     auto* dil = new KitLabel(QStringLiteral("Dil"), 13, FontWeight::regular);
     locale_ = new OptionalPicker(QStringLiteral("Dil"));
     locale_->setObjectName("localePicker");
+    locale_->setFont(kitFont(12));
     locale_->setFixedWidth(170);
     locale_->setItems({QString::fromUtf8("T\xC3\xBCrk\xC3\xA7" "e (tr-TR)"), QStringLiteral("English (en-US)")});
     connect(locale_, &OptionalPicker::chosen, this, [this](int row) { model_.selectLocale(row); });
@@ -258,6 +262,8 @@ AIAndEcosystemView::AIAndEcosystemView(AIEcosystemPageModel& model, QWidget* par
     pickers->addWidget(locale_);
     pickers->addStretch(1);
     column->addLayout(pickers);
+    localeNote_ = amberNote("localeNote");
+    column->addWidget(localeNote_);
     examples_ = smallText("voiceExamples");
     column->addWidget(examples_);
     transcript_ = new KitLabel({}, 13, FontWeight::semibold, KitLabel::Tone::custom);
@@ -297,8 +303,8 @@ AIAndEcosystemView::AIAndEcosystemView(AIEcosystemPageModel& model, QWidget* par
     header->addWidget(openBrowser_);
     deckRow_ = new FeatureToggleRow(
         {}, {}, std::string("wifi"), CVNTheme::emerald(),
-        {[&store] { return store.configuration().companionDeckConfig.isEnabled; },
-         [&store](bool on) { store.modify([on](CVNConfiguration& c) { c.companionDeckConfig.isEnabled = on; }); }});
+        {[this] { return model_.configuration().companionDeckConfig.isEnabled; },
+         [this](bool on) { model_.setDeckEnabled(on); }});
     deckRow_->setObjectName("deckEnableRow");
     column->addWidget(deckRow_);
     deckDetails_ = new QWidget;
@@ -334,6 +340,8 @@ AIAndEcosystemView::AIAndEcosystemView(AIEcosystemPageModel& model, QWidget* par
     detailColumn->addLayout(badges);
     details->addLayout(detailColumn, 1);
     column->addWidget(deckDetails_);
+    deckSecretsNote_ = amberNote("deckSecretsNote");
+    column->addWidget(deckSecretsNote_);
     addWidget(deck);
 
     // The command-line card.
@@ -370,21 +378,18 @@ AIAndEcosystemView::AIAndEcosystemView(AIEcosystemPageModel& model, QWidget* par
     addWidget(cli);
     ScrollingPage::column()->addStretch(1);
 
-    storeObserver_ = store.addScopedObserver([this] { scheduleRefresh(); });
-    voiceObserver_ = state.voiceCommandController().addScopedObserver([this](auto) { scheduleRefresh(); });
-    model_.onChange = [this] { scheduleRefresh(); };
+    observer_ = model_.observeChanges([this] { scheduleRefresh(); });
     refresh();
 }
 
 // The key typed but not yet committed is kept when the page goes.
 AIAndEcosystemView::~AIAndEcosystemView() {
-    model_.onChange = nullptr;
     // The field loses its focus as the children go; by then there is no page to commit for.
     apiKey_->disconnect(this);
     commitKey();
 }
 
-std::string AIAndEcosystemView::t(const char* key) const { return model_.state().language().t(key); }
+std::string AIAndEcosystemView::t(const char* key) const { return model_.t(key); }
 
 void AIAndEcosystemView::commitKey() {
     if (apiKey_->isModified()) model_.commitAPIKey(apiKey_->text().toStdString());
@@ -397,7 +402,7 @@ void AIAndEcosystemView::changeEvent(QEvent* event) {
 }
 
 void AIAndEcosystemView::refresh() {
-    const CVNConfiguration& configuration = model_.state().store().configuration();
+    const CVNConfiguration& configuration = model_.configuration();
     const AppLanguage language = configuration.preferences.language;
     setTitle(qtString(t("nav.aiEcosystem")));
 
@@ -427,17 +432,16 @@ void AIAndEcosystemView::refresh() {
     setName(endpoint_, endpoint_->placeholderText());
     modelName_->setPlaceholderText(qtString(t("v3.aiModel")));
     setName(modelName_, modelName_->placeholderText());
+    showNote(endpointNote_, model_.endpointNote(), fields.endpoint);
+    const auto secrets = model_.secretsNote();
+    showNote(keySecretsNote_, secrets, fields.apiKey);
     apiKey_->setPlaceholderText(QStringLiteral("API Key"));
     setName(apiKey_, apiKey_->placeholderText());
     aiTestInput_->setPlaceholderText(qtString(t("v3.aiTestPlaceholder")));
     setName(aiTestInput_, aiTestInput_->placeholderText());
     QStringList tasks;
-    int taskRow = 0;
-    for (std::size_t i = 0; i < AITaskKinds::allCases.size(); ++i) {
-        tasks << qtString(localizedTitle(AITaskKinds::allCases[i], language));
-        if (AITaskKinds::allCases[i] == model_.aiTestTask) taskRow = static_cast<int>(i);
-    }
-    setItems(aiTask_, tasks, taskRow);
+    for (const std::string& title : model_.taskTitles()) tasks << qtString(title);
+    setItems(aiTask_, tasks, model_.taskRow());
     setName(aiTask_, aiTask_->currentText());
     setButtonText(runAITest_, qtString(t("v3.aiRunTest")));
     Quietly::setEnabled(runAITest_, model_.runAITestEnabled());
@@ -445,9 +449,8 @@ void AIAndEcosystemView::refresh() {
     aiOutputBox_->setVisible(!model_.aiTestOutput().empty());
 
     // Voice.
-    const VoiceCommandController& voice = model_.state().voiceCommandController();
     voiceTitle_->setText(qtString(t("v3.voiceTitle")));
-    const bool listening = voice.isListening();
+    const bool listening = model_.isListening();
     setButtonText(listen_, qtString(t(listening ? "v3.voiceStop" : "v3.voiceStart")));
     listen_->setTint(listening ? CVNTheme::coral() : CVNTheme::indigo());
     auto rowTexts = [](FeatureToggleRow* row, const QString& title, const QString& subtitle) {
@@ -470,11 +473,12 @@ void AIAndEcosystemView::refresh() {
     setItems(mode_, modes, modeRow);
     setName(mode_, modeTitle_->text());
     Quietly::setChoice(locale_, model_.localeSelection());
+    showNote(localeNote_, model_.localeNote());
     examples_->setText(qtString(t("v3.voiceExamples")));
-    const std::string heard = voice.liveTranscript();
+    const std::string heard = model_.liveTranscript();
     transcript_->setText(QString::fromUtf8("\xF0\x9F\x8E\x99 ") + qtString(heard));
     transcript_->setVisible(!heard.empty());
-    const auto status = voice.statusMessage();
+    const auto status = model_.voiceStatus();
     voiceStatus_->setText(status ? qtString(*status) : QString());
     voiceStatus_->setVisible(status.has_value());
     voiceInput_->setPlaceholderText(qtString(t("v3.voiceTestPlaceholder")));
@@ -492,6 +496,7 @@ void AIAndEcosystemView::refresh() {
     openBrowser_->setVisible(deckOn);
     rowTexts(deckRow_, qtString(t("v3.deckEnable")), qtString(t("desc.companionDeck")));
     deckDetails_->setVisible(deckOn);
+    showNote(deckSecretsNote_, secrets, deckOn);
     if (deckOn) {
         const auto& png = model_.deckQRCode();
         if (!png) {

@@ -55,6 +55,10 @@ public:
     KeycapBadge* portBadge() const { return port_; }
     QPushButton* installButton() const { return install_; }
     KitLabel* installStatus() const { return installStatus_; }
+    KitLabel* endpointNote() const { return endpointNote_; }
+    KitLabel* keySecretsNote() const { return keySecretsNote_; }
+    KitLabel* deckSecretsNote() const { return deckSecretsNote_; }
+    KitLabel* localeNote() const { return localeNote_; }
 
 protected:
     void refresh() override;
@@ -75,6 +79,8 @@ private:
     QLineEdit* endpoint_;
     QLineEdit* modelName_;
     QLineEdit* apiKey_;
+    KitLabel* endpointNote_;
+    KitLabel* keySecretsNote_;
     QLineEdit* aiTestInput_;
     QComboBox* aiTask_;
     ProminentButton* runAITest_;
@@ -87,6 +93,7 @@ private:
     KitLabel* modeTitle_;
     QComboBox* mode_;
     OptionalPicker* locale_;
+    KitLabel* localeNote_;
     KitLabel* examples_;
     KitLabel* transcript_;
     KitLabel* voiceStatus_;
@@ -103,6 +110,7 @@ private:
     KitLabel* address_;
     KeycapBadge* pin_;
     KeycapBadge* port_;
+    KitLabel* deckSecretsNote_;
     // Command-line card.
     KitLabel* cliTitle_;
     ProminentButton* install_;
@@ -112,8 +120,7 @@ private:
     KitLabel* installStatus_;
 
     std::vector<std::uint8_t> shownQR_;
-    ScopedObserver storeObserver_;
-    ScopedObserver voiceObserver_;
+    ScopedObserver observer_;
 };
 
 }  // namespace cvn

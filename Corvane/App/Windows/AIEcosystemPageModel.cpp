@@ -5,9 +5,11 @@
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "CVNKit/Foundation/AppFolders.hpp"
+#include "CVNKit/Platform/CredentialStore.hpp"
 #include "CVNKit/Platform/Workspace.hpp"
 #include "CVNKit/Services/Companion/CompanionQRGenerator.hpp"
 #include "CVNKit/Services/Text/AITextService.hpp"
+#include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
 #include "Corvane/App/AppState.hpp"
 #include "Corvane/App/Windows/CommandLineBridge.hpp"
 
@@ -35,9 +37,49 @@ constexpr std::string_view kLocales[] = {"tr-TR", "en-US"};
 }  // namespace
 
 AIEcosystemPageModel::AIEcosystemPageModel(AppState& state) : state_(state) {
-    test_->changed = [this] {
-        if (onChange) onChange();
-    };
+    test_->changed = [this] { observers_.notify(); };
+    storeObserver_ = state_.store().addScopedObserver([this] { observers_.notify(); });
+    voiceObserver_ = state_.voiceCommandController().addScopedObserver([this](auto) { observers_.notify(); });
+}
+
+ScopedObserver AIEcosystemPageModel::observeChanges(std::function<void()> observer) {
+    return observers_.addScoped(std::move(observer));
+}
+
+const CVNConfiguration& AIEcosystemPageModel::configuration() const { return state_.store().configuration(); }
+
+std::string AIEcosystemPageModel::t(std::string_view key) const { return state_.language().t(key); }
+
+void AIEcosystemPageModel::setAIEnabled(bool on) {
+    state_.store().modify([on](CVNConfiguration& c) { c.aiConfig.isEnabled = on; });
+}
+
+void AIEcosystemPageModel::setProvider(AIProvider provider) {
+    state_.store().modify([provider](CVNConfiguration& c) { c.aiConfig.provider = provider; });
+}
+
+void AIEcosystemPageModel::setEndpoint(const std::string& endpoint) {
+    state_.store().modify([&](CVNConfiguration& c) { c.aiConfig.endpointURL = endpoint; });
+}
+
+void AIEcosystemPageModel::setModelName(const std::string& model) {
+    state_.store().modify([&](CVNConfiguration& c) { c.aiConfig.modelName = model; });
+}
+
+void AIEcosystemPageModel::setVoiceEnabled(bool on) {
+    state_.store().modify([on](CVNConfiguration& c) { c.voiceConfig.isEnabled = on; });
+}
+
+void AIEcosystemPageModel::setVoiceMode(VoiceControlMode mode) {
+    state_.store().modify([mode](CVNConfiguration& c) { c.voiceConfig.mode = mode; });
+}
+
+bool AIEcosystemPageModel::isListening() const { return state_.voiceCommandController().isListening(); }
+
+std::string AIEcosystemPageModel::liveTranscript() const { return state_.voiceCommandController().liveTranscript(); }
+
+std::optional<std::string> AIEcosystemPageModel::voiceStatus() const {
+    return state_.voiceCommandController().statusMessage();
 }
 
 AIEcosystemPageModel::~AIEcosystemPageModel() { test_->changed = nullptr; }
@@ -54,6 +96,23 @@ AIEcosystemPageModel::ProviderFields AIEcosystemPageModel::fieldsFor(AIProvider 
 
 AIEcosystemPageModel::ProviderFields AIEcosystemPageModel::providerFields() const {
     return fieldsFor(state_.store().configuration().aiConfig.provider);
+}
+
+std::vector<std::string> AIEcosystemPageModel::taskTitles() const {
+    std::vector<std::string> titles;
+    for (AITaskKind task : AITaskKinds::allCases)
+        titles.emplace_back(localizedTitle(task, configuration().preferences.language));
+    return titles;
+}
+
+int AIEcosystemPageModel::taskRow() const {
+    const auto& cases = AITaskKinds::allCases;
+    return static_cast<int>(std::find(cases.begin(), cases.end(), aiTestTask) - cases.begin());
+}
+
+void AIEcosystemPageModel::selectTask(int row) {
+    if (row >= 0 && row < static_cast<int>(AITaskKinds::allCases.size()))
+        aiTestTask = AITaskKinds::allCases[static_cast<std::size_t>(row)];
 }
 
 bool AIEcosystemPageModel::runAITestEnabled() const { return !test_->busy && hasNonBlank(aiTestInput); }
@@ -103,6 +162,18 @@ void AIEcosystemPageModel::newPin() {
     state_.store().modify([&](CVNConfiguration& c) { c.companionDeckConfig.accessToken = code; });
 }
 
+void AIEcosystemPageModel::setDeckEnabled(bool on) {
+    const std::string& code = state_.store().configuration().companionDeckConfig.accessToken;
+    const bool sixDigits =
+        code.size() == 6 && std::all_of(code.begin(), code.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+    std::optional<std::string> fresh;
+    if (on && !sixDigits) fresh = CompanionDeckConfig::generateToken();
+    state_.store().modify([&](CVNConfiguration& c) {
+        c.companionDeckConfig.isEnabled = on;
+        if (fresh) c.companionDeckConfig.accessToken = *fresh;
+    });
+}
+
 std::string AIEcosystemPageModel::deckAddress() const { return state_.companionDeckURLString(); }
 
 const std::optional<std::vector<std::uint8_t>>& AIEcosystemPageModel::deckQRCode() {
@@ -119,6 +190,23 @@ void AIEcosystemPageModel::openInBrowser() {
     const std::string address = deckAddress();
     if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) return;
     (void)state_.ports().workspace.openURL(address);
+}
+
+std::optional<std::string> AIEcosystemPageModel::endpointNote() const {
+    const CVNConfiguration& configuration = state_.store().configuration();
+    const AIConfig& ai = configuration.aiConfig;
+    if (ai.provider != AIProvider::openAICompatible || ai.endpointURL.empty()) return std::nullopt;
+    return AITextService::endpointRefusal(ai.endpointURL, true, configuration.preferences.language);
+}
+
+std::optional<std::string> AIEcosystemPageModel::secretsNote() const {
+    if (state_.ports().credentialStore.persistsSecrets()) return std::nullopt;
+    return state_.language().t("v3.secretsSessionOnly");
+}
+
+std::optional<std::string> AIEcosystemPageModel::localeNote() const {
+    if (state_.store().configuration().voiceConfig.localeIdentifier != "tr-TR") return std::nullopt;
+    return state_.language().t("v3.voiceEnglishOnly");
 }
 
 void AIEcosystemPageModel::commitAPIKey(const std::string& key) {

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "CVNKit/Foundation/Observers.hpp"
 #include "CVNKit/Foundation/Task.hpp"
+#include "CVNKit/Models/CVNConfiguration.hpp"
 #include "CVNKit/Models/AIConfig.hpp"
 #include "CVNKit/Models/AppLanguage.hpp"
+#include "CVNKit/Models/VoiceConfig.hpp"
 
 namespace cvn {
 
@@ -28,6 +31,20 @@ public:
 
     AppState& state() const { return state_; }
 
+    // What the page draws from: the document, the voice controller and the test's answer; told after each change.
+    [[nodiscard]] ScopedObserver observeChanges(std::function<void()> observer);
+    const CVNConfiguration& configuration() const;
+    // A text of the string tables in the document's language.
+    std::string t(std::string_view key) const;
+
+    // The document's values the page edits, one write each.
+    void setAIEnabled(bool on);
+    void setProvider(AIProvider provider);
+    void setEndpoint(const std::string& endpoint);
+    void setModelName(const std::string& model);
+    void setVoiceEnabled(bool on);
+    void setVoiceMode(VoiceControlMode mode);
+
     // The provider's fields: a local model server needs its address and model; Gemini's address is fixed.
     struct ProviderFields {
         bool endpoint = false, model = false, apiKey = false;
@@ -39,9 +56,19 @@ public:
     // The key as the page's masked field commits it when editing ends: one write, and only of a real change.
     void commitAPIKey(const std::string& key);
 
+    // Amber, under the endpoint: why the OpenAI-compatible endpoint will not get the key (plain http to a host
+    // beyond the local network, or no web address). None for the other providers or an empty endpoint.
+    std::optional<std::string> endpointNote() const;
+    // Without a Secret Service: the key and the deck's PIN last only until the program quits.
+    std::optional<std::string> secretsNote() const;
+
     // AI test bench.
     std::string aiTestInput;
     AITaskKind aiTestTask{};
+    // The task picker's rows, in the service's order, titled in the document's language.
+    std::vector<std::string> taskTitles() const;
+    int taskRow() const;
+    void selectTask(int row);
     const std::string& aiTestOutput() const { return test_->output; }
     bool aiTestBusy() const { return test_->busy; }
     bool runAITestEnabled() const;
@@ -55,14 +82,21 @@ public:
     // Routes the text as typed, then empties the field.
     void runVoiceTest();
     void toggleListening();
+    bool isListening() const;
+    std::string liveTranscript() const;
+    std::optional<std::string> voiceStatus() const;
     // The language picker's row: 0 "tr-TR", 1 "en-US", none for any other stored value (which stays).
     std::optional<int> localeSelection() const;
     void selectLocale(int row);
+    // With "tr-TR" chosen: the recogniser understands US English only.
+    std::optional<std::string> localeNote() const;
 
     // Deck.
     std::string pinBadge() const;
     std::string portBadge() const;
     void newPin();
+    // Switching the deck on with no six-digit code draws one in the same write.
+    void setDeckEnabled(bool on);
     // The deck page's address, pairing code in its query.
     std::string deckAddress() const;
     // The address's QR code as a PNG at scale 7 (none when it cannot be made); made again only for a new address.
@@ -76,8 +110,6 @@ public:
     // Writes ~/.local/bin/cvn of the state's home; the status line says how it went.
     void installCLIScript();
 
-    // Called on the main executor when an answer has landed.
-    std::function<void()> onChange;
 
     // The test's answer lives here, held weakly by the running task: a page that went takes it along.
     struct AITest {
@@ -88,6 +120,9 @@ public:
 
 private:
     AppState& state_;
+    ObserverList<> observers_;
+    ScopedObserver storeObserver_;
+    ScopedObserver voiceObserver_;
     std::shared_ptr<AITest> test_ = std::make_shared<AITest>();
     std::string qrAddress_;
     bool qrMade_ = false;

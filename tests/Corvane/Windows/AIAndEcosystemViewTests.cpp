@@ -122,6 +122,31 @@ TEST_F(AIAndEcosystemViewTest, TheLocalePickerShowsNoRowForAnotherLanguage) {
     settle();
     EXPECT_EQ(store->configuration().voiceConfig.localeIdentifier, "en-US");
     EXPECT_EQ(page->localePicker()->choice(), std::optional<int>(1));
+    EXPECT_FALSE(page->localeNote()->isVisible());
+    page->localePicker()->chosen(0);
+    settle();
+    EXPECT_TRUE(page->localeNote()->isVisible());
+    EXPECT_TRUE(page->localeNote()->text().contains("US English"));
+}
+
+TEST_F(AIAndEcosystemViewTest, AmberNotesForAKeyOverPlainHttpAndForNoSecretService) {
+    desktop.credentialStore().setPersists(false);
+    edit([](CVNConfiguration& c) {
+        c.aiConfig.provider = AIProvider::openAICompatible;
+        c.aiConfig.endpointURL = "http://llm.example.com/v1";
+        c.voiceConfig.localeIdentifier = "tr-TR";
+        c.companionDeckConfig.isEnabled = true;
+    });
+    makePage({840, 1600});
+    EXPECT_TRUE(page->endpointNote()->isVisible());
+    EXPECT_TRUE(page->endpointNote()->text().contains("llm.example.com"));
+    EXPECT_TRUE(page->keySecretsNote()->isVisible());
+    EXPECT_TRUE(page->deckSecretsNote()->isVisible());
+    EXPECT_EQ(page->endpointNote()->textColor(), CVNTheme::amber());
+    EXPECT_EQ(pictures("ai-ecosystem", "notes").size(), 4u);
+    chooseProvider(1);
+    EXPECT_FALSE(page->endpointNote()->isVisible());
+    EXPECT_FALSE(page->keySecretsNote()->isVisible());
 }
 
 TEST_F(AIAndEcosystemViewTest, DeckOffShowsTitleAndSwitchOnlyAndOnShowsBadgesAndTheQRCode) {

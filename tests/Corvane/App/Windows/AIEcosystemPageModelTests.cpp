@@ -9,6 +9,7 @@
 #include "Corvane/App/AppStateTestSupport.hpp"
 #include "Corvane/App/Windows/AIEcosystemPageModel.hpp"
 #include "Corvane/App/Windows/CommandLineBridge.hpp"
+#include "CVNKit/Services/Companion/CompanionQRGenerator.hpp"
 #include "CVNKit/Services/Text/AITextService.hpp"
 #include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
 
@@ -59,7 +60,7 @@ struct AIEcosystemPageTest : AppStateTest {
 TEST_F(AIEcosystemPageTest, RunIsOffWhileBusyAndTheOldAnswerStaysUntilReplaced) {
     AIEcosystemPageModel page(*state);
     int changes = 0;
-    page.onChange = [&] { ++changes; };
+    auto counting = page.observeChanges([&] { ++changes; });
     page.aiTestInput = "  first text";
     ASSERT_TRUE(page.runAITestEnabled());
     page.runAITest();
@@ -174,6 +175,93 @@ TEST_F(AppStateTest, AIEcosystemPageInstallsIntoTheStatesHome) {
     page.installCLIScript();
     EXPECT_TRUE(page.cliInstallFailed());
     EXPECT_EQ(readFile(script).valueOr(""), "mine\n");
+}
+
+TEST_F(AppStateTest, AIEcosystemPageNotesForThePlainHttpKeyTheMissingSecretServiceAndTurkishSpeech) {
+    makeState();
+    AIEcosystemPageModel page(*state);
+    struct Case {
+        AIProvider provider;
+        const char* endpoint;
+        bool note;
+    };
+    const Case cases[] = {
+        {AIProvider::openAICompatible, "http://llm.example.com/v1", true},
+        {AIProvider::openAICompatible, "https://llm.example.com/v1", false},
+        {AIProvider::openAICompatible, "http://192.168.1.9:8080/v1", false},
+        {AIProvider::openAICompatible, "", false},
+        {AIProvider::ollama, "http://llm.example.com", false},  // no key goes to a model server
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endpoint);
+        edit([&](CVNConfiguration& config) {
+            config.aiConfig.provider = c.provider;
+            config.aiConfig.endpointURL = c.endpoint;
+        });
+        EXPECT_EQ(page.endpointNote().has_value(), c.note);
+    }
+    EXPECT_EQ(page.secretsNote(), std::nullopt);
+    desktop.credentialStore().setPersists(false);
+    ASSERT_TRUE(page.secretsNote());
+    EXPECT_NE(page.secretsNote()->find("until Corvane quits"), std::string::npos);
+
+    page.selectLocale(1);
+    EXPECT_EQ(page.localeNote(), std::nullopt);
+    page.selectLocale(0);
+    ASSERT_TRUE(page.localeNote());
+    EXPECT_NE(page.localeNote()->find("US English"), std::string::npos);
+}
+
+TEST_F(AppStateTest, AIEcosystemPageSwitchingTheDeckOnWithoutACodeDrawsOneInTheSameWrite) {
+    makeState();
+    AIEcosystemPageModel page(*state);
+    for (const char* code : {"", "12ab", "1234567"}) {
+        SCOPED_TRACE(code);
+        edit([&](CVNConfiguration& c) {
+            c.companionDeckConfig.isEnabled = false;
+            c.companionDeckConfig.accessToken = code;
+        });
+        int writes = 0;
+        auto counting = store->addScopedObserver([&] { ++writes; });
+        page.setDeckEnabled(true);
+        EXPECT_EQ(writes, 1);
+        EXPECT_TRUE(store->configuration().companionDeckConfig.isEnabled);
+        EXPECT_TRUE(std::regex_match(store->configuration().companionDeckConfig.accessToken, std::regex("[0-9]{6}")));
+    }
+    edit([](CVNConfiguration& c) { c.companionDeckConfig.accessToken = "424242"; });
+    page.setDeckEnabled(false);
+    page.setDeckEnabled(true);
+    EXPECT_EQ(store->configuration().companionDeckConfig.accessToken, "424242");
+}
+
+TEST_F(AppStateTest, AIEcosystemPageQRCodeIsMadeAgainOnlyForANewAddressAndOpenInBrowserOpensIt) {
+    makeState();
+    AIEcosystemPageModel page(*state);
+    edit([](CVNConfiguration& c) { c.companionDeckConfig.isEnabled = true; });
+    const auto* first = &page.deckQRCode();
+    ASSERT_TRUE(*first);
+    const auto bytes = **first;
+    EXPECT_EQ(bytes, *CompanionQRGenerator::generatePNGData(page.deckAddress(), 7));
+    EXPECT_EQ(**first, page.deckQRCode().value());
+    page.newPin();
+    EXPECT_NE(page.deckQRCode().value(), bytes);
+    EXPECT_EQ(page.deckQRCode().value(), *CompanionQRGenerator::generatePNGData(page.deckAddress(), 7));
+    page.openInBrowser();
+    ASSERT_EQ(desktop.openedURLs().size(), 1u);
+    EXPECT_EQ(desktop.openedURLs().front(), page.deckAddress());
+}
+
+TEST_F(AppStateTest, AIEcosystemPageTheKeyIsWrittenOnceAndOnlyWhenItChanged) {
+    makeState();
+    AIEcosystemPageModel page(*state);
+    int writes = 0;
+    auto counting = store->addScopedObserver([&] { ++writes; });
+    page.commitAPIKey("");
+    EXPECT_EQ(writes, 0);
+    page.commitAPIKey("sk-1");
+    page.commitAPIKey("sk-1");
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(store->configuration().aiConfig.apiKey, "sk-1");
 }
 
 }  // namespace
