@@ -165,6 +165,7 @@ AIAndEcosystemView::AIAndEcosystemView(AIEcosystemPageModel& model, QWidget* par
     provider_ = new QComboBox;
     provider_->setObjectName("providerPicker");
     provider_->setFont(kitFont(12));
+    provider_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(provider_, qOverload<int>(&QComboBox::activated), this, [this](int row) {
         if (row >= 0 && row < static_cast<int>(std::size(kProviders))) model_.setProvider(kProviders[row]);
     });
@@ -244,6 +245,7 @@ AIAndEcosystemView::AIAndEcosystemView(AIEcosystemPageModel& model, QWidget* par
     mode_ = new QComboBox;
     mode_->setObjectName("voiceModePicker");
     mode_->setFont(kitFont(12));
+    mode_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     mode_->setMaximumWidth(320);
     connect(mode_, qOverload<int>(&QComboBox::activated), this, [this](int row) {
         if (row >= 0 && row < static_cast<int>(std::size(kModes))) model_.setVoiceMode(kModes[row]);
