@@ -185,6 +185,7 @@ AIAndEcosystemView::AIAndEcosystemView(AIEcosystemPageModel& model, QWidget* par
             [this](const QString& text) { model_.setModelName(text.toStdString()); });
     endpointLine->addWidget(endpoint_, 1);
     endpointLine->addWidget(modelName_);
+    endpointLine->addStretch(0);  // keeps the model field at the left when Gemini hides the endpoint
     column->addWidget(endpointRow_);
     endpointNote_ = amberNote("endpointNote");
     column->addWidget(endpointNote_);
