@@ -356,6 +356,7 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"v3.cliForeignFile", "~/.local/bin/cvn Corvane'in yazmadığı bir dosya; olduğu gibi bırakıldı."},
     {"v3.voiceEnglishOnly", "Konuşma yalnızca ABD İngilizcesiyle tanınır; Türkçe konuşma henüz anlaşılmaz."},
     {"v3.secretsSessionOnly", "Hiçbir Gizli Anahtar Hizmeti yanıt vermiyor: API anahtarı ve ped PIN'i yalnızca Corvane kapanana dek saklanır."},
+    {"v3.deckNotListening", "{port} numaralı bağlantı noktası dinlenmiyor: {reason}"},
 
     {"desc.aiAssistant", "Seçim çubuğundan metni özetleyin, dil bilgisini düzeltin, kodu açıklayın veya resmî e-posta taslağı oluşturun — çevrimdışı ya da Ollama, Gemini veya OpenAI ile."},
     {"desc.voiceControl", "Pencereleri yaslamak/döşemek için komut söyleyin veya metni doğrudan öndeki uygulamaya dikte edin."},

@@ -310,6 +310,8 @@ AIAndEcosystemView::AIAndEcosystemView(AIEcosystemPageModel& model, QWidget* par
          [this](bool on) { model_.setDeckEnabled(on); }});
     deckRow_->setObjectName("deckEnableRow");
     column->addWidget(deckRow_);
+    deckListenNote_ = amberNote("deckListenNote");
+    column->addWidget(deckListenNote_);
     deckDetails_ = new QWidget;
     deckDetails_->setObjectName("deckDetails");
     auto* details = new QHBoxLayout(deckDetails_);
@@ -500,6 +502,7 @@ void AIAndEcosystemView::refresh() {
     rowTexts(deckRow_, qtString(t("v3.deckEnable")), qtString(t("desc.companionDeck")));
     deckDetails_->setVisible(deckOn);
     showNote(deckSecretsNote_, secrets, deckOn);
+    showNote(deckListenNote_, model_.deckListenNote());
     if (deckOn) {
         const auto& png = model_.deckQRCode();
         if (!png) {

@@ -58,6 +58,7 @@ public:
     KitLabel* endpointNote() const { return endpointNote_; }
     KitLabel* keySecretsNote() const { return keySecretsNote_; }
     KitLabel* deckSecretsNote() const { return deckSecretsNote_; }
+    KitLabel* deckListenNote() const { return deckListenNote_; }
     KitLabel* localeNote() const { return localeNote_; }
 
 protected:
@@ -111,6 +112,7 @@ private:
     KeycapBadge* pin_;
     KeycapBadge* port_;
     KitLabel* deckSecretsNote_;
+    KitLabel* deckListenNote_;
     // Command-line card.
     KitLabel* cliTitle_;
     ProminentButton* install_;

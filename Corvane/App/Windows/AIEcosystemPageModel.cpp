@@ -40,6 +40,9 @@ AIEcosystemPageModel::AIEcosystemPageModel(AppState& state) : state_(state) {
     test_->changed = [this] { observers_.notify(); };
     storeObserver_ = state_.store().addScopedObserver([this] { observers_.notify(); });
     voiceObserver_ = state_.voiceCommandController().addScopedObserver([this](auto) { observers_.notify(); });
+    deckObserver_ = state_.observe([this](AppStateField field) {
+        if (field == AppStateField::companionDeckListenError) observers_.notify();
+    });
 }
 
 ScopedObserver AIEcosystemPageModel::observeChanges(std::function<void()> observer) {
@@ -160,6 +163,19 @@ std::string AIEcosystemPageModel::portBadge() const {
 void AIEcosystemPageModel::newPin() {
     const std::string code = CompanionDeckConfig::generateToken();
     state_.store().modify([&](CVNConfiguration& c) { c.companionDeckConfig.accessToken = code; });
+}
+
+std::optional<std::string> AIEcosystemPageModel::deckListenNote() const {
+    const CompanionDeckConfig& deck = state_.store().configuration().companionDeckConfig;
+    const auto& error = state_.companionDeckListenError();
+    if (!deck.isEnabled || !error) return std::nullopt;
+    std::string line = state_.language().t("v3.deckNotListening");
+    const auto replace = [&line](std::string_view placeholder, const std::string& value) {
+        if (const auto at = line.find(placeholder); at != std::string::npos) line.replace(at, placeholder.size(), value);
+    };
+    replace("{port}", std::to_string(deck.port));
+    replace("{reason}", *error);
+    return line;
 }
 
 void AIEcosystemPageModel::setDeckEnabled(bool on) {

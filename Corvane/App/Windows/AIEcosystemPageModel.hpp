@@ -95,6 +95,8 @@ public:
     std::string pinBadge() const;
     std::string portBadge() const;
     void newPin();
+    // Amber, while the deck is on but its server does not listen: "Not listening on port N: <reason>".
+    std::optional<std::string> deckListenNote() const;
     // Switching the deck on with no six-digit code draws one in the same write.
     void setDeckEnabled(bool on);
     // The deck page's address, pairing code in its query.
@@ -123,6 +125,7 @@ private:
     ObserverList<> observers_;
     ScopedObserver storeObserver_;
     ScopedObserver voiceObserver_;
+    ScopedObserver deckObserver_;
     std::shared_ptr<AITest> test_ = std::make_shared<AITest>();
     std::string qrAddress_;
     bool qrMade_ = false;

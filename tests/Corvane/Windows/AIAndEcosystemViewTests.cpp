@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <future>
 #include <regex>
 
 #include "CVNKit/Configuration/PresetStore.hpp"
@@ -23,6 +24,9 @@
 #include "Corvane/Kit/OptionalPicker.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
 #include "Corvane/PageTestSupport.hpp"
+#include "Platform/Linux/Net/CurlHttpClient.hpp"
+#include "support/LocalHttpServer.hpp"
+#include "support/TakenPort.hpp"
 
 namespace cvn {
 namespace {
@@ -113,6 +117,82 @@ TEST_F(AIAndEcosystemViewTest, RunButtonsFollowTheTextAndTheVoiceFieldEmptiesAft
     EXPECT_FALSE(page->voiceRunButton()->isEnabled());
 }
 
+// The AI test against a model server on the loopback interface that answers only when the test lets it, through
+// the program's own HTTP client: the page shows the old answer while busy; leaving the page, or closing the whole
+// program, before the answer comes touches nothing that went (ASan would say so).
+TEST_F(AIAndEcosystemViewTest, ASlowServerAnswersAfterThePageOrTheProgramWent) {
+    for (const bool closeProgram : {false, true}) {
+        SCOPED_TRACE(closeProgram ? "closing the program" : "leaving the page");
+        test::LocalHttpServer server;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        struct Releaser {
+            std::promise<void>& promise;
+            bool done = false;
+            void operator()() {
+                if (!done) promise.set_value();
+                done = true;
+            }
+            ~Releaser() { (*this)(); }
+        } releaser{release};
+        int served = 0;
+        server.route("/api/generate", [&](const test::RecordedRequest&) {
+            if (served++ > 0) released.wait();
+            return test::CannedResponse{200, "OK", {}, R"({"response":"answer )" + std::to_string(served) + R"("})"};
+        });
+        linux_backend::CurlHttpClient curl;
+        desktop.httpClient().setHandler([&](const HttpRequest& request) -> std::optional<HttpResult> {
+            (void)curl.send(request, [&](HttpResult result) {
+                executor.post([&, result = std::move(result)]() mutable {
+                    desktop.httpClient().completeNext(std::move(result));
+                });
+            });
+            return std::nullopt;
+        });
+        if (!state) {
+            makeState();
+            launch();
+        }
+        edit([&](CVNConfiguration& c) {
+            c.aiConfig.isEnabled = true;
+            c.aiConfig.provider = AIProvider::ollama;
+            c.aiConfig.endpointURL = server.url("");
+        });
+        makePage({840, 1400});
+        QTest::keyClicks(page->aiTestField(), "Some text to summarise.");
+        settle();
+        page->runAITestButton()->click();
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            executor.runUntilIdle();
+            return page->aiTestOutput()->text() == "answer 1";
+        }));
+        EXPECT_TRUE(page->runAITestButton()->isEnabled());
+
+        page->runAITestButton()->click();
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            executor.runUntilIdle();
+            return server.requests().size() == 2;
+        }));
+        settle();
+        EXPECT_FALSE(page->runAITestButton()->isEnabled());
+        EXPECT_EQ(page->aiTestOutput()->text(), "answer 1") << "the old answer stays while the server thinks";
+
+        page.reset();
+        twin.reset();
+        if (closeProgram) {
+            delegate.reset();
+            state.reset();
+        }
+        releaser();
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            executor.runUntilIdle();
+            return desktop.httpClient().pendingCount() == 0;
+        }));
+        executor.runUntilIdle();
+        desktop.httpClient().setHandler(nullptr);
+    }
+}
+
 TEST_F(AIAndEcosystemViewTest, TheLocalePickerShowsNoRowForAnotherLanguage) {
     edit([](CVNConfiguration& c) { c.voiceConfig.localeIdentifier = "de-DE"; });
     makePage();
@@ -193,6 +273,28 @@ TEST_F(AIAndEcosystemViewTest, DeckOffShowsTitleAndSwitchOnlyAndOnShowsBadgesAnd
     page->openBrowserButton()->click();
     ASSERT_FALSE(desktop.openedURLs().empty());
     EXPECT_EQ(desktop.openedURLs().back(), state->companionDeckURLString());
+}
+
+TEST_F(AIAndEcosystemViewTest, APortTakenByAnotherProgramGivesTheAmberLine) {
+    test::TakenPort taken;
+    ASSERT_NE(taken.port, 0);
+    edit([&](CVNConfiguration& c) {
+        c.companionDeckConfig.isEnabled = true;
+        c.companionDeckConfig.port = taken.port;
+    });
+    makePage({840, 1500});
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        executor.runUntilIdle();
+        return page->deckListenNote()->isVisible();
+    }));
+    EXPECT_EQ(page->deckListenNote()->text(), QString::fromUtf8("⚠ Not listening on port ") +
+                                                  QString::number(taken.port) + ": Address already in use");
+    EXPECT_EQ(page->deckListenNote()->textColor(), CVNTheme::amber());
+    EXPECT_TRUE(page->deckDetails()->isVisible());
+    EXPECT_EQ(pictures("ai-ecosystem", "deck-not-listening").size(), 4u);
+    page->findChild<FeatureToggleRow*>("deckEnableRow")->toggle()->click();
+    settle();
+    EXPECT_FALSE(page->deckListenNote()->isVisible());
 }
 
 TEST_F(AIAndEcosystemViewTest, TheInstallLineIsGreenOnSuccessAndAmberWithTheSymbolOnFailure) {

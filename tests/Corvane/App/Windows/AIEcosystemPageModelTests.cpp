@@ -2,13 +2,16 @@
 // held HTTP answer, the voice test, the locale picker, the deck badges and the installer.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sys/stat.h>
+
+#include <regex>
 
 #include "CVNKit/Foundation/Files.hpp"
 #include "Corvane/App/AppStateTestSupport.hpp"
 #include "Corvane/App/Windows/AIEcosystemPageModel.hpp"
 #include "Corvane/App/Windows/CommandLineBridge.hpp"
+#include "support/TakenPort.hpp"
+#include "CVNKit/Services/Companion/CompanionDeckServer.hpp"
 #include "CVNKit/Services/Companion/CompanionQRGenerator.hpp"
 #include "CVNKit/Services/Text/AITextService.hpp"
 #include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
@@ -249,6 +252,46 @@ TEST_F(AppStateTest, AIEcosystemPageQRCodeIsMadeAgainOnlyForANewAddressAndOpenIn
     page.openInBrowser();
     ASSERT_EQ(desktop.openedURLs().size(), 1u);
     EXPECT_EQ(desktop.openedURLs().front(), page.deckAddress());
+}
+
+// The services run, so every change of the store ends in one sync, which starts or stops the deck server.
+using LaunchedPageTest = test::LaunchedAppStateTest;
+
+TEST_F(LaunchedPageTest, AIEcosystemPageSaysWhyTheDeckIsNotListening) {
+    launch();
+    AIEcosystemPageModel page(*state);
+    // The note must be announced, not only drawn at the next edit.
+    bool toldWithNote = false;
+    auto told = page.observeChanges([&] { toldWithNote = toldWithNote || page.deckListenNote().has_value(); });
+    test::TakenPort taken;
+    ASSERT_NE(taken.port, 0);
+    edit([&](CVNConfiguration& c) {
+        c.companionDeckConfig.isEnabled = true;
+        c.companionDeckConfig.port = taken.port;
+    });
+    ASSERT_TRUE(executor.runUntil([&] { return toldWithNote; }, std::chrono::seconds(10)));
+    const std::string port = std::to_string(taken.port);
+    EXPECT_EQ(page.deckListenNote(), "Not listening on port " + port + ": Address already in use");
+    edit([](CVNConfiguration& c) { c.preferences.language = AppLanguage::tr; });
+    executor.runUntilIdle();
+    EXPECT_EQ(page.deckListenNote(), port + " numaralı bağlantı noktası dinlenmiyor: Address already in use");
+
+    // Off: no note; on a free port: it listens and the note goes.
+    edit([](CVNConfiguration& c) { c.companionDeckConfig.isEnabled = false; });
+    executor.runUntilIdle();
+    EXPECT_EQ(page.deckListenNote(), std::nullopt);
+    EXPECT_EQ(state->companionDeckListenError(), std::nullopt);
+    const std::uint16_t free = [] {
+        test::TakenPort probe;
+        return probe.port;
+    }();
+    edit([&](CVNConfiguration& c) {
+        c.companionDeckConfig.isEnabled = true;
+        c.companionDeckConfig.port = free;
+    });
+    ASSERT_TRUE(executor.runUntil([&] { return state->companionDeckServer()->isRunning(); }, std::chrono::seconds(10)));
+    executor.runUntilIdle();
+    EXPECT_EQ(page.deckListenNote(), std::nullopt);
 }
 
 TEST_F(AppStateTest, AIEcosystemPageTheKeyIsWrittenOnceAndOnlyWhenItChanged) {
