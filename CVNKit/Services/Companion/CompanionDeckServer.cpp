@@ -88,6 +88,7 @@ struct CompanionDeckServer::Core : std::enable_shared_from_this<Core> {
     struct State {
         bool isRunning = false;
         std::optional<std::string> listenError;
+        std::uint16_t failedPort = 0;  // the port listenError is about
         std::uint16_t port = kDefaultPort;
         std::string token;
         AppLanguage language = AppLanguage::tr;
@@ -182,6 +183,7 @@ struct CompanionDeckServer::Core : std::enable_shared_from_this<Core> {
                 if (s.generation != gen) return false;
                 s.isRunning = false;
                 s.listenError = reason;
+                s.failedPort = requestedPort;
                 return true;
             });
             if (current && options.onListenerChanged) options.onListenerChanged();
@@ -520,13 +522,21 @@ void CompanionDeckServer::start(std::uint16_t port, std::string token, AppLangua
     const bool running = core_->state.withLock([&](const Core::State& s) { return s.isRunning && s.port == port; });
     updateMetadata(std::move(token), language, std::move(ruleNames));
     if (running) return;
+    // A new try on the port that failed keeps saying why until it ends otherwise, so the reason does not blink.
+    std::optional<std::string> earlier = core_->state.withLock([&](const Core::State& s) {
+        return s.failedPort == port ? s.listenError : std::nullopt;
+    });
     stop();
     if (port == 0) {
         // A port the system would choose could never be reached from the phone.
-        core_->state.withLock([](Core::State& s) { s.listenError = "port 0 cannot be reached from other devices"; });
+        core_->state.withLock([](Core::State& s) {
+            s.listenError = "port 0 cannot be reached from other devices";
+            s.failedPort = 0;
+        });
         if (core_->options.onListenerChanged) core_->options.onListenerChanged();
         return;
     }
+    if (earlier) core_->state.withLock([&](Core::State& s) { s.listenError = std::move(earlier); });
     const auto gen = core_->state.withLock([](const Core::State& s) { return s.generation; });
     Core* core = core_.get();
     core->jobs.post([core, port, gen] { core->openListener(port, gen); });

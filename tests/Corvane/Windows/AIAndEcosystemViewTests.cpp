@@ -25,6 +25,7 @@
 #include "Corvane/Kit/SymbolIcons.hpp"
 #include "Corvane/PageTestSupport.hpp"
 #include "Platform/Linux/Net/CurlHttpClient.hpp"
+#include "support/ForwardingHttpClient.hpp"
 #include "support/LocalHttpServer.hpp"
 #include "support/TakenPort.hpp"
 
@@ -141,14 +142,7 @@ TEST_F(AIAndEcosystemViewTest, ASlowServerAnswersAfterThePageOrTheProgramWent) {
             return test::CannedResponse{200, "OK", {}, R"({"response":"answer )" + std::to_string(served) + R"("})"};
         });
         linux_backend::CurlHttpClient curl;
-        desktop.httpClient().setHandler([&](const HttpRequest& request) -> std::optional<HttpResult> {
-            (void)curl.send(request, [&](HttpResult result) {
-                executor.post([&, result = std::move(result)]() mutable {
-                    desktop.httpClient().completeNext(std::move(result));
-                });
-            });
-            return std::nullopt;
-        });
+        test::forwardHttpRequests(desktop.httpClient(), curl, executor);
         if (!state) {
             makeState();
             launch();

@@ -402,6 +402,11 @@ TEST_F(DeckServer, StartStopAndPorts) {
     EXPECT_FALSE(other.isRunning());
     EXPECT_EQ(other.listenError(), "Address already in use");
     EXPECT_EQ(get("/?token=482913")->status, 200);
+    // Another try on the same port keeps the reason while it runs, and ends with it.
+    other.start(port, kCode, AppLanguage::tr, {});
+    EXPECT_EQ(other.listenError(), "Address already in use");
+    ASSERT_TRUE(eventually([&] { return told.copy() == 2; }));
+    EXPECT_EQ(other.listenError(), "Address already in use");
     other.stop();
     EXPECT_EQ(other.listenError(), std::nullopt);
 

@@ -117,6 +117,23 @@ TEST_F(AIEcosystemPageTest, AIOffGivesTheOfflineAnswer) {
                                                                             AppLanguage::en));
 }
 
+TEST_F(AppStateTest, AIEcosystemPageStartListeningWorksWithTheVoiceSwitchOff) {
+    makeState();
+    edit([](CVNConfiguration& c) { c.voiceConfig.isEnabled = false; });
+    AIEcosystemPageModel page(*state);
+    int changes = 0;
+    auto counting = page.observeChanges([&] { ++changes; });
+    ASSERT_FALSE(page.isListening());
+    page.toggleListening();
+    executor.runUntilIdle();
+    EXPECT_TRUE(page.isListening());
+    EXPECT_GT(changes, 0) << "the button follows the controller";
+    page.toggleListening();
+    executor.runUntilIdle();
+    EXPECT_FALSE(page.isListening());
+    EXPECT_FALSE(store->configuration().voiceConfig.isEnabled);
+}
+
 TEST_F(AppStateTest, AIEcosystemPageVoiceTestSendsTheTextAsTypedAndEmptiesTheField) {
     makeState();
     AIEcosystemPageModel page(*state);
