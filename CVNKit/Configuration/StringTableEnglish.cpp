@@ -352,6 +352,11 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"v3.cliTitle", "cvn Terminal CLI & URL Scheme (corvane://)"},
     {"v3.cliInstall", "Install ~/.local/bin/cvn"},
     {"v3.cliInstalled", "Installed at ~/.local/bin/cvn"},
+    {"v3.cliNotOnPath", "— ~/.local/bin is not on PATH: call it as ~/.local/bin/cvn or add the folder to PATH."},
+    {"v3.cliForeignFile", "~/.local/bin/cvn is a file Corvane did not write; it was left as it is."},
+    {"v3.voiceEnglishOnly", "Speech is recognised in US English only; Turkish speech is not understood yet."},
+    {"v3.secretsSessionOnly", "No Secret Service answers: the API key and the deck PIN last only until Corvane quits."},
+    {"v3.deckNotListening", "Not listening on port {port}: {reason}"},
 
     {"desc.aiAssistant", "Summarize, fix grammar, explain code, or draft a formal e-mail right from the selection bar — offline, or through Ollama, Gemini, or OpenAI."},
     {"desc.voiceControl", "Speak commands to snap/tile windows or dictate text directly into the frontmost app."},

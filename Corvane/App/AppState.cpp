@@ -159,6 +159,11 @@ void AppState::construct(PanelFactory& panels, const AppStateOptions& options) {
             if (auto self = weak.lock()) self->companionDeckWrongCodes(count);
         });
     };
+    deckOptions.onListenerChanged = [weak, &executor = mainExecutor_] {
+        executor.post([weak] {
+            if (auto self = weak.lock()) self->followCompanionDeckListener();
+        });
+    };
     companionDeckServer_ = std::make_unique<CompanionDeckServer>(
         [weak, &executor = mainExecutor_](const std::string& command) {
             executor.post([weak, command] {
@@ -347,6 +352,7 @@ void AppState::syncEngineConfiguration() {
         } else {
             companionDeckServer_->stop();
         }
+        followCompanionDeckListener();
     }
     if (!configuration.textSelectionBarConfig.isEnabled && selectionActionBarController_)
         selectionActionBarController_->hide();
@@ -356,6 +362,11 @@ void AppState::syncEngineConfiguration() {
     hasDrawingRules_->store(hasEnabledDrawingRule(configuration.rules), std::memory_order_release);
     if (preferences.iCloudSyncEnabled) scheduleICloudPush();
     if (onConfigurationDidSync_) onConfigurationDidSync_();
+}
+
+void AppState::followCompanionDeckListener() {
+    if (!companionDeckServer_) return;
+    assign(companionDeckListenError_, companionDeckServer_->listenError(), AppStateField::companionDeckListenError);
 }
 
 void AppState::followStore() {

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "Corvane/App/Authoring/PageValues.hpp"
+#include "Corvane/App/Windows/AIEcosystemPageModel.hpp"
 #include "Corvane/App/Windows/OnboardingWizardModel.hpp"
 #include "Corvane/App/Windows/SettingsPageModel.hpp"
 #include "Corvane/App/Windows/SidebarModel.hpp"
@@ -25,6 +26,7 @@
 #include "Corvane/Kit/KitPalette.hpp"
 #include "Corvane/Kit/ScrollingPage.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
+#include "Corvane/Windows/AIAndEcosystemView.hpp"
 #include "Corvane/Windows/MainWindowTopRow.hpp"
 #include "Corvane/Windows/PageHost.hpp"
 #include "Corvane/Windows/OnboardingWizardView.hpp"
@@ -210,7 +212,7 @@ QWidget* MainWindowView::makePage(SidebarSection section) {
         case SidebarSection::floatingMenus: return comingPage(section);
         case SidebarSection::automations: return rulePage<AutomationsView>(state, AuthoringPage::automations);
         case SidebarSection::smartPresets: return comingPage(section);
-        case SidebarSection::aiEcosystem: return comingPage(section);
+        case SidebarSection::aiEcosystem: return hostPage<AIAndEcosystemView, AIEcosystemPageModel>(model_.state());
         case SidebarSection::settings: return hostPage<SettingsView, SettingsPageModel>(model_.state());
     }
     return nullptr;  // every section returns above
