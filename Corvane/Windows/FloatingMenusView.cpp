@@ -105,12 +105,21 @@ protected:
     }
 };
 
-void setToggleTexts(FeatureToggleRow* row, const QString& title, const QString& subtitle) {
-    auto labels = row->textColumn()->findChildren<KitLabel*>(QString(), Qt::FindDirectChildrenOnly);
+// The title and the line under it of a row or card made with them, in a new language.
+void setColumnTexts(QWidget* column, const QString& title, const QString& subtitle) {
+    auto labels = column->findChildren<KitLabel*>(QString(), Qt::FindDirectChildrenOnly);
     if (labels.size() >= 2) {
         labels[0]->setText(title);
         labels[1]->setText(subtitle);
     }
+}
+
+void setToggleTexts(SectionGuideCard* card, const QString& title, const QString& subtitle) {
+    setColumnTexts(card->textColumn(), title, subtitle);
+}
+
+void setToggleTexts(FeatureToggleRow* row, const QString& title, const QString& subtitle) {
+    setColumnTexts(row->textColumn(), title, subtitle);
     row->toggle()->setAccessibleName(title);
     row->toggle()->update();
     row->update();
@@ -132,6 +141,7 @@ SectorRowView::SectorRowView(FloatingMenusPageModel& model, const Uuid& id, QWid
     title_ = new QLineEdit;
     title_->setObjectName("sectorTitle");
     title_->setFixedWidth(150);
+    title_->setFont(kitFont(12));
     title_->setPlaceholderText(qtString(FloatingMenusPageModel::kTitlePlaceholder));
     title_->setAccessibleName(qtString(model_.text("floating.sectorTitle")));
     connect(title_, &QLineEdit::textEdited, this,
@@ -186,6 +196,7 @@ FloatingMenusView::FloatingMenusView(FloatingMenusPageModel& model, QWidget* par
                                        qtString(model_.text("desc.floatingGuide")), "circle.grid.cross.fill",
                                        CVNTheme::cyan(), [&l10n] { return new FloatingMenusDiagram(l10n); });
     guide->setObjectName("guideCard");
+    guide_ = guide;
     addWidget(guide);
 
     auto keyed = [this](KitLabel* label, const char* key) {
@@ -365,8 +376,11 @@ void FloatingMenusView::rebuildProfiles() {
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidgetResizable(true);
         scroll->setFocusPolicy(Qt::NoFocus);
-        scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+        // Transparent without a style sheet, which would cut the chips off the page's palette and its scheme.
+        scroll->setAutoFillBackground(false);
+        scroll->viewport()->setAutoFillBackground(false);
         scroll->setWidget(chips);
+        chips->setAutoFillBackground(false);  // setWidget fills it
         scroll->setFixedHeight(chips->sizeHint().height());
         line->addWidget(scroll, 1);
         profilesColumn_->addWidget(row);
@@ -375,6 +389,7 @@ void FloatingMenusView::rebuildProfiles() {
 
 void FloatingMenusView::refresh() {
     setTitle(qtString(model_.text("nav.floatingMenus")));
+    setToggleTexts(guide_, qtString(model_.text("nav.floatingMenus")), qtString(model_.text("desc.floatingGuide")));
     for (auto [label, key] : keyedLabels_) label->setText(qtString(model_.text(key)));
     for (std::size_t i = 0; i < rows_.size(); ++i)
         setToggleTexts(rows_[i], qtString(model_.text(kToggles[i].title)), qtString(model_.text(kToggles[i].subtitle)));

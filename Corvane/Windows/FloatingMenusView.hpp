@@ -24,6 +24,7 @@ class FeatureToggleRow;
 class FloatingMenusPageModel;
 class KitLabel;
 class PillButton;
+class SectionGuideCard;
 class ShortcutRecorderView;
 class SteppedSlider;
 
@@ -87,6 +88,7 @@ private:
     void rebuildProfiles();
 
     FloatingMenusPageModel& model_;
+    SectionGuideCard* guide_;
     std::vector<FeatureToggleRow*> rows_;
     std::vector<std::pair<KitLabel*, const char*>> keyedLabels_;
     PillButton* radialPreview_;

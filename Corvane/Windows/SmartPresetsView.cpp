@@ -77,6 +77,7 @@ PackCardView::PackCardView(SmartPresetsPageModel& model, std::string id, QWidget
     texts->setSpacing(2);
     title_ = new KitLabel({}, 14, FontWeight::bold);
     title_->setObjectName("packTitle");
+    title_->setWrapping(true);
     count_ = new KitLabel({}, 11, FontWeight::medium, KitLabel::Tone::custom);
     count_->setObjectName("packRuleCount");
     texts->addWidget(title_);
