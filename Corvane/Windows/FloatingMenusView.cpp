@@ -105,26 +105,6 @@ protected:
     }
 };
 
-// The title and the line under it of a row or card made with them, in a new language.
-void setColumnTexts(QWidget* column, const QString& title, const QString& subtitle) {
-    auto labels = column->findChildren<KitLabel*>(QString(), Qt::FindDirectChildrenOnly);
-    if (labels.size() >= 2) {
-        labels[0]->setText(title);
-        labels[1]->setText(subtitle);
-    }
-}
-
-void setToggleTexts(SectionGuideCard* card, const QString& title, const QString& subtitle) {
-    setColumnTexts(card->textColumn(), title, subtitle);
-}
-
-void setToggleTexts(FeatureToggleRow* row, const QString& title, const QString& subtitle) {
-    setColumnTexts(row->textColumn(), title, subtitle);
-    row->toggle()->setAccessibleName(title);
-    row->toggle()->update();
-    row->update();
-}
-
 }  // namespace
 
 // --- a sector row ---
@@ -389,10 +369,10 @@ void FloatingMenusView::rebuildProfiles() {
 
 void FloatingMenusView::refresh() {
     setTitle(qtString(model_.text("nav.floatingMenus")));
-    setToggleTexts(guide_, qtString(model_.text("nav.floatingMenus")), qtString(model_.text("desc.floatingGuide")));
+    guide_->setTexts(qtString(model_.text("nav.floatingMenus")), qtString(model_.text("desc.floatingGuide")));
     for (auto [label, key] : keyedLabels_) label->setText(qtString(model_.text(key)));
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        setToggleTexts(rows_[i], qtString(model_.text(kToggles[i].title)), qtString(model_.text(kToggles[i].subtitle)));
+        rows_[i]->setTexts(qtString(model_.text(kToggles[i].title)), qtString(model_.text(kToggles[i].subtitle)));
     auto name = [](PillButton* button, const QString& text) {
         button->setText(text);
         button->setAccessibleName(text);
