@@ -420,6 +420,12 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"widget.volumeUp", "Volume up"},
     {"widget.playPause", "Play or pause"},
     {"widget.radialMenu", "Radial menu"},
+    {"floating.sectorTitle", "Sector Title"},
+    {"floating.deleteSector", "Delete Sector"},
+    {"presets.nothingNew", "Nothing new: every rule, snippet and workspace of the file is here already."},
+    {"presets.added", "Added — rules: {rules}, snippets: {snippets}, workspaces: {workspaces}."},
+    {"presets.switchedOff", "{count} of the imported rules arrived switched off: they run shell commands, scripts or web requests. Check them before switching them on."},
+    {"presets.notSaved", "Merged preset from {file}, but it could not be saved: {reason}"},
 });
 static_assert(kEnglishTable.size() == L10n::entryCount);
 

@@ -420,6 +420,12 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"widget.volumeUp", "Sesi aç"},
     {"widget.playPause", "Oynat veya duraklat"},
     {"widget.radialMenu", "Radyal menü"},
+    {"floating.sectorTitle", "Sektör Başlığı"},
+    {"floating.deleteSector", "Sektörü Sil"},
+    {"presets.nothingNew", "Yeni bir şey yok: dosyadaki her kural, snippet ve çalışma alanı zaten burada."},
+    {"presets.added", "Eklenen — kural: {rules}, snippet: {snippets}, çalışma alanı: {workspaces}."},
+    {"presets.switchedOff", "İçe aktarılan kuralların {count} tanesi kapalı geldi: kabuk komutu, betik ya da web isteği çalıştırıyorlar. Açmadan önce gözden geçirin."},
+    {"presets.notSaved", "{file} paketi birleştirildi ancak kaydedilemedi: {reason}"},
 });
 static_assert(kTurkishTable.size() == L10n::entryCount);
 
