@@ -415,6 +415,9 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"widget.volumeUp", "Volume up"},
     {"widget.playPause", "Play or pause"},
     {"widget.radialMenu", "Radial menu"},
+    {"snap.zoneOverflows", "Reaches past the screen edge"},
+    {"snap.zonePreview", "Zone preview"},
+    {"snap.deleteWorkspace", "Delete Workspace"},
 });
 static_assert(kEnglishTable.size() == L10n::entryCount);
 

@@ -415,6 +415,9 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"widget.volumeUp", "Sesi aç"},
     {"widget.playPause", "Oynat veya duraklat"},
     {"widget.radialMenu", "Radyal menü"},
+    {"snap.zoneOverflows", "Ekran kenarının ötesine uzanıyor"},
+    {"snap.zonePreview", "Bölge önizlemesi"},
+    {"snap.deleteWorkspace", "Çalışma Alanını Sil"},
 });
 static_assert(kTurkishTable.size() == L10n::entryCount);
 
