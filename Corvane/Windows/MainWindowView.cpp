@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "Corvane/App/Authoring/PageValues.hpp"
+#include "Corvane/App/Pages/WindowSnapPageModel.hpp"
 #include "Corvane/App/Windows/OnboardingWizardModel.hpp"
 #include "Corvane/App/Windows/SettingsPageModel.hpp"
 #include "Corvane/App/Windows/SidebarModel.hpp"
@@ -24,6 +25,7 @@
 #include "Corvane/Kit/KitPalette.hpp"
 #include "Corvane/Kit/ScrollingPage.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
+#include "Corvane/Pages/WindowSnapView.hpp"
 #include "Corvane/Windows/MainWindowTopRow.hpp"
 #include "Corvane/Windows/PageHost.hpp"
 #include "Corvane/Windows/OnboardingWizardView.hpp"
@@ -205,7 +207,7 @@ QWidget* MainWindowView::makePage(SidebarSection section) {
         case SidebarSection::dashboard: return comingPage(section);
         case SidebarSection::trackpadMouse: return rulePage<TrackpadMouseView>(state, AuthoringPage::trackpadMouse);
         case SidebarSection::keyboard: return rulePage<KeyboardRulesView>(state, AuthoringPage::keyboard);
-        case SidebarSection::windowSnap: return comingPage(section);
+        case SidebarSection::windowSnap: return hostPage<WindowSnapView, WindowSnapPageModel>(model_.state());
         case SidebarSection::clipboard: return comingPage(section);
         case SidebarSection::floatingMenus: return comingPage(section);
         case SidebarSection::automations: return rulePage<AutomationsView>(state, AuthoringPage::automations);

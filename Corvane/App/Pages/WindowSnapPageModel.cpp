@@ -82,6 +82,14 @@ std::string WindowSnapPageModel::text(std::string_view key) const {
     return state_.language().t(key);
 }
 
+AppLanguage WindowSnapPageModel::language() const {
+    return state_.store().configuration().preferences.language;
+}
+
+LanguageManager& WindowSnapPageModel::languageManager() const {
+    return state_.language();
+}
+
 // --- tabs ---
 
 std::string WindowSnapPageModel::tabTitle(Tab tab) const {

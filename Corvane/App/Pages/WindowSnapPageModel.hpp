@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CVNKit/Foundation/Observers.hpp"
+#include "CVNKit/Models/AppLanguage.hpp"
 #include "CVNKit/Models/ModifierFlags.hpp"
 #include "CVNKit/Models/SnapLayout.hpp"
 #include "Corvane/App/Pages/SnapValueText.hpp"
@@ -25,6 +26,7 @@
 namespace cvn {
 
 class AppState;
+class LanguageManager;
 class WorkspacesTabModel;
 class ZoneEditorModel;
 
@@ -45,6 +47,9 @@ public:
 
     // Any text of the string tables in the current language (headings, button labels).
     std::string text(std::string_view key) const;
+    // The interface language (a page rebuilds its fixed texts when it changes), and its manager for the diagrams.
+    AppLanguage language() const;
+    LanguageManager& languageManager() const;
 
     // --- tabs ---
     static std::vector<Tab> tabs() { return {Tab::layouts, Tab::customZones, Tab::workspaces}; }

@@ -225,7 +225,10 @@ TEST_F(MainWindowShell, EachSectionGivesItsOwnPageAndComingBackStartsItAfresh) {
         auto* standIn = qobject_cast<ScrollingPage*>(window->page());
         if (!standIn) standIn = window->page()->findChild<ScrollingPage*>();
         ASSERT_NE(standIn, nullptr);
-        EXPECT_EQ(standIn->titleLabel()->text().toStdString(), title(section, state->language()));
+        // The window snap page carries its own heading ("Window Snapping Pro").
+        const std::string heading = section == SidebarSection::windowSnap ? state->language().t("snap.title")
+                                                                          : title(section, state->language());
+        EXPECT_EQ(standIn->titleLabel()->text().toStdString(), heading);
     }
     // The page's own state (here its scroll position and a mark of its own) goes with it.
     state->setSelectedSection(SidebarSection::settings);
