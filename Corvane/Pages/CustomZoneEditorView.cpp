@@ -15,6 +15,7 @@
 #include "Corvane/Kit/PopupMenus.hpp"
 #include "Corvane/Kit/ScrollingPage.hpp"
 #include "Corvane/Kit/SteppedSlider.hpp"
+#include "Corvane/Pages/ValueSlider.hpp"
 #include "Corvane/Pages/ZoneCanvasView.hpp"
 
 namespace cvn {
@@ -94,23 +95,10 @@ CustomZoneEditorView::CustomZoneEditorView(ZoneEditorModel& model, QWidget* pare
         auto* line = new QHBoxLayout;
         line->setSpacing(18);
         for (Axis axis : {pair.first, pair.second}) {
-            ZoneSlider made{axis};
-            auto* one = new QHBoxLayout;
-            one->setSpacing(8);
-            made.label = new KitLabel({}, 12, FontWeight::medium);
-            made.label->setMinimumWidth(48);
-            const SliderStops stops = ZoneEditorModel::stops(axis);
-            made.control = new SteppedSlider(stops.firstTick, stops.lastTick, stops.stepTicks, stops.scale, {});
-            made.value = new KitLabel({}, 11, FontWeight::regular);
-            made.value->setMonospaced(true);
-            made.value->setAlignment(Qt::AlignCenter);
-            made.value->setFixedWidth(38);
-            connect(made.control, &SteppedSlider::valueEdited, this,
-                    [this, axis](double value) { model_.setValue(axis, value); });
-            one->addWidget(made.label, 0, Qt::AlignVCenter);
-            one->addWidget(made.control, 1, Qt::AlignVCenter);
-            one->addWidget(made.value, 0, Qt::AlignVCenter);
-            line->addLayout(one, 1);
+            auto* row = new ValueSlider(ZoneEditorModel::stops(axis), {48, 38, 12, FontWeight::medium, 11, 8});
+            connect(row, &ValueSlider::valueEdited, this, [this, axis](double value) { model_.setValue(axis, value); });
+            line->addWidget(row, 1);
+            ZoneSlider made{axis, row, row->label(), row->slider(), row->valueLabel()};
             sliders_.push_back(made);
         }
         rows->addLayout(line);
@@ -161,13 +149,8 @@ void CustomZoneEditorView::refresh() {
     name_->setAccessibleName(qtString(model_.text("snap.zoneName")));
     Quietly::setText(name_, qtString(zone->name));
     delete_->setText(qtString(model_.text("snap.deleteZone")));
-    for (const ZoneSlider& s : sliders_) {
-        const QString label = qtString(model_.sliderLabel(s.axis));
-        s.label->setText(label);
-        s.control->setAccessibleName(label);
-        Quietly::setValue(s.control, model_.value(s.axis));
-        s.value->setText(qtString(model_.valueText(s.axis)));
-    }
+    for (const ZoneSlider& s : sliders_)
+        s.row->display(qtString(model_.sliderLabel(s.axis)), model_.value(s.axis), qtString(model_.valueText(s.axis)));
     const auto note = model_.overflowNote();
     overflow_->setText(note ? qtString(*note) : QString());
     overflow_->setVisible(note.has_value());

@@ -19,6 +19,7 @@ class GlassCard;
 class KitLabel;
 class PillButton;
 class SteppedSlider;
+class ValueSlider;
 class ZoneCanvasView;
 
 class CustomZoneEditorView : public QWidget {
@@ -32,6 +33,7 @@ public:
 
     struct ZoneSlider {
         ZoneEditorModel::Axis axis;
+        ValueSlider* row = nullptr;
         KitLabel* label = nullptr;
         SteppedSlider* control = nullptr;
         KitLabel* value = nullptr;

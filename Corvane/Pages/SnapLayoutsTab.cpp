@@ -16,6 +16,7 @@
 #include "Corvane/Kit/SegmentedControl.hpp"
 #include "Corvane/Kit/SteppedSlider.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
+#include "Corvane/Pages/ValueSlider.hpp"
 
 namespace cvn {
 
@@ -140,24 +141,9 @@ void SnapTile::paintEvent(QPaintEvent*) {
 
 SnapLayoutsTab::SliderRow SnapLayoutsTab::makeSlider(Slider slider, int labelWidth, int valueWidth,
                                                       FontWeight weight) {
-    SliderRow made{slider};
-    made.row = new QWidget;
-    auto* line = new QHBoxLayout(made.row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(12);
-    made.label = new KitLabel({}, 13, weight);
-    if (labelWidth > 0) made.label->setFixedWidth(labelWidth);
-    const SliderStops stops = WindowSnapPageModel::stops(slider);
-    made.control = new SteppedSlider(stops.firstTick, stops.lastTick, stops.stepTicks, stops.scale, {});
-    made.value = new KitLabel({}, 12, FontWeight::regular);
-    made.value->setMonospaced(true);
-    made.value->setAlignment(Qt::AlignCenter);
-    made.value->setFixedWidth(valueWidth);
-    line->addWidget(made.label, 0, Qt::AlignVCenter);
-    line->addWidget(made.control, 1, Qt::AlignVCenter);
-    line->addWidget(made.value, 0, Qt::AlignVCenter);
-    connect(made.control, &SteppedSlider::valueEdited, this,
-            [this, slider](double value) { model_.setValue(slider, value); });
+    auto* row = new ValueSlider(WindowSnapPageModel::stops(slider), {labelWidth, valueWidth, 13, weight, 12, 12});
+    connect(row, &ValueSlider::valueEdited, this, [this, slider](double value) { model_.setValue(slider, value); });
+    SliderRow made{slider, row, row->label(), row->slider(), row->valueLabel()};
     sliders_.push_back(made);
     return made;
 }
@@ -311,13 +297,9 @@ const SnapLayoutsTab::SliderRow& SnapLayoutsTab::sliderRow(Slider slider) const 
 void SnapLayoutsTab::refresh() {
     for (auto [row, toggle] : toggles_)
         setRowTexts(row, qtString(model_.toggleTitle(toggle)), qtString(model_.toggleDescription(toggle)));
-    for (const SliderRow& row : sliders_) {
-        const QString label = qtString(model_.sliderLabel(row.slider));
-        row.label->setText(label);
-        row.control->setAccessibleName(label);
-        Quietly::setValue(row.control, model_.value(row.slider));
-        row.value->setText(qtString(model_.valueText(row.slider)));
-    }
+    for (const SliderRow& row : sliders_)
+        row.row->display(qtString(model_.sliderLabel(row.slider)), model_.value(row.slider),
+                      qtString(model_.valueText(row.slider)));
     modes_->setCurrentIndex(model_.tilingModeIndex());
     sliderRow(Slider::masterRatio).row->setVisible(model_.showsRatioRow());
     const bool darkness = model_.showsDarknessRow();

@@ -23,6 +23,7 @@ class KitLabel;
 class PillButton;
 class SegmentedControl;
 class SteppedSlider;
+class ValueSlider;
 
 // One quick snap tile: the layout's symbol over its name on a card. A click, Space or Enter snaps.
 class SnapTile : public QAbstractButton {
@@ -53,7 +54,7 @@ public:
 
     struct SliderRow {
         WindowSnapPageModel::Slider slider;
-        QWidget* row = nullptr;
+        ValueSlider* row = nullptr;
         KitLabel* label = nullptr;
         SteppedSlider* control = nullptr;
         KitLabel* value = nullptr;

@@ -12,6 +12,7 @@
 #include "Corvane/Kit/SteppedSlider.hpp"
 #include "Corvane/Pages/CustomZoneEditorView.hpp"
 #include "Corvane/Pages/SnapLayoutsTab.hpp"
+#include "Corvane/Pages/ValueSlider.hpp"
 #include "Corvane/Pages/WorkspacesTabView.hpp"
 #include "PagesTestSupport.hpp"
 
