@@ -98,8 +98,7 @@ CustomZoneEditorView::CustomZoneEditorView(ZoneEditorModel& model, QWidget* pare
             auto* row = new ValueSlider(ZoneEditorModel::stops(axis), {48, 38, 12, FontWeight::medium, 11, 8});
             connect(row, &ValueSlider::valueEdited, this, [this, axis](double value) { model_.setValue(axis, value); });
             line->addWidget(row, 1);
-            ZoneSlider made{axis, row, row->label(), row->slider(), row->valueLabel()};
-            sliders_.push_back(made);
+            sliders_.emplace_back(axis, row);
         }
         rows->addLayout(line);
     }
@@ -128,10 +127,10 @@ CustomZoneEditorView::CustomZoneEditorView(ZoneEditorModel& model, QWidget* pare
 
 CustomZoneEditorView::~CustomZoneEditorView() = default;
 
-const CustomZoneEditorView::ZoneSlider& CustomZoneEditorView::slider(Axis axis) const {
-    for (const ZoneSlider& s : sliders_)
-        if (s.axis == axis) return s;
-    return sliders_.front();
+ValueSlider* CustomZoneEditorView::slider(Axis axis) const {
+    for (auto [which, row] : sliders_)
+        if (which == axis) return row;
+    return nullptr;
 }
 
 void CustomZoneEditorView::refresh() {
@@ -149,8 +148,8 @@ void CustomZoneEditorView::refresh() {
     name_->setAccessibleName(qtString(model_.text("snap.zoneName")));
     Quietly::setText(name_, qtString(zone->name));
     delete_->setText(qtString(model_.text("snap.deleteZone")));
-    for (const ZoneSlider& s : sliders_)
-        s.row->display(qtString(model_.sliderLabel(s.axis)), model_.value(s.axis), qtString(model_.valueText(s.axis)));
+    for (auto [axis, row] : sliders_)
+        row->display(qtString(model_.sliderLabel(axis)), model_.value(axis), qtString(model_.valueText(axis)));
     const auto note = model_.overflowNote();
     overflow_->setText(note ? qtString(*note) : QString());
     overflow_->setVisible(note.has_value());

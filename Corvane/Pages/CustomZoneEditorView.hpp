@@ -18,7 +18,6 @@ namespace cvn {
 class GlassCard;
 class KitLabel;
 class PillButton;
-class SteppedSlider;
 class ValueSlider;
 class ZoneCanvasView;
 
@@ -31,13 +30,6 @@ public:
 
     void refresh();
 
-    struct ZoneSlider {
-        ZoneEditorModel::Axis axis;
-        ValueSlider* row = nullptr;
-        KitLabel* label = nullptr;
-        SteppedSlider* control = nullptr;
-        KitLabel* value = nullptr;
-    };
     QPushButton* templateButton() const { return templates_; }
     QMenu* templateMenu() const { return menu_; }
     PillButton* addButton() const { return add_; }
@@ -45,7 +37,7 @@ public:
     GlassCard* editorCard() const { return editorCard_; }
     QLineEdit* nameField() const { return name_; }
     PillButton* deleteButton() const { return delete_; }
-    const ZoneSlider& slider(ZoneEditorModel::Axis axis) const;
+    ValueSlider* slider(ZoneEditorModel::Axis axis) const;
     KitLabel* overflowNote() const { return overflow_; }
 
 private:
@@ -58,7 +50,7 @@ private:
     GlassCard* editorCard_;
     QLineEdit* name_;
     PillButton* delete_;
-    std::vector<ZoneSlider> sliders_;
+    std::vector<std::pair<ZoneEditorModel::Axis, ValueSlider*>> sliders_;
     KitLabel* overflow_;
     ScopedObserver observer_;
     bool refreshPending_ = false;

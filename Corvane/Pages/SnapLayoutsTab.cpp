@@ -139,13 +139,11 @@ void SnapTile::paintEvent(QPaintEvent*) {
 
 // --- the tab ---
 
-SnapLayoutsTab::SliderRow SnapLayoutsTab::makeSlider(Slider slider, int labelWidth, int valueWidth,
-                                                      FontWeight weight) {
+ValueSlider* SnapLayoutsTab::makeSlider(Slider slider, int labelWidth, int valueWidth, FontWeight weight) {
     auto* row = new ValueSlider(WindowSnapPageModel::stops(slider), {labelWidth, valueWidth, 13, weight, 12, 12});
     connect(row, &ValueSlider::valueEdited, this, [this, slider](double value) { model_.setValue(slider, value); });
-    SliderRow made{slider, row, row->label(), row->slider(), row->valueLabel()};
-    sliders_.push_back(made);
-    return made;
+    sliders_.emplace_back(slider, row);
+    return row;
 }
 
 SnapLayoutsTab::SnapLayoutsTab(WindowSnapPageModel& model, QWidget* parent) : QWidget(parent), model_(model) {
@@ -179,8 +177,7 @@ SnapLayoutsTab::SnapLayoutsTab(WindowSnapPageModel& model, QWidget* parent) : QW
         auto* lines = new QVBoxLayout(block);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(3);
-        SliderRow made = makeSlider(slider, 140, 46, FontWeight::semibold);
-        lines->addWidget(made.row);
+        lines->addWidget(makeSlider(slider, 140, 46, FontWeight::semibold));
         auto* description = new KitLabel(qtString(model_.sliderDescription(slider)), 11, FontWeight::regular,
                                           KitLabel::Tone::secondary);
         description->setWrapping(true);
@@ -213,9 +210,9 @@ SnapLayoutsTab::SnapLayoutsTab(WindowSnapPageModel& model, QWidget* parent) : QW
     modeRow->addStretch(1);
     modeRow->addWidget(tileNow_, 0, Qt::AlignVCenter);
     tiling->addLayout(modeRow);
-    SliderRow ratio = makeSlider(Slider::masterRatio, 0, 44, FontWeight::medium);
-    ratio.row->setObjectName("ratioRow");
-    tiling->addWidget(ratio.row);
+    ValueSlider* ratio = makeSlider(Slider::masterRatio, 0, 44, FontWeight::medium);
+    ratio->setObjectName("ratioRow");
+    tiling->addWidget(ratio);
 
     // 5: the focus dimmer.
     QVBoxLayout* dimmer = card(column, "dimmerCard");
@@ -227,9 +224,9 @@ SnapLayoutsTab::SnapLayoutsTab(WindowSnapPageModel& model, QWidget* parent) : QW
     dimmer->addWidget(dimmerUnavailable_);
     darknessDivider_ = divider();
     dimmer->addWidget(darknessDivider_);
-    SliderRow darkness = makeSlider(Slider::dimOpacity, 0, 44, FontWeight::semibold);
-    darkness.row->setObjectName("darknessRow");
-    dimmer->addWidget(darkness.row);
+    ValueSlider* darkness = makeSlider(Slider::dimOpacity, 0, 44, FontWeight::semibold);
+    darkness->setObjectName("darknessRow");
+    dimmer->addWidget(darkness);
 
     // 6: pinned references.
     QVBoxLayout* pins = card(column, "pinsCard");
@@ -288,23 +285,22 @@ FeatureToggleRow* SnapLayoutsTab::toggleRow(Toggle toggle) const {
     return nullptr;
 }
 
-const SnapLayoutsTab::SliderRow& SnapLayoutsTab::sliderRow(Slider slider) const {
-    for (const SliderRow& row : sliders_)
-        if (row.slider == slider) return row;
-    return sliders_.front();
+ValueSlider* SnapLayoutsTab::sliderRow(Slider slider) const {
+    for (auto [which, row] : sliders_)
+        if (which == slider) return row;
+    return nullptr;
 }
 
 void SnapLayoutsTab::refresh() {
     for (auto [row, toggle] : toggles_)
         setRowTexts(row, qtString(model_.toggleTitle(toggle)), qtString(model_.toggleDescription(toggle)));
-    for (const SliderRow& row : sliders_)
-        row.row->display(qtString(model_.sliderLabel(row.slider)), model_.value(row.slider),
-                      qtString(model_.valueText(row.slider)));
+    for (auto [slider, row] : sliders_)
+        row->display(qtString(model_.sliderLabel(slider)), model_.value(slider), qtString(model_.valueText(slider)));
     modes_->setCurrentIndex(model_.tilingModeIndex());
-    sliderRow(Slider::masterRatio).row->setVisible(model_.showsRatioRow());
+    sliderRow(Slider::masterRatio)->setVisible(model_.showsRatioRow());
     const bool darkness = model_.showsDarknessRow();
     darknessDivider_->setVisible(darkness);
-    sliderRow(Slider::dimOpacity).row->setVisible(darkness);
+    sliderRow(Slider::dimOpacity)->setVisible(darkness);
     const auto unavailable = model_.dimmerUnavailableLine();
     dimmerUnavailable_->setText(unavailable ? qtString(*unavailable) : QString());
     dimmerUnavailable_->setVisible(unavailable.has_value());

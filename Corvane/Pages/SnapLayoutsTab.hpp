@@ -22,7 +22,6 @@ class FeatureToggleRow;
 class KitLabel;
 class PillButton;
 class SegmentedControl;
-class SteppedSlider;
 class ValueSlider;
 
 // One quick snap tile: the layout's symbol over its name on a card. A click, Space or Enter snaps.
@@ -52,15 +51,8 @@ public:
     // Sets every control from the twin; writes nothing back.
     void refresh();
 
-    struct SliderRow {
-        WindowSnapPageModel::Slider slider;
-        ValueSlider* row = nullptr;
-        KitLabel* label = nullptr;
-        SteppedSlider* control = nullptr;
-        KitLabel* value = nullptr;
-    };
     FeatureToggleRow* toggleRow(WindowSnapPageModel::Toggle toggle) const;
-    const SliderRow& sliderRow(WindowSnapPageModel::Slider slider) const;
+    ValueSlider* sliderRow(WindowSnapPageModel::Slider slider) const;
     SegmentedControl* modePicker() const { return modes_; }
     PillButton* tileNowButton() const { return tileNow_; }
     KitLabel* dimmerUnavailable() const { return dimmerUnavailable_; }
@@ -72,11 +64,11 @@ public:
     AdaptiveGridLayout* tileGrid() const { return grid_; }
 
 private:
-    SliderRow makeSlider(WindowSnapPageModel::Slider slider, int labelWidth, int valueWidth, FontWeight weight);
+    ValueSlider* makeSlider(WindowSnapPageModel::Slider slider, int labelWidth, int valueWidth, FontWeight weight);
 
     WindowSnapPageModel& model_;
     std::vector<std::pair<FeatureToggleRow*, WindowSnapPageModel::Toggle>> toggles_;
-    std::vector<SliderRow> sliders_;
+    std::vector<std::pair<WindowSnapPageModel::Slider, ValueSlider*>> sliders_;
     SegmentedControl* modes_;
     PillButton* tileNow_;
     QFrame* darknessDivider_;

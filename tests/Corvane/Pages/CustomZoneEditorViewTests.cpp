@@ -9,6 +9,7 @@
 #include "Corvane/Kit/GlassCard.hpp"
 #include "Corvane/Kit/KitLabel.hpp"
 #include "Corvane/Kit/SteppedSlider.hpp"
+#include "Corvane/Pages/ValueSlider.hpp"
 #include "Corvane/Pages/ZoneCanvasView.hpp"
 #include "PagesTestSupport.hpp"
 
@@ -40,9 +41,9 @@ TEST_F(ZoneEditorView, AddShowsTheNewZoneSelectedWithItsCard) {
     EXPECT_TRUE(editor.editorCard()->isVisible());
     EXPECT_EQ(editor.nameField()->text(), "Zone 1");
     EXPECT_EQ(editor.nameField()->width(), 220);
-    EXPECT_EQ(editor.slider(Axis::width).value->text(), "40%");
-    EXPECT_EQ(editor.slider(Axis::height).value->text(), "80%");
-    EXPECT_EQ(editor.slider(Axis::x).label->text(), "X");
+    EXPECT_EQ(editor.slider(Axis::width)->valueLabel()->text(), "40%");
+    EXPECT_EQ(editor.slider(Axis::height)->valueLabel()->text(), "80%");
+    EXPECT_EQ(editor.slider(Axis::x)->label()->text(), "X");
     const double w = editor.canvas()->width();
     EXPECT_EQ(editor.canvas()->height(), 240);
     EXPECT_EQ(editor.canvas()->zoneRect(0), QRectF(0.2 * w, 24, 0.4 * w, 192));
@@ -90,7 +91,7 @@ TEST_F(ZoneEditorView, ATemplateFromTheMenuReplacesTheListAndHidesTheCard) {
     ASSERT_EQ(zones().size(), 3u);
     EXPECT_FALSE(editor.editorCard()->isVisible());
     clickCanvas(editor, editor.canvas()->zoneRect(2).center());
-    EXPECT_EQ(editor.slider(Axis::x).value->text(), "66%");
+    EXPECT_EQ(editor.slider(Axis::x)->valueLabel()->text(), "66%");
     EXPECT_FALSE(editor.overflowNote()->isVisible());
 }
 
@@ -104,7 +105,7 @@ TEST_F(ZoneEditorView, SliderKeysKeepTheZoneInsideAndAStoredOverflowIsFlagged) {
     EXPECT_EQ(editor.overflowNote()->text(), "Reaches past the screen edge");
     EXPECT_EQ(zones()[0].normalizedX, 0.9) << "kept as stored";
 
-    SteppedSlider* width = editor.slider(Axis::width).control;
+    SteppedSlider* width = editor.slider(Axis::width)->slider();
     width->setFocus();
     QTest::keyClick(width, Qt::Key_Home);
     settle();
@@ -115,7 +116,7 @@ TEST_F(ZoneEditorView, SliderKeysKeepTheZoneInsideAndAStoredOverflowIsFlagged) {
     settle();
     EXPECT_DOUBLE_EQ(zones()[0].normalizedWidth, 1.0);
     EXPECT_EQ(zones()[0].normalizedX, 0.0) << "the wider zone moved left";
-    EXPECT_EQ(editor.slider(Axis::x).value->text(), "0%");
+    EXPECT_EQ(editor.slider(Axis::x)->valueLabel()->text(), "0%");
 }
 
 }  // namespace

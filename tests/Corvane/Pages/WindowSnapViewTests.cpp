@@ -51,30 +51,30 @@ TEST_F(WindowSnapPageView, ValueTextsAndConditionalRowsFollowTheDocument) {
     });
     makePage({840, 2400});
     SnapLayoutsTab& tab = *page->layoutsTab();
-    EXPECT_EQ(tab.sliderRow(Slider::outerMargin).value->text(), "7 px");
-    EXPECT_EQ(tab.sliderRow(Slider::innerGap).value->text(), QString::fromUtf8("\xE2\x80\x94"));
-    EXPECT_EQ(tab.sliderRow(Slider::innerGap).control->value(), 32) << "the slider sits at its nearest end";
+    EXPECT_EQ(tab.sliderRow(Slider::outerMargin)->valueLabel()->text(), "7 px");
+    EXPECT_EQ(tab.sliderRow(Slider::innerGap)->valueLabel()->text(), QString::fromUtf8("\xE2\x80\x94"));
+    EXPECT_EQ(tab.sliderRow(Slider::innerGap)->slider()->value(), 32) << "the slider sits at its nearest end";
     EXPECT_EQ(store->configuration().windowSnapConfig.gapPadding, 1e300) << "and nothing is written";
-    EXPECT_EQ(tab.sliderRow(Slider::masterRatio).value->text(), "55%");
+    EXPECT_EQ(tab.sliderRow(Slider::masterRatio)->valueLabel()->text(), "55%");
 
     // Keys on the ratio slider move it a stop.
-    SteppedSlider* ratio = tab.sliderRow(Slider::masterRatio).control;
+    SteppedSlider* ratio = tab.sliderRow(Slider::masterRatio)->slider();
     ratio->setFocus();
     QTest::keyClick(ratio, Qt::Key_Right);
     settle();
     EXPECT_DOUBLE_EQ(store->configuration().autoTilingConfig.masterRatio, 0.6);
-    EXPECT_EQ(tab.sliderRow(Slider::masterRatio).value->text(), "60%");
+    EXPECT_EQ(tab.sliderRow(Slider::masterRatio)->valueLabel()->text(), "60%");
 
     tab.modePicker()->segment(1)->click();
     settle();
-    EXPECT_FALSE(tab.sliderRow(Slider::masterRatio).row->isVisibleTo(page.get()));
+    EXPECT_FALSE(tab.sliderRow(Slider::masterRatio)->isVisibleTo(page.get()));
     EXPECT_DOUBLE_EQ(store->configuration().autoTilingConfig.masterRatio, 0.6);
 
-    EXPECT_FALSE(tab.sliderRow(Slider::dimOpacity).row->isVisibleTo(page.get()));
+    EXPECT_FALSE(tab.sliderRow(Slider::dimOpacity)->isVisibleTo(page.get()));
     tab.toggleRow(Toggle::focusDimmer)->toggle()->click();
     settle();
-    EXPECT_TRUE(tab.sliderRow(Slider::dimOpacity).row->isVisibleTo(page.get()));
-    EXPECT_EQ(tab.sliderRow(Slider::dimOpacity).value->text(), "38%");
+    EXPECT_TRUE(tab.sliderRow(Slider::dimOpacity)->isVisibleTo(page.get()));
+    EXPECT_EQ(tab.sliderRow(Slider::dimOpacity)->valueLabel()->text(), "38%");
     EXPECT_FALSE(tab.dimmerUnavailable()->isVisibleTo(page.get()));
     panels.focusDimmer->setCompositing(false);
     settle();
