@@ -426,6 +426,9 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"presets.added", "Added — rules: {rules}, snippets: {snippets}, workspaces: {workspaces}."},
     {"presets.switchedOff", "{count} of the imported rules arrived switched off: they run shell commands, scripts or web requests. Check them before switching them on."},
     {"presets.notSaved", "Merged preset from {file}, but it could not be saved: {reason}"},
+    {"snap.zoneOverflows", "Reaches past the screen edge"},
+    {"snap.zonePreview", "Zone preview"},
+    {"snap.deleteWorkspace", "Delete Workspace"},
 });
 static_assert(kEnglishTable.size() == L10n::entryCount);
 

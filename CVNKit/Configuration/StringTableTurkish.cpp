@@ -426,6 +426,9 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"presets.added", "Eklenen — kural: {rules}, snippet: {snippets}, çalışma alanı: {workspaces}."},
     {"presets.switchedOff", "İçe aktarılan kuralların {count} tanesi kapalı geldi: kabuk komutu, betik ya da web isteği çalıştırıyorlar. Açmadan önce gözden geçirin."},
     {"presets.notSaved", "{file} paketi birleştirildi ancak kaydedilemedi: {reason}"},
+    {"snap.zoneOverflows", "Ekran kenarının ötesine uzanıyor"},
+    {"snap.zonePreview", "Bölge önizlemesi"},
+    {"snap.deleteWorkspace", "Çalışma Alanını Sil"},
 });
 static_assert(kTurkishTable.size() == L10n::entryCount);
 

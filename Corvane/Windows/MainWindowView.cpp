@@ -14,6 +14,7 @@
 #include "Corvane/App/Authoring/PageValues.hpp"
 #include "Corvane/App/Pages/FloatingMenusPageModel.hpp"
 #include "Corvane/App/Pages/SmartPresetsPageModel.hpp"
+#include "Corvane/App/Pages/WindowSnapPageModel.hpp"
 #include "Corvane/App/Windows/AIEcosystemPageModel.hpp"
 #include "Corvane/App/Windows/OnboardingWizardModel.hpp"
 #include "Corvane/App/Windows/SettingsPageModel.hpp"
@@ -28,6 +29,7 @@
 #include "Corvane/Kit/KitPalette.hpp"
 #include "Corvane/Kit/ScrollingPage.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
+#include "Corvane/Pages/WindowSnapView.hpp"
 #include "Corvane/Windows/AIAndEcosystemView.hpp"
 #include "Corvane/Windows/FloatingMenusView.hpp"
 #include "Corvane/Windows/MainWindowTopRow.hpp"
@@ -211,7 +213,7 @@ QWidget* MainWindowView::makePage(SidebarSection section) {
         case SidebarSection::dashboard: return comingPage(section);
         case SidebarSection::trackpadMouse: return rulePage<TrackpadMouseView>(state, AuthoringPage::trackpadMouse);
         case SidebarSection::keyboard: return rulePage<KeyboardRulesView>(state, AuthoringPage::keyboard);
-        case SidebarSection::windowSnap: return comingPage(section);
+        case SidebarSection::windowSnap: return hostPage<WindowSnapView, WindowSnapPageModel>(model_.state());
         case SidebarSection::clipboard: return comingPage(section);
         case SidebarSection::floatingMenus: return hostPage<FloatingMenusView, FloatingMenusPageModel>(state);
         case SidebarSection::automations: return rulePage<AutomationsView>(state, AuthoringPage::automations);
