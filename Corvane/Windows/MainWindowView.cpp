@@ -213,7 +213,7 @@ QWidget* MainWindowView::makePage(SidebarSection section) {
         case SidebarSection::dashboard: return comingPage(section);
         case SidebarSection::trackpadMouse: return rulePage<TrackpadMouseView>(state, AuthoringPage::trackpadMouse);
         case SidebarSection::keyboard: return rulePage<KeyboardRulesView>(state, AuthoringPage::keyboard);
-        case SidebarSection::windowSnap: return hostPage<WindowSnapView, WindowSnapPageModel>(model_.state());
+        case SidebarSection::windowSnap: return hostPage<WindowSnapView, WindowSnapPageModel>(state);
         case SidebarSection::clipboard: return comingPage(section);
         case SidebarSection::floatingMenus: return hostPage<FloatingMenusView, FloatingMenusPageModel>(state);
         case SidebarSection::automations: return rulePage<AutomationsView>(state, AuthoringPage::automations);
