@@ -123,6 +123,9 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"clipboard.titlePlaceholder", "Title"},
     {"clipboard.expandedPlaceholder", "Expanded text"},
     {"clipboard.add", "Add"},
+    {"clipboard.copiedPressPaste", "Copied: press Ctrl+V where it goes"},
+    {"clipboard.triggerTooShort", "A trigger needs at least two characters besides blanks."},
+    {"clipboard.shortTriggerWarning", "This trigger is very short: it expands wherever you type it."},
 
     {"floating.radialTitle", "Cursor Radial (Pie) Menu"},
     {"floating.radialPreview", "Preview at Cursor"},

@@ -123,6 +123,9 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"clipboard.titlePlaceholder", "Başlık"},
     {"clipboard.expandedPlaceholder", "Genişletilmiş metin"},
     {"clipboard.add", "Ekle"},
+    {"clipboard.copiedPressPaste", "Kopyalandı: yapıştıracağınız yerde Ctrl+V'ye basın"},
+    {"clipboard.triggerTooShort", "Tetikleyici, boşluklar dışında en az iki karakter içermeli."},
+    {"clipboard.shortTriggerWarning", "Bu tetikleyici çok kısa: yazdığınız her yerde genişler."},
 
     {"floating.radialTitle", "İmleç Dairesel (Pasta) Menüsü"},
     {"floating.radialPreview", "İmleçte Önizle"},

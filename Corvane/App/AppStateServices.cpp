@@ -138,7 +138,10 @@ void AppState::updateFrontmostApp(const std::optional<ApplicationIdentity>& appl
     // The program's own windows and a front without an id leave the application the user works in as it was.
     if (snapshot.activeBundleID && !snapshot.activeBundleID->empty() &&
         snapshot.activeBundleID != ports_.workspace.ownIdentity().bundleIdentifier)
+    {
         assign(lastExternalContext_, snapshot, AppStateField::lastExternalContext);
+        externalWindowFocus_->rememberActiveWindow();
+    }
     eventTapManager_->updateContext(snapshot);
     const CVNConfiguration& configuration = store_.configuration();
     keySequenceDetector_->update(configuration.rules, configuration.snippets, snapshot);
