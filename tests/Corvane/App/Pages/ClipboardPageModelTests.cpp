@@ -216,6 +216,32 @@ TEST_F(ClipboardPageTransform, PasteWithNowhereToGoOnlyCopies) {
     EXPECT_EQ(panels.hud->shows.back().title, "Copied: press Ctrl+V where it goes");
 }
 
+TEST_F(ClipboardPageTransform, PasteGivesTheFocusBackToTheOutsideWindowFirst) {
+    ProcessId editor = desktop.launch({ApplicationIdentity{"org.example.Editor", "Editor"}});
+    AccessibilityElement notes = desktop.openWindow(editor, {"Notes", {{100, 100}, {600, 400}}});
+    ApplicationIdentity own = desktop.workspace().ownIdentity();
+    ProcessId corvane = desktop.launch({own});
+    desktop.openWindow(corvane, {"Corvane", {{300, 200}, {800, 600}}});
+    makeState();
+    state->startServices();
+    desktop.bringToFront(editor);
+    executor.runUntilIdle();
+    desktop.bringToFront(corvane);
+    executor.runUntilIdle();
+    add(ClipboardItemKind::text, "hello");
+    open();
+    const std::size_t postedBefore = desktop.input().postedEvents().size();
+    page->paste(false);
+    executor.runUntilIdle();
+    auto front = desktop.workspace().frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->processIdentifier, editor);
+    EXPECT_EQ(state->externalWindowFocus().remembered(), notes);
+    EXPECT_EQ(desktop.pasteboard().string(), "hello");
+    EXPECT_GT(desktop.input().postedEvents().size(), postedBefore) << "the paste chord went out";
+    for (const auto& show : panels.hud->shows) EXPECT_NE(show.title, "Copied: press Ctrl+V where it goes");
+}
+
 using SelectionBarCardPills = ClipboardPageFixture;
 
 TEST_F(SelectionBarCardPills, DefaultsToggleOrderAndLanguage) {
