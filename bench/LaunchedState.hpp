@@ -26,6 +26,7 @@ struct LaunchedState {
         store->modify(setUp);
         cvn::AppStateOptions options;
         options.dataFolder = folder.path() / "data";
+        std::filesystem::create_directories(folder.path() / "cloud");
         options.cloudFolder = folder.path() / "cloud";
         state = cvn::AppState::create(*store, desktop.ports(), executor, panels, language, std::move(options),
                                       environment, executor.clock());

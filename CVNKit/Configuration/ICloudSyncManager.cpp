@@ -4,7 +4,6 @@
 
 #include "CVNKit/Configuration/ConfigurationSecrets.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
-#include "CVNKit/Foundation/AppFolders.hpp"
 #include "CVNKit/Foundation/Files.hpp"
 #include "CVNKit/Foundation/JsonCoding.hpp"
 
@@ -17,22 +16,28 @@ bool remoteIsNewer(std::optional<Date> local, std::optional<Date> remote) {
     return remote && (!local || *remote > *local + ICloudSyncManager::kLocalSlack);
 }
 
-Failure<Error> unavailable() { return fail(kICloudSyncErrorDomain, kICloudUnavailableCode, "iCloud Drive is unavailable"); }
+constexpr const char* kSyncFileName = "Corvane-Sync.cvnpreset";
 }  // namespace
 
-ICloudSyncManager::ICloudSyncManager(std::optional<std::filesystem::path> cloudDirectory,
-                                     const Environment& environment, const Clock& clock)
-    : requireParentCheck_(!cloudDirectory), clock_(clock) {
-    AppFolders folders(environment);
-    if (cloudDirectory) folders = folders.withSyncedFolder(std::move(*cloudDirectory));
-    cloudDirectory_ = folders.syncedFolder();
-    syncFile_ = folders.syncFile();
+ICloudSyncManager::ICloudSyncManager(std::optional<std::filesystem::path> cloudDirectory, const Clock& clock)
+    : cloudDirectory_(std::move(cloudDirectory)), clock_(clock) {}
+
+std::optional<std::filesystem::path> ICloudSyncManager::syncFileURL() const {
+    if (!cloudDirectory_) return std::nullopt;
+    return *cloudDirectory_ / kSyncFileName;
 }
 
-bool ICloudSyncManager::isCloudAvailable() const {
-    if (!requireParentCheck_) return true;
+ICloudSyncManager::Availability ICloudSyncManager::availability() const {
+    if (!cloudDirectory_) return Availability::notChosen;
     std::error_code error;
-    return std::filesystem::exists(cloudDirectory_.parent_path(), error);
+    return std::filesystem::is_directory(*cloudDirectory_, error) ? Availability::available : Availability::missing;
+}
+
+Failure<Error> ICloudSyncManager::unavailable() const {
+    if (availability() == Availability::missing)
+        return fail(kICloudSyncErrorDomain, kSyncFolderMissingCode,
+                    "The sync folder " + cloudDirectory_->string() + " no longer exists");
+    return fail(kICloudSyncErrorDomain, kICloudUnavailableCode, "No sync folder is chosen");
 }
 
 std::optional<Date> ICloudSyncManager::modificationDate(const std::filesystem::path& file) const {
@@ -43,31 +48,31 @@ std::optional<Date> ICloudSyncManager::modificationDate(const std::filesystem::p
 
 Result<Date> ICloudSyncManager::push(const CVNConfiguration& configuration) const {
     if (!isCloudAvailable()) return unavailable();
-    // A folder the user linked keeps its mode; the file written there is still 0600.
-    if (auto created = createDirectoriesKeepingModes(cloudDirectory_); !created) return fail(created.error());
+    // The folder keeps its mode; the file written there is 0600.
     auto text = encodeJsonText(configuration, JsonTextStyle::pretty);
     if (!text) return fail(text.error().toError());
-    if (auto written = writeFileAtomically(syncFile_, *text); !written) return fail(written.error());
+    if (auto written = writeFileAtomically(*syncFileURL(), *text); !written) return fail(written.error());
     return clock_.wallNow();
 }
 
 Result<std::optional<ICloudPull>> ICloudSyncManager::pull(ConfigurationSecrets& secrets) const {
     if (!isCloudAvailable()) return std::optional<ICloudPull>{};
+    const std::filesystem::path file = *syncFileURL();
     std::error_code error;
-    if (!std::filesystem::exists(syncFile_, error)) return std::optional<ICloudPull>{};
-    auto content = readFile(syncFile_);
+    if (!std::filesystem::exists(file, error)) return std::optional<ICloudPull>{};
+    auto content = readFile(file);
     if (!content) return fail(content.error());
     auto decoded = decodeJsonText<CVNConfiguration>(*content);
     if (!decoded) return fail(decoded.error().toError());
     // The file holds no secrets: this machine's take their place.
     (void)secrets.settle(*decoded);
-    Date modifiedAt = modificationDate(syncFile_).value_or(clock_.wallNow());
+    Date modifiedAt = modificationDate(file).value_or(clock_.wallNow());
     return std::optional<ICloudPull>(ICloudPull{std::move(*decoded), modifiedAt});
 }
 
 Result<ICloudSyncResult> ICloudSyncManager::sync(PresetStore& store) const {
     if (!isCloudAvailable()) return ICloudSyncResult{ICloudSyncResult::Unavailable{}};
-    if (remoteIsNewer(modificationDate(store.configFile()), modificationDate(syncFile_))) {
+    if (remoteIsNewer(modificationDate(store.configFile()), modificationDate(*syncFileURL()))) {
         auto pulled = pull(store.secrets());
         if (!pulled) return fail(pulled.error());
         if (*pulled) {
@@ -84,7 +89,7 @@ Result<ICloudSyncResult> ICloudSyncManager::sync(PresetStore& store) const {
 
 Result<ICloudAutoPushResult> ICloudSyncManager::pushUnlessRemoteIsNewer(PresetStore& store) const {
     if (!isCloudAvailable()) return ICloudAutoPushResult{ICloudAutoPushResult::Outcome::unavailable, std::nullopt};
-    auto remote = modificationDate(syncFile_);
+    auto remote = modificationDate(*syncFileURL());
     if (remoteIsNewer(modificationDate(store.configFile()), remote))
         return ICloudAutoPushResult{ICloudAutoPushResult::Outcome::remoteIsNewer, remote};
     auto pushed = push(store.configuration());

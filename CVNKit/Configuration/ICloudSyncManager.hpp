@@ -1,14 +1,13 @@
 #pragma once
-// Keeps the configuration in step through one file in the user's synced folder
-// (~/Library/Mobile Documents/com~apple~CloudDocs/Corvane). The folder's own sync moves the
-// file between machines; this compares modification dates and reads or writes the file.
+// Keeps the configuration in step through one file in the sync folder the user chose (a folder that Syncthing,
+// Nextcloud or a network share keeps in step). The folder's own sync moves the file between machines; this compares
+// modification dates and reads or writes the file. The folder is the user's: it is never created here.
 
 #include <filesystem>
 #include <optional>
 #include <variant>
 
 #include "CVNKit/Foundation/Clock.hpp"
-#include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/Error.hpp"
 #include "CVNKit/Models/CVNConfiguration.hpp"
 
@@ -19,6 +18,7 @@ class ConfigurationSecrets;
 
 inline constexpr const char* kICloudSyncErrorDomain = "CVNICloudSync";
 inline constexpr std::int64_t kICloudUnavailableCode = 2001;
+inline constexpr std::int64_t kSyncFolderMissingCode = 2002;
 
 struct ICloudSyncResult {
     struct Pushed {
@@ -58,18 +58,22 @@ class ICloudSyncManager {
 public:
     static constexpr std::chrono::seconds kLocalSlack{2};
 
-    // No folder: the default one under the home folder, available only while its parent (the
-    // synced folder) exists. A folder: that one, always available.
+    enum class Availability { notChosen, missing, available };
+
+    // No folder: none chosen, so nothing is available until one is set.
     explicit ICloudSyncManager(std::optional<std::filesystem::path> cloudDirectory = std::nullopt,
-                               const Environment& environment = Environment::process(),
                                const Clock& clock = SystemClock::shared());
 
-    const std::filesystem::path& cloudDirectoryURL() const { return cloudDirectory_; }
-    const std::filesystem::path& syncFileURL() const { return syncFile_; }
-    bool requireParentCloudDocsCheck() const { return requireParentCheck_; }
+    const std::optional<std::filesystem::path>& cloudDirectoryURL() const { return cloudDirectory_; }
+    // The sync file in the chosen folder; none without a folder.
+    std::optional<std::filesystem::path> syncFileURL() const;
+    void setCloudDirectory(std::optional<std::filesystem::path> folder) { cloudDirectory_ = std::move(folder); }
 
-    bool isCloudAvailable() const;
-    // Writes the document (never its secrets) to the sync file; fails with 2001 when unavailable.
+    // A chosen folder counts only while it is a folder.
+    Availability availability() const;
+    bool isCloudAvailable() const { return availability() == Availability::available; }
+    // Writes the document (never its secrets) to the sync file; fails with 2001 without a folder, 2002 when the
+    // chosen one is gone.
     Result<Date> push(const CVNConfiguration& configuration) const;
     // Reads the sync file and gives it this machine's secrets; nothing when there is no file or
     // the synced folder is missing.
@@ -81,10 +85,9 @@ public:
 
 private:
     std::optional<Date> modificationDate(const std::filesystem::path& file) const;
+    Failure<Error> unavailable() const;
 
-    std::filesystem::path cloudDirectory_;
-    std::filesystem::path syncFile_;
-    bool requireParentCheck_;
+    std::optional<std::filesystem::path> cloudDirectory_;
     const Clock& clock_;
 };
 

@@ -94,6 +94,12 @@ std::optional<std::string> Environment::dateLocale() const {
     return std::nullopt;
 }
 
+std::optional<std::string> Environment::numberLocale() const {
+    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"})
+        if (auto value = get(name)) return languageTag(*value);
+    return std::nullopt;
+}
+
 std::optional<std::string> MapEnvironment::get(std::string_view name) const {
     auto it = values_.find(name);
     if (it == values_.end() || it->second.empty()) return std::nullopt;

@@ -35,6 +35,8 @@ public:
     // The locale dates are written in, as a tag such as "tr-TR": the first of LC_ALL, LC_TIME and LANG that is set
     // decides, as the C library reads them; nothing when that is "C" or "POSIX", or none is set.
     std::optional<std::string> dateLocale() const;
+    // The locale numbers are written in, the same way from LC_ALL, LC_NUMERIC and LANG.
+    std::optional<std::string> numberLocale() const;
 
 protected:
     // Home folder when HOME is unset; the process environment asks the password database.

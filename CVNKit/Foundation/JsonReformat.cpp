@@ -97,4 +97,8 @@ std::optional<std::string> reformatJson(std::string_view text, JsonLayout layout
     }
 }
 
+bool isJsonText(std::string_view text) {
+    return nlohmann::json::accept(text.begin(), text.end());
+}
+
 }  // namespace cvn

@@ -36,13 +36,14 @@ constexpr std::string_view localizedTitle(AIProvider provider, AppLanguage langu
 }
 
 struct AIConfig {
-    // A local model server on the loopback interface, at its usual port.
+    // A local model server on the loopback interface, at its usual port, and its usual model.
     static constexpr std::string_view defaultEndpointURL = "http://127.0.0.1:11434";
+    static constexpr std::string_view defaultModelName = "llama3.2";
 
     bool isEnabled = true;  // off: the AI actions answer on the device
     AIProvider provider = AIProvider::smartLocal;
     std::string endpointURL{defaultEndpointURL};  // for ollama and openAICompatible
-    std::string modelName = "llama3.2";
+    std::string modelName{defaultModelName};
     // Secret for gemini and openAICompatible. It lives in the credential store: the writer
     // never puts it into a document, the reader still takes it from an older one.
     std::string apiKey;

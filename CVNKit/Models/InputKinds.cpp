@@ -70,7 +70,7 @@ static_assert(std::size(kMouseButton) == RawValues<MouseButtonType>::table.size(
 
 constexpr std::string_view kAutomationEvent[] = {
     "App Launched",        "App Focused", "Monitors Changed", "Switched to Power Adapter",
-    "Switched to Battery", "Computer Woke Up", "Periodic Timer",
+    "Switched to Battery", "System Woke Up", "Periodic Timer",
 };
 static_assert(std::size(kAutomationEvent) == RawValues<AutomationEventType>::table.size());
 

@@ -15,8 +15,9 @@
 // every write and action fails the same way; the application and system-wide elements can still be made.
 //
 // Threads: calls are made on the main thread. Each is synchronous and may wait for the target application to answer
-// (up to the backend's time-out, then cannotComplete). Observers run on the main executor; they may call the port.
-// A removed observer is not called after removal returns on the main thread (one already posted is skipped).
+// (up to the backend's time-out, then cannotComplete), except readFocusedWindowFrame, which never waits: its answer
+// comes later on the main executor. Observers run on the main executor; they may call the port. A removed observer
+// is not called after removal returns on the main thread (one already posted is skipped).
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "CVNKit/Foundation/Error.hpp"
+#include "CVNKit/Foundation/Executor.hpp"
 #include "CVNKit/Foundation/Geometry.hpp"
 #include "CVNKit/Foundation/Observers.hpp"
 
@@ -202,10 +204,20 @@ struct FocusedElementChange {
     bool operator==(const FocusedElementChange&) const = default;
 };
 
+// The window with the keyboard focus and its frame, as one reading.
+struct FocusedWindowFrame {
+    AccessibilityElement window;  // the null element when no window has the focus
+    std::optional<Rect> frame;    // event space; nothing when it cannot be read
+
+    bool operator==(const FocusedWindowFrame&) const = default;
+};
+
 class Accessibility {
 public:
     using FocusHandler = std::function<void(const FocusedElementChange&)>;
     using WindowDestroyedHandler = std::function<void(WindowHash)>;
+    // A reading, or why there is none: cannotComplete when the desktop did not answer in time.
+    using FocusedWindowFrameHandler = std::function<void(Result<FocusedWindowFrame>)>;
 
     virtual ~Accessibility() = default;
 
@@ -245,6 +257,16 @@ public:
     [[nodiscard]] virtual ObserverToken addWindowDestroyedObserver(WindowDestroyedHandler handler) = 0;
     virtual bool removeWindowDestroyedObserver(ObserverToken token) = 0;
 
+    // The focused application's focused window and its frame, read without holding the caller: the handler runs
+    // once, later, on `mainExecutor` (never inside the call). A backend whose reads may wait on the desktop reads
+    // elsewhere with a bound of its own; this one reads at once through the attributes and posts the answer.
+    virtual void readFocusedWindowFrame(Executor& mainExecutor, FocusedWindowFrameHandler handler) {
+        if (!handler) return;
+        Result<FocusedWindowFrame> reading = readFocusedWindowFrameNow();
+        mainExecutor.post(
+            [handler = std::move(handler), reading = std::move(reading)]() mutable { handler(std::move(reading)); });
+    }
+
     // The focused element's role: a string, or nothing (no focused element, no string role, no permission).
     std::optional<std::string> focusedElementRole() {
         auto focused = attribute(systemWideElement(), AXNames::focusedUIElement);
@@ -253,6 +275,26 @@ public:
         if (!element || element->isNull()) return std::nullopt;
         auto role = attribute(*element, AXNames::role);
         return role ? role->string() : std::nullopt;
+    }
+
+protected:
+    // The reading through the attributes, on the calling thread: the system-wide element's focused application,
+    // its focused window, that window's position and size.
+    Result<FocusedWindowFrame> readFocusedWindowFrameNow() {
+        auto application = attribute(systemWideElement(), AXNames::focusedApplication);
+        if (!application) return fail(application.error());
+        auto app = application->element();
+        if (!app || app->isNull()) return FocusedWindowFrame{};
+        auto focused = attribute(*app, AXNames::focusedWindow);
+        if (!focused) return fail(focused.error());
+        auto window = focused->element();
+        if (!window || window->isNull()) return FocusedWindowFrame{};
+        FocusedWindowFrame reading{*window, std::nullopt};
+        auto position = attribute(*window, AXNames::position);
+        if (!position || !position->point()) return reading;
+        auto size = attribute(*window, AXNames::size);
+        if (size && size->size()) reading.frame = Rect{*position->point(), *size->size()};
+        return reading;
     }
 };
 

@@ -13,13 +13,18 @@
 // count its write caused to the ledger (ledger().record), and the watcher asks the ledger; a write not reported
 // there counts as any other copy.
 //
+// Reading costs: a copying application may offer many types and take its time to render each. The list of types
+// comes cheap; data is fetched only for the types a reader asks for (itemsWith, data), at most once a change, and
+// items() fetches every type.
+//
 // Threads: the pasteboard is called on the main thread (the Linux backend is Qt's clipboard, which lives there);
-// the ledger may be used from any thread. Every call answers at once from what the backend already holds.
+// the ledger may be used from any thread.
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -136,9 +141,24 @@ public:
 
     // Moves on every change; only equality means anything (no change since the count was read).
     virtual std::int64_t changeCount() = 0;
-    // The items as the latest change left them, in the order written; empty when the pasteboard is empty.
+    // The items as the latest change left them, in the order written, with every type's data; empty when the
+    // pasteboard is empty.
     virtual std::vector<PasteboardItem> items() = 0;
-    // Every type the items offer, each once, in order of first appearance.
+    // The same items holding only these types' data (an item with none of them is left out); no other type's data
+    // is fetched.
+    virtual std::vector<PasteboardItem> itemsWith(std::span<const std::string_view> types) {
+        std::vector<PasteboardItem> kept;
+        for (const auto& item : items()) {
+            PasteboardItem only;
+            for (const auto& r : item.representations)
+                for (std::string_view type : types)
+                    if (r.type == type) only.representations.push_back(r);
+            if (!only.representations.empty()) kept.push_back(std::move(only));
+        }
+        return kept;
+    }
+    // Every type the items offer, each once, in order of first appearance, as the copy lists them (a type
+    // promised there may turn out to hold nothing when read).
     virtual std::vector<std::string> types() = 0;
     // Who made the latest change; nothing when the desktop does not say (or the pasteboard is empty).
     virtual std::optional<PasteboardOwner> changeOwner() = 0;
@@ -154,7 +174,8 @@ public:
 
     // The first item's data of that type.
     std::optional<std::string> data(std::string_view type) {
-        for (const auto& item : items())
+        const std::string_view wanted[] = {type};
+        for (const auto& item : itemsWith(wanted))
             if (auto d = item.data(type)) return d;
         return std::nullopt;
     }

@@ -1,8 +1,9 @@
 #pragma once
-// Port: speech recognition of sound the caller streams in (on Linux PocketSphinx with a command grammar, en-US
-// only). A recogniser is chosen by locale; the caller falls back to defaultRecognizer() when its locale has none.
-// A recognition takes AudioInput's buffers as they come and reports what it heard: partial transcripts while the
-// sound goes on, then one final transcript or an error, after which it reports nothing more.
+// Port: speech recognition of sound the caller streams in (on Linux PocketSphinx, en-US only, which tells its
+// command phrases from other speech). A recogniser is chosen by locale; the caller falls back to
+// defaultRecognizer() when its locale has none. A recognition takes AudioInput's buffers as they come and reports
+// what it heard: partial transcripts while the sound goes on, then one final transcript or an error, after which
+// it reports nothing more.
 //
 // Threads: every call may be made from any thread; append() is meant for the audio thread. Authorisation answers and
 // recognition updates run on a thread of the backend's own, never inside the call that caused them.
@@ -40,11 +41,20 @@ struct SpeechRecognizerInfo {
     bool operator==(const SpeechRecognizerInfo&) const = default;
 };
 
+// What a final transcript is, where the recogniser can tell.
+enum class SpeechTranscriptKind {
+    unclassified,  // the recogniser does not say: whoever reads it decides
+    command,       // confidently one of the command phrases the recogniser listens for
+    dictation,     // other speech the recogniser is confident of: text, never a command
+    unrecognised,  // speech it could not make out with confidence; the transcript is empty
+};
+
 // One report of a recognition.
 struct SpeechRecognitionUpdate {
     std::optional<std::string> transcript;  // the best transcription so far, formatted; none with an error
     bool isFinal = false;
     std::optional<Error> error;  // the recognition failed or was cancelled; nothing follows
+    SpeechTranscriptKind kind = SpeechTranscriptKind::unclassified;  // of a final transcript
 
     bool operator==(const SpeechRecognitionUpdate&) const = default;
 };
@@ -68,6 +78,9 @@ public:
 
 struct SpeechRecognizerCapabilities {
     bool available = true;  // false: there are no recognisers (authorisation is still answered)
+    // Partial transcripts are only for show: what was said is decided with the final transcript, which endAudio()
+    // brings. A caller that stops listening waits for it instead of acting on the last partial one.
+    bool decidesAtTheEnd = false;
 
     bool operator==(const SpeechRecognizerCapabilities&) const = default;
 };

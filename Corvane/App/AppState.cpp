@@ -9,6 +9,7 @@
 #include "CVNKit/Actions/Windows/SnapEngine.hpp"
 #include "CVNKit/Actions/Windows/WorkspaceSnapshotManager.hpp"
 #include "CVNKit/Configuration/ICloudSyncManager.hpp"
+#include "CVNKit/Configuration/LocalSettings.hpp"
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "CVNKit/Configuration/UpdateChecker.hpp"
@@ -87,10 +88,19 @@ void AppState::construct(PanelFactory& panels, const AppStateOptions& options) {
     linearMouseManager_ = std::make_unique<LinearMouseManager>(ports_.pointerPreferences);
     voiceCommandController_ =
         VoiceCommandController::create(ports_.speechRecognizer, ports_.audioInput, mainExecutor_, language_);
-    pinnedReferenceController_ = panels.makePinnedReferences();
+    pinnedReferenceController_ = panels.makePinnedReferences(ports_.screenCapture);
     usageAnalyticsStore_ = std::make_unique<UsageAnalyticsStore>(mainExecutor_, folders.analyticsFile(), environment_);
     macroRecorder_ = std::make_unique<MacroRecorder>();
-    iCloudSyncManager_ = std::make_unique<ICloudSyncManager>(options.cloudFolder, environment_, clock_);
+    localSettingsFile_ = LocalSettings::besideConfiguration(store_.configFile()).file();
+    std::optional<std::filesystem::path> syncFolder = options.cloudFolder;
+    if (!syncFolder) {
+        auto local = LocalSettings(localSettingsFile_).load();
+        if (!local.ok())
+            log("sync", "the local settings cannot be read, so no sync folder is used: " + local.error().description);
+        else if (local->syncFolder)
+            syncFolder = std::filesystem::path(*local->syncFolder);
+    }
+    iCloudSyncManager_ = std::make_unique<ICloudSyncManager>(std::move(syncFolder), clock_);
     updateChecker_ = UpdateChecker::create(ports_.httpClient, mainExecutor_, options.currentVersion);
     automationMonitor_ = AutomationMonitor::create(mainExecutor_, ports_.workspace, ports_.powerSource);
 
@@ -107,7 +117,10 @@ void AppState::construct(PanelFactory& panels, const AppStateOptions& options) {
     workspaceManager_ = std::make_unique<WorkspaceSnapshotManager>(snapEngine_->windowManager(), mainExecutor_);
     autoTilingManager_ = std::make_unique<AutoTilingManager>(snapEngine_->windowManager());
     // Off until the first sync, whatever the configuration says.
-    focusDimmerController_ = panels.makeFocusDimmer(FocusDimmerConfig{});
+    focusDimmerController_ = panels.makeFocusDimmer(snapEngine_->windowManager());
+    focusDimmerRefusals_ = focusDimmerController_->observeRefusals([weak = weak_from_this()] {
+        if (auto state = weak.lock()) state->focusDimmerRefused();
+    });
     snapEngine_->setOverlayPresenter(snapOverlayController_);
 
     // The ports outlive the state, so the bridge may refer to the devices without owning them.
@@ -141,13 +154,19 @@ void AppState::construct(PanelFactory& panels, const AppStateOptions& options) {
     selectionActionBarController_ = panels.makeSelectionActionBar(weak);
     contextualAppBarController_ = panels.makeContextualAppBar(weak);
     aiResultPanelController_ = panels.makeAIResultPanel(weak);
+    CompanionDeckServer::Options deckOptions;
+    deckOptions.onWrongCodes = [weak, &executor = mainExecutor_](std::size_t count) {
+        executor.post([weak, count] {
+            if (auto self = weak.lock()) self->companionDeckWrongCodes(count);
+        });
+    };
     companionDeckServer_ = std::make_unique<CompanionDeckServer>(
         [weak, &executor = mainExecutor_](const std::string& command) {
             executor.post([weak, command] {
                 if (auto self = weak.lock()) self->handleCompanionDeckCommand(command);
             });
         },
-        ports_.credentialStore);
+        ports_.credentialStore, deckOptions);
 
     installCallbacks();
 
@@ -313,11 +332,15 @@ void AppState::syncEngineConfiguration() {
         focusDimmerController_->stopAndHide();
     }
 
+    std::vector<std::string> names;
+    deckRuleTiles_.clear();
+    for (const TriggerRule& rule : configuration.rules) {
+        if (!rule.isEnabled) continue;
+        names.push_back(rule.name);
+        if (deckRuleTiles_.size() < CompanionDeckServer::kMaxRuleNames) deckRuleTiles_.emplace_back(rule.name, rule.id);
+    }
     if (companionDeckServer_) {
         if (configuration.companionDeckConfig.isEnabled) {
-            std::vector<std::string> names;
-            for (const TriggerRule& rule : configuration.rules)
-                if (rule.isEnabled) names.push_back(rule.name);
             companionDeckServer_->start(configuration.companionDeckConfig.port,
                                         configuration.companionDeckConfig.accessToken, preferences.language,
                                         std::move(names));
@@ -339,7 +362,10 @@ void AppState::followStore() {
     CVN_ASSERT_CURRENT(mainExecutor_);
     std::weak_ptr<AppState> weak = weak_from_this();
     storeObserver_ = store_.addScopedObserver([weak] {
-        if (auto state = weak.lock()) state->scheduleSync();
+        if (auto state = weak.lock()) {
+            state->applyTaskbarChoice();
+            state->scheduleSync();
+        }
     });
     // A write made during the first sync came before the observer.
     scheduleSync();

@@ -98,12 +98,15 @@ enum class AppStateField {
     iCloudPushDebounceTask,
     isDrawingStrokeActive,
     startupNotices,
+    syncFolder,
 };
 
 // Where the state keeps its files; the defaults are the program's folders.
 struct AppStateOptions {
     std::optional<std::filesystem::path> dataFolder;   // clipboard history and usage counts
-    std::optional<std::filesystem::path> cloudFolder;  // the synced folder of the configuration
+    // The sync folder for this run, in place of the one the local settings beside config.json hold (a test's own);
+    // choosing another still stores it there.
+    std::optional<std::filesystem::path> cloudFolder;
     std::optional<std::string> currentVersion;         // the update check's; the build's when absent
     // The relaunch: starts a new instance that takes over from this one, then ends this one. Without them the
     // relaunch does nothing.
@@ -267,6 +270,8 @@ public:
     void toggleFocusDimmerNow(std::optional<bool> forceState);
     void handleIncomingURL(std::string_view url);
     void handleCompanionDeckCommand(const std::string& command);
+    // The deck tells that wrong codes hold back the devices that did not use it lately.
+    void companionDeckWrongCodes(std::size_t count);
     void executeVoiceIntent(const VoiceCommandRouter::RoutedVoiceIntent& intent);
     void handleEdgeSliderStep(EdgeSide side, bool increase);
     // The notice and the count of one edge-slider step, once its change has been made.
@@ -303,6 +308,12 @@ public:
     // The delayed push's work: pushes unless the synced file is newer than this configuration.
     void pushToICloudNow();
     void restoreFromICloudNow();
+    // The folder the user chose for sync; none: sync is unavailable. Kept in the local settings file beside
+    // config.json, never in it; the folder itself is the user's and never made here.
+    std::optional<std::filesystem::path> syncFolder() const;
+    // Stores the choice (none clears it) and hands it to the sync manager; the store's failure leaves both as they
+    // were.
+    Status setSyncFolder(std::optional<std::filesystem::path> folder);
     // Starts the new instance first and ends this one only once it started.
     Status relaunchApp();
 
@@ -333,6 +344,9 @@ private:
     void showStartupNotices();
     void recordUsage(AnalyticsEventCategory category);
     void showHUD(const std::string& title, std::optional<std::string> subtitle, std::optional<std::string> symbol);
+    // The dimmer is on but cannot dim: said once in the log, and in a notice after whatever notice comes with the
+    // change that switched it on.
+    void focusDimmerRefused();
     // Keeps the handle of a task that holds the state, for cancelRunningWork.
     void track(TaskHandle task);
     void observeFrontmostApp();
@@ -342,6 +356,8 @@ private:
     // when hidden) costs at most one more sync, and a change that changes nothing costs none.
     void followStore();
     void scheduleSync();
+    // Hands the taskbar choice to the toolkit layer when it differs from the one handed last.
+    void applyTaskbarChoice();
     void runPendingSync();
     void updateFrontmostApp(const std::optional<ApplicationIdentity>& application);
     void followFocusedElement(const FocusedElementChange& change);
@@ -400,6 +416,8 @@ private:
     std::unique_ptr<ContextualAppBarController> contextualAppBarController_;
     std::unique_ptr<AIResultPanelController> aiResultPanelController_;
     std::unique_ptr<CompanionDeckServer> companionDeckServer_;
+    // The rules the deck's page offers, by the name on their tile, in page order (as of the last sync).
+    std::vector<std::pair<std::string, Uuid>> deckRuleTiles_;
     std::unique_ptr<ShortcutCaptures> shortcutCaptures_;
     std::unique_ptr<PressWatchers> pressWatchers_ = std::make_unique<PressWatchers>();
 
@@ -425,6 +443,7 @@ private:
     AppStateOptions options_;
     ScopedObserver workspaceObserver_;
     ScopedObserver focusObserver_;
+    ScopedObserver focusDimmerRefusals_;
     ScopedObserver storeObserver_;
     ScopedObserver storeStatusObserver_;
     // The name an unreadable configuration waits to be kept under, as last announced.
@@ -439,6 +458,10 @@ private:
     // Rule runs, single actions and slider steps that have not ended (pruned as more start).
     std::vector<TaskHandle> runningTasks_;
     std::optional<std::string> lastFrontmostBundleID_;
+    // Where the sync folder is kept.
+    std::filesystem::path localSettingsFile_;
+    // The taskbar choice last handed to the toolkit layer; none before the start.
+    std::optional<bool> appliedShowInTaskbar_;
     // Shared with the tap thread's right-button callback, which holds it without the state.
     std::shared_ptr<std::atomic<bool>> hasDrawingRules_ = std::make_shared<std::atomic<bool>>(false);
 };

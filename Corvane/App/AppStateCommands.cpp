@@ -20,6 +20,7 @@ namespace cvn {
 namespace {
 
 constexpr std::size_t kDictationPreviewLength = 26;
+constexpr std::string_view kFocusDimmerSymbol = "circle.lefthalf.filled.righthalf.striped.horizontal";
 
 std::string_view tilingSymbol(TilingLayoutMode mode) {
     switch (mode) {
@@ -79,6 +80,18 @@ void AppState::showHUD(const std::string& title, std::optional<std::string> subt
     hudController_->show(title, subtitle, symbol, false);
 }
 
+void AppState::companionDeckWrongCodes(std::size_t count) {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    const AppLanguage language = store_.configuration().preferences.language;
+    const std::string n = std::to_string(count);
+    showHUD(std::string(localized(language, "Wrong deck codes", "Yanlış deck kodları")),
+            language == AppLanguage::tr ? "Son dakikada " + n + " tane: yeni cihazlar bekletiliyor"
+                                        : n + " in the last minute: new devices must wait",
+            "exclamationmark.shield.fill");
+    log("deck", n + " wrong access codes in the last minute; devices that did not use the deck within 12 hours "
+                    "are held back");
+}
+
 void AppState::tileCurrentDisplayNow() {
     CVN_ASSERT_CURRENT(mainExecutor_);
     const CVNConfiguration& configuration = store_.configuration();
@@ -117,8 +130,21 @@ void AppState::toggleFocusDimmerNow(std::optional<bool> forceState) {
         focusDimmerController_->stopAndHide();
     }
     recordUsage(AnalyticsEventCategory::floatingUI);
-    showHUD(language_.t("v3.dimmerTitle"), std::string(on ? "ON" : "OFF"),
-            std::string("circle.lefthalf.filled.righthalf.striped.horizontal"));
+    showHUD(language_.t("v3.dimmerTitle"), std::string(on ? "ON" : "OFF"), std::string(kFocusDimmerSymbol));
+}
+
+void AppState::focusDimmerRefused() {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    log("dimmer",
+        "not started: without a compositing manager its black cannot be translucent and would cover "
+        "the screens; it starts once one runs");
+    // Posted, so the notice of the toggle that switched it on comes first and this one stays on the screen.
+    mainExecutor_.post([weak = weak_from_this()] {
+        auto state = weak.lock();
+        if (!state || !state->store_.configuration().focusDimmerConfig.isEnabled) return;
+        state->showHUD(state->language_.t("v3.dimmerTitle"), state->language_.t("notice.dimmerNeedsCompositor"),
+                       std::string(kFocusDimmerSymbol));
+    });
 }
 
 void AppState::restoreWorkspaceNamed(const std::string& name) {
@@ -185,6 +211,19 @@ void AppState::handleCompanionDeckCommand(const std::string& command) {
     for (const DeckVerb& candidate : kDeckVerbs)
         if (candidate.verb == verb) entry = &candidate;
     if (!entry) return;
+    // A rule tile runs the rule its page offered, by identity, while that rule is still enabled: names may be
+    // told apart by letter case only, and a URL's rule lookup takes any of them.
+    if (verb == "rule") {
+        const auto tile = std::find_if(deckRuleTiles_.begin(), deckRuleTiles_.end(),
+                                       [&](const auto& offered) { return offered.first == argument; });
+        if (tile == deckRuleTiles_.end()) return;
+        for (const TriggerRule& rule : store_.configuration().rules) {
+            if (rule.id != tile->second) continue;
+            if (rule.isEnabled) triggerRuleNow(rule);
+            return;
+        }
+        return;
+    }
     UrlComponents components;
     components.setScheme("corvane");
     components.setHost(std::string(entry->host));

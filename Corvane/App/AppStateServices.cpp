@@ -7,6 +7,7 @@
 #include "CVNKit/Actions/Windows/AutoTilingEngine.hpp"
 #include "CVNKit/Actions/Windows/WorkspaceSnapshotManager.hpp"
 #include "CVNKit/Configuration/ICloudSyncManager.hpp"
+#include "CVNKit/Configuration/LocalSettings.hpp"
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "CVNKit/Foundation/Executor.hpp"
@@ -75,7 +76,7 @@ void AppState::startServices() {
     });
     if (permissionStatus_.accessibilityGranted || permissionStatus_.inputMonitoringGranted) eventTapManager_->start();
     multitouchBridge_->start();
-    if (options_.applyActivationPolicy) options_.applyActivationPolicy(store_.configuration().preferences.showDockIcon);
+    applyTaskbarChoice();
     showStartupNotices();
 }
 
@@ -238,6 +239,34 @@ void AppState::restoreFromICloudNow() {
     (void)store_.saveNow();
     syncEngineConfiguration();
     setLastICloudSyncMessage("\xE2\x86\x93 " + shortTime(pull.modifiedAt));
+}
+
+// At start, then at each change of the choice (the store's observer), whatever page is shown.
+void AppState::applyTaskbarChoice() {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    const bool show = store_.configuration().preferences.showDockIcon;
+    if (appliedShowInTaskbar_ == show) return;
+    appliedShowInTaskbar_ = show;
+    if (options_.applyActivationPolicy) options_.applyActivationPolicy(show);
+}
+
+std::optional<std::filesystem::path> AppState::syncFolder() const {
+    return iCloudSyncManager_->cloudDirectoryURL();
+}
+
+Status AppState::setSyncFolder(std::optional<std::filesystem::path> folder) {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    if (folder == iCloudSyncManager_->cloudDirectoryURL()) return {};
+    LocalSettings settings(localSettingsFile_);
+    auto values = settings.load();
+    // An unreadable file is replaced: it held nothing but this choice.
+    LocalSettingsValues next = values.ok() ? *values : LocalSettingsValues{};
+    next.syncFolder = folder ? std::optional<std::string>(folder->string()) : std::nullopt;
+    if (Status saved = settings.save(next); !saved) return saved;
+    iCloudSyncManager_->setCloudDirectory(std::move(folder));
+    iCloudPushDebounceTask_.cancel();
+    announce(AppStateField::syncFolder);
+    return {};
 }
 
 // --- relaunch ---

@@ -42,6 +42,8 @@ public:
 
     // Remembers the window active now (the null element when none is).
     void rememberActiveWindow();
+    // Remembers a window another panel found active (the selection bar's, for the AI card).
+    void remember(const AccessibilityElement& window) { remembered_ = window; }
     void forget();
     const AccessibilityElement& remembered() const { return remembered_; }
 

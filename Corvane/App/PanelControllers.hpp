@@ -10,13 +10,18 @@
 #include <vector>
 
 #include "CVNKit/Foundation/Geometry.hpp"
+#include "CVNKit/Foundation/Observers.hpp"
 #include "CVNKit/Models/AppContext.hpp"
 #include "CVNKit/Models/ContextualBarConfig.hpp"
 #include "CVNKit/Models/FocusDimmerConfig.hpp"
 
 namespace cvn {
 
+class AccessibilityElement;
 class AppState;
+class AXWindowManager;
+class ScreenCapture;
+enum class AITaskKind;
 
 // The transient status pill.
 class HUDController {
@@ -86,11 +91,17 @@ class ContextualAppBarController {
 public:
     virtual ~ContextualAppBarController() = default;
     virtual void update(const ContextSnapshot& context, const ContextualBarConfig& config) = 0;
+    // Shows the bar when it is hidden and hides it when it is out, switching the section to match.
+    virtual void togglePreview() = 0;
 };
 
 class AIResultPanelController {
 public:
     virtual ~AIResultPanelController() = default;
+    // Runs the task on the text and shows the card near the point (window-system space; none: the middle of the
+    // main screen). Paste goes to `pasteTarget`, the window that held the selection, once it is active again.
+    virtual void run(AITaskKind task, const std::string& text, std::optional<Point> nearWindowSystemPoint,
+                     const AccessibilityElement& pasteTarget) = 0;
 };
 
 class FocusDimmerController {
@@ -102,15 +113,21 @@ public:
     virtual void refreshCutout() = 0;
     virtual void startPolling() = 0;
     virtual void stopAndHide() = 0;
+    // Told once each time the dimmer is on but cannot dim (no compositor to make its black translucent).
+    [[nodiscard]] virtual ScopedObserver observeRefusals(std::function<void()> observer) = 0;
 };
 
 class PinnedReferenceController {
 public:
     virtual ~PinnedReferenceController() = default;
     virtual int activeCount() const = 0;
+    // Told the new count after every change.
+    [[nodiscard]] virtual ScopedObserver observeActiveCount(std::function<void(int)> observer) = 0;
     // The completion runs on the main executor with true once a picked area is pinned, false otherwise.
     virtual void captureAndPinInteractive(std::function<void(bool)> onComplete) = 0;
     virtual void closeAll() = 0;
+    // Every pin takes clicks again; a pin in ghost mode still shows its closed lock.
+    virtual void unlockAll() = 0;
 };
 
 class DrawingOverlayController {
@@ -133,8 +150,10 @@ public:
     virtual ~PanelFactory() = default;
     virtual std::unique_ptr<HUDController> makeHUD() = 0;
     virtual std::unique_ptr<SnapOverlayPresenting> makeSnapOverlay() = 0;
-    virtual std::unique_ptr<FocusDimmerController> makeFocusDimmer(const FocusDimmerConfig& config) = 0;
-    virtual std::unique_ptr<PinnedReferenceController> makePinnedReferences() = 0;
+    // The dimmer reads the focused window through the snap engine's window manager, which outlives it.
+    virtual std::unique_ptr<FocusDimmerController> makeFocusDimmer(AXWindowManager& windowManager) = 0;
+    // The pins' pictures come from the interactive screenshot, which outlives them.
+    virtual std::unique_ptr<PinnedReferenceController> makePinnedReferences(ScreenCapture& screenCapture) = 0;
     virtual std::unique_ptr<DrawingOverlayController> makeDrawingOverlay() = 0;
     virtual std::unique_ptr<QuickPaletteController> makeQuickPalette(std::weak_ptr<AppState> appState) = 0;
     virtual std::unique_ptr<RadialMenuController> makeRadialMenu(std::weak_ptr<AppState> appState) = 0;

@@ -30,10 +30,10 @@ std::unique_ptr<HUDController> QuietPanelFactory::makeHUD() {
 std::unique_ptr<SnapOverlayPresenting> QuietPanelFactory::makeSnapOverlay() {
     return std::make_unique<QuietSnapOverlay>();
 }
-std::unique_ptr<FocusDimmerController> QuietPanelFactory::makeFocusDimmer(const FocusDimmerConfig& config) {
-    return std::make_unique<QuietFocusDimmer>(config);
+std::unique_ptr<FocusDimmerController> QuietPanelFactory::makeFocusDimmer(AXWindowManager&) {
+    return std::make_unique<QuietFocusDimmer>();
 }
-std::unique_ptr<PinnedReferenceController> QuietPanelFactory::makePinnedReferences() {
+std::unique_ptr<PinnedReferenceController> QuietPanelFactory::makePinnedReferences(ScreenCapture&) {
     return std::make_unique<QuietPinnedReferences>();
 }
 std::unique_ptr<DrawingOverlayController> QuietPanelFactory::makeDrawingOverlay() {

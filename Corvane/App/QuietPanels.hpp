@@ -74,32 +74,47 @@ public:
 class QuietContextualAppBar : public ContextualAppBarController {
 public:
     void update(const ContextSnapshot&, const ContextualBarConfig&) override {}
+    void togglePreview() override {}
 };
 
-class QuietAIResultPanel : public AIResultPanelController {};
+class QuietAIResultPanel : public AIResultPanelController {
+public:
+    void run(AITaskKind, const std::string&, std::optional<Point>, const AccessibilityElement&) override {}
+};
 
 class QuietFocusDimmer : public FocusDimmerController {
 public:
-    explicit QuietFocusDimmer(const FocusDimmerConfig& config) : config_(config) {}
+    explicit QuietFocusDimmer(const FocusDimmerConfig& config = {}) : config_(config) {}
     const FocusDimmerConfig& config() const override { return config_; }
     void setConfig(const FocusDimmerConfig& config) override { config_ = config; }
     void ensureOverlays() override {}
     void refreshCutout() override {}
     void startPolling() override {}
     void stopAndHide() override {}
+    ScopedObserver observeRefusals(std::function<void()> observer) override {
+        return refusals_.addScoped(std::move(observer));
+    }
 
 private:
     FocusDimmerConfig config_;
+    ObserverList<> refusals_;
 };
 
 // No screen picture can be taken without a panel to pin it in: every capture ends as cancelled.
 class QuietPinnedReferences : public PinnedReferenceController {
 public:
     int activeCount() const override { return 0; }
+    ScopedObserver observeActiveCount(std::function<void(int)> observer) override {
+        return counts_.addScoped(std::move(observer));
+    }
     void captureAndPinInteractive(std::function<void(bool)> onComplete) override {
         if (onComplete) onComplete(false);
     }
     void closeAll() override {}
+    void unlockAll() override {}
+
+private:
+    ObserverList<int> counts_;
 };
 
 class QuietDrawingOverlay : public DrawingOverlayController {
@@ -117,8 +132,8 @@ class QuietPanelFactory : public PanelFactory {
 public:
     std::unique_ptr<HUDController> makeHUD() override;
     std::unique_ptr<SnapOverlayPresenting> makeSnapOverlay() override;
-    std::unique_ptr<FocusDimmerController> makeFocusDimmer(const FocusDimmerConfig& config) override;
-    std::unique_ptr<PinnedReferenceController> makePinnedReferences() override;
+    std::unique_ptr<FocusDimmerController> makeFocusDimmer(AXWindowManager& windowManager) override;
+    std::unique_ptr<PinnedReferenceController> makePinnedReferences(ScreenCapture& screenCapture) override;
     std::unique_ptr<DrawingOverlayController> makeDrawingOverlay() override;
     std::unique_ptr<QuickPaletteController> makeQuickPalette(std::weak_ptr<AppState>) override;
     std::unique_ptr<RadialMenuController> makeRadialMenu(std::weak_ptr<AppState>) override;

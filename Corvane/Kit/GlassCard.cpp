@@ -42,6 +42,12 @@ GlassCard::GlassCard(double padding, double cornerRadius, bool highlightBorder, 
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
+void GlassCard::setHighlightBorder(bool highlight) {
+    if (highlight == highlight_) return;
+    highlight_ = highlight;
+    update();
+}
+
 void GlassCard::setContent(QWidget* content) {
     if (content_) {
         layout_->removeWidget(content_);

@@ -30,6 +30,8 @@ public:
     QRectF surfaceRect() const;
 
     bool highlightBorder() const { return highlight_; }
+    // The outline of a card whose content comes and goes (the touch card while a finger touches).
+    void setHighlightBorder(bool highlight);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,9 +1,10 @@
 #include "Corvane/Panels/FloatingPanel.hpp"
 
 #include <QBitmap>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
+#include <QWindow>
 #include <cmath>
 #include <vector>
 
@@ -85,6 +86,7 @@ void FloatingPanel::showWindow() {
     // when the window is withdrawn.
     const PanelWindowId window = winId();
     windowSystem_.prepare(window, {.type = style_.type, .aboveOthers = true, .allDesktops = true});
+    if (clickThrough_ && windowHandle()) windowHandle()->setFlag(Qt::WindowTransparentForInput, true);
     setGeometry(toQRect(model_.frame()));
     setWindowOpacity(model_.alpha());
     refreshShape();
@@ -94,6 +96,14 @@ void FloatingPanel::showWindow() {
         raise();
         activateWindow();
     }
+}
+
+void FloatingPanel::setClickThrough(bool clickThrough) {
+    if (clickThrough == clickThrough_ || style_.input == Input::passThrough) return;
+    clickThrough_ = clickThrough;
+    // Set on the window itself: changing the widget's flags would hide it.
+    if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowTransparentForInput, clickThrough);
+    refreshShape();
 }
 
 void FloatingPanel::setCompositing(bool compositing) {
@@ -146,7 +156,7 @@ void FloatingPanel::refreshShape() {
     if (!internalWinId()) return;
     // Toolkit flags do not reach a window manager's frame around the window: the window system says it too.
     std::vector<Rect> area;
-    if (style_.input == Input::drawnArea)
+    if (style_.input == Input::drawnArea && !clickThrough_)
         for (const QRect& r : drawn)
             area.push_back({{static_cast<double>(r.x()), static_cast<double>(r.y())},
                             {static_cast<double>(r.width()), static_cast<double>(r.height())}});
@@ -163,6 +173,34 @@ void FloatingPanel::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing, current.translucent);
     painter.setClipRect(drawnBounds());
     paintPanel(painter, current);
+}
+
+QColor panelCardFill(const FloatingPanel::Look& look) {
+    if (!look.translucent) return CVNTheme::surfaceBackground(look.scheme);
+    return withOpacity(look.scheme == ColorScheme::dark ? QColor(0x1C, 0x1F, 0x26) : QColor(Qt::white), 0.86);
+}
+
+void paintPanelCard(QPainter& painter, const QRectF& area, const FloatingPanel::Look& look, double radius,
+                    double strokeWidth, double strokeOpacity) {
+    if (area.isEmpty()) return;
+    const double inset = strokeWidth / 2;
+    const QRectF outlined = area.adjusted(inset, inset, -inset, -inset);
+    const QRectF card = look.translucent ? outlined : area;
+    const QColor fill = panelCardFill(look);
+    painter.fillPath(continuousRoundedRect(card, radius), fill);
+    QLinearGradient gradient = CVNTheme::brandGradient(card);
+    QGradientStops stops = gradient.stops();
+    for (QGradientStop& stop : stops) {
+        const QColor c = stop.second;
+        auto mix = [&](int f, int t) { return static_cast<int>(f + (t - f) * strokeOpacity + 0.5); };
+        stop.second = look.translucent ? withOpacity(c, strokeOpacity)
+                                       : QColor(mix(fill.red(), c.red()), mix(fill.green(), c.green()),
+                                                mix(fill.blue(), c.blue()));
+    }
+    gradient.setStops(stops);
+    painter.setPen(QPen(QBrush(gradient), strokeWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(continuousRoundedRect(outlined, radius));
 }
 
 }  // namespace cvn

@@ -58,6 +58,11 @@ public:
     // The panel as drawn in the given look, at its own size, on transparency.
     QImage render(const Look& look) const;
 
+    // A panel that takes clicks lets them all through while this is on, on the shown window too (its toolkit flag
+    // and the window system's input shape, which a window manager's frame takes as well).
+    void setClickThrough(bool clickThrough);
+    bool isClickThrough() const { return clickThrough_; }
+
 protected:
     virtual void paintPanel(QPainter& painter, const Look& look) const = 0;
     // The part of the panel that can hold drawing; the rest stays transparent. The whole panel unless narrowed.
@@ -85,6 +90,14 @@ private:
     ScopedObserver compositingObserver_;
     std::vector<Rect> inputArea_;
     bool inputAreaSet_ = false;
+    bool clickThrough_ = false;
 };
+
+// The card most panels stand on: the material (a tinted translucent fill where a compositor blends it, the opaque
+// surface where none does) in a smooth-cornered rectangle, outlined with the brand gradient at the opacity, or
+// that outline blended over the fill where nothing may be translucent.
+QColor panelCardFill(const FloatingPanel::Look& look);
+void paintPanelCard(QPainter& painter, const QRectF& area, const FloatingPanel::Look& look, double radius,
+                    double strokeWidth, double strokeOpacity);
 
 }  // namespace cvn

@@ -34,12 +34,6 @@ protected:
     }
 };
 
-// The material: a tinted translucent fill where a compositor blends it, the opaque surface where none does.
-QColor cardFill(const FloatingPanel::Look& look) {
-    if (!look.translucent) return CVNTheme::surfaceBackground(look.scheme);
-    return withOpacity(look.scheme == ColorScheme::dark ? QColor(0x1C, 0x1F, 0x26) : QColor(Qt::white), 0.86);
-}
-
 }  // namespace
 
 QuickPaletteView::QuickPaletteView(QuickPalette& palette, PanelWindowSystem& windowSystem, PanelStack& stack)
@@ -243,26 +237,7 @@ bool QuickPaletteView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QuickPaletteView::paintPanel(QPainter& painter, const Look& look) const {
-    const QRectF area = QRectF(rect());
-    if (area.isEmpty()) return;
-    const QRectF card = look.translucent ? area.adjusted(0.6, 0.6, -0.6, -0.6) : area;
-    const QPainterPath outline = continuousRoundedRect(card, kRadius);
-    painter.fillPath(outline, cardFill(look));
-    // The gradient at 0.45, or blended over the opaque fill where nothing may be translucent.
-    QLinearGradient gradient = CVNTheme::brandGradient(card);
-    const QColor fill = cardFill(look);
-    QGradientStops stops = gradient.stops();
-    for (QGradientStop& stop : stops) {
-        const QColor c = stop.second;
-        auto mix = [&](int f, int t) { return static_cast<int>(f + (t - f) * kStrokeOpacity + 0.5); };
-        stop.second = look.translucent ? withOpacity(c, kStrokeOpacity)
-                                       : QColor(mix(fill.red(), c.red()), mix(fill.green(), c.green()),
-                                                mix(fill.blue(), c.blue()));
-    }
-    gradient.setStops(stops);
-    painter.setPen(QPen(QBrush(gradient), kStroke));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(look.translucent ? outline : continuousRoundedRect(area.adjusted(0.6, 0.6, -0.6, -0.6), kRadius));
+    paintPanelCard(painter, QRectF(rect()), look, kRadius, kStroke, kStrokeOpacity);
 }
 
 }  // namespace cvn

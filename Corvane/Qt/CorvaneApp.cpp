@@ -33,6 +33,7 @@
 #include "Corvane/Qt/QtPasteboard.hpp"
 #include "Corvane/Qt/QtScreenCapture.hpp"
 #include "Corvane/Qt/TrayIcon.hpp"
+#include "Corvane/Qt/TaskbarHint.hpp"
 #include "Corvane/Windows/MainWindowView.hpp"
 #include "Platform/Linux/Common/LinuxPorts.hpp"
 #include "Platform/Linux/Session/DetachedProcess.hpp"
@@ -371,9 +372,14 @@ int main(int argc, char** argv) {
     };
     options.isWaylandSession = session.isWayland;
     options.log = [](std::string_view component, std::string_view line) { ProgramLog::info(component, line); };
-    options.applyActivationPolicy = [](bool showInTaskbar) {
-        ProgramLog::debug(kStart, showInTaskbar ? "shown in the taskbar while its window is open"
-                                                : "tray only: the taskbar lists the window only while it is open");
+    // The main window is made after the state; the choice waits for it and is given again at each show (a window
+    // manager forgets a withdrawn window's states).
+    auto taskbar = std::make_shared<TaskbarChoice>();
+    options.applyActivationPolicy = [taskbar](bool showInTaskbar) {
+        ProgramLog::debug(kStart, showInTaskbar ? "the main window shows in the taskbar"
+                                                : "tray only: the taskbar and pager skip the main window");
+        taskbar->shown = showInTaskbar;
+        if (taskbar->window) setShownInTaskbar(*taskbar->window, showInTaskbar);
     };
     std::shared_ptr<AppState> state =
         AppState::create(store, *ports, executor, panels, language, std::move(options), environment);
@@ -388,6 +394,8 @@ int main(int argc, char** argv) {
     MainWindowModel windowModel(*state, MainWindowActions{[] { QCoreApplication::quit(); },
                                                           [] { return QSystemTrayIcon::isSystemTrayAvailable(); }});
     MainWindowView window(windowModel);
+    taskbar->window = &window;
+    TaskbarOnShow reapply(window, taskbar);
     AppDelegate delegate(state);
     delegate.applicationDidFinishLaunching(openMainWindow, [] { QCoreApplication::quit(); });
     TrayIcon tray(*delegate.menuBarController());

@@ -62,24 +62,55 @@ Failure<Error> invalid(std::string description) {
 
 }  // namespace
 
-std::vector<PasteboardItem> itemsFrom(const QMimeData& data) {
+namespace {
+
+// The type a format stands for; nothing for the selection protocol's own targets. Pictures in other formats are
+// offered under their own names (and as PNG besides, by the reader).
+std::optional<std::string> typeOfFormat(const QString& format) {
+    if (protocolFormats().count(format)) return std::nullopt;
+    if (isPlainText(format)) return std::string(PasteboardTypes::plainText);
+    if (format == QLatin1String(kRichText) || format == QLatin1String("application/rtf"))
+        return std::string(PasteboardTypes::richText);
+    if (format == QLatin1String(kPng)) return std::string(PasteboardTypes::png);
+    if (format == QLatin1String(kUriList)) return std::string(PasteboardTypes::fileURL);
+    if (format == QLatin1String(kColor)) return std::string(PasteboardTypes::color);
+    return format.toStdString();
+}
+
+// A picture format, Qt's own stand-in for a copy made inside the program among them.
+bool isPicture(const QString& format) {
+    return format == QLatin1String("application/x-qt-image") || format.startsWith(QLatin1String("image/"));
+}
+
+bool contains(const std::optional<std::span<const std::string_view>>& wanted, std::string_view type) {
+    return !wanted || std::find(wanted->begin(), wanted->end(), type) != wanted->end();
+}
+
+std::vector<PasteboardItem> readItems(const QMimeData& data, std::optional<std::span<const std::string_view>> wanted) {
     PasteboardItem first;
     std::vector<PasteboardItem> moreUrls;
     auto has = [&](std::string_view type) { return first.data(type).has_value(); };
-    bool offersImage = false;
-    std::optional<std::string> firstImage;  // the bytes of the first picture format offered
+    const QStringList formats = data.formats();
+    const bool offersImage = std::any_of(formats.begin(), formats.end(), isPicture);
+    const bool offersPng = formats.contains(QLatin1String(kPng));
+    const bool wantsHint = contains(wanted, PasteboardTypes::passwordManagerHint) ||
+                           contains(wanted, PasteboardTypes::concealed);
+    std::optional<std::string> firstImage;  // the bytes of the first picture format fetched
     bool secretHint = false;
-    for (const QString& format : data.formats()) {
-        // Qt's own picture of a copy made inside the program.
-        if (format == QLatin1String("application/x-qt-image")) offersImage = true;
-        if (protocolFormats().count(format)) continue;
-        if (isPlainText(format)) {
+    for (const QString& format : formats) {
+        const auto type = typeOfFormat(format);
+        if (!type) continue;
+        const bool isHint = *type == PasteboardTypes::passwordManagerHint;
+        // A picture in another format is read for its PNG when that is wanted and none is offered.
+        const bool forPng = isPicture(format) && !firstImage && !offersPng && contains(wanted, PasteboardTypes::png);
+        if (!contains(wanted, *type) && !(isHint && wantsHint) && !forPng) continue;
+        if (*type == PasteboardTypes::plainText) {
             if (!has(PasteboardTypes::plainText)) first.add(PasteboardTypes::plainText, data.text().toStdString());
-        } else if (format == QLatin1String(kRichText) || format == QLatin1String("application/rtf")) {
+        } else if (*type == PasteboardTypes::richText) {
             if (!has(PasteboardTypes::richText)) first.add(PasteboardTypes::richText, bytes(data.data(format)));
-        } else if (format == QLatin1String(kPng)) {
+        } else if (*type == PasteboardTypes::png) {
             if (!has(PasteboardTypes::png)) first.add(PasteboardTypes::png, bytes(data.data(format)));
-        } else if (format == QLatin1String(kUriList)) {
+        } else if (*type == PasteboardTypes::fileURL) {
             bool otherSchemes = false;
             for (const QUrl& url : data.urls()) {
                 if (!url.isLocalFile()) {
@@ -95,35 +126,62 @@ std::vector<PasteboardItem> itemsFrom(const QMimeData& data) {
             }
             // Web links and the like have no standard type here: the list itself passes through.
             if (otherSchemes) first.add(kUriList, bytes(data.data(format)));
-        } else if (format == QLatin1String(kColor)) {
+        } else if (*type == PasteboardTypes::color) {
             QColor color = qvariant_cast<QColor>(data.colorData());
             if (color.isValid() && !has(PasteboardTypes::color)) first.add(PasteboardTypes::color, hexColor(color));
         } else {
-            std::string type = format.toStdString();
-            if (has(type)) continue;
+            if (has(*type)) continue;
             std::string content = bytes(data.data(format));
-            if (type == PasteboardTypes::passwordManagerHint && content == PasteboardTypes::passwordManagerHintSecret)
-                secretHint = true;
-            if (format.startsWith(QLatin1String("image/"))) {
-                offersImage = true;
-                if (!firstImage) firstImage = content;
-            }
-            first.add(type, std::move(content));
+            if (isHint && content == PasteboardTypes::passwordManagerHintSecret) secretHint = true;
+            if (isPicture(format) && !firstImage) firstImage = content;
+            if (contains(wanted, *type)) first.add(*type, std::move(content));
         }
     }
     // Whatever picture format the copy came in, the pasteboard also offers it as PNG.
-    if (offersImage && !has(PasteboardTypes::png)) {
+    if (offersImage && !has(PasteboardTypes::png) && contains(wanted, PasteboardTypes::png)) {
         QImage image = qvariant_cast<QImage>(data.imageData());
         if (image.isNull() && firstImage) image = QImage::fromData(qbytes(*firstImage));
         if (auto png = pngOf(image)) first.add(PasteboardTypes::png, std::move(*png));
     }
-    if (secretHint && !has(PasteboardTypes::concealed)) first.add(PasteboardTypes::concealed, "");
+    if (secretHint && !has(PasteboardTypes::concealed) && contains(wanted, PasteboardTypes::concealed))
+        first.add(PasteboardTypes::concealed, "");
 
     std::vector<PasteboardItem> items;
     if (first.representations.empty()) return items;
     items.push_back(std::move(first));
     for (auto& item : moreUrls) items.push_back(std::move(item));
     return items;
+}
+
+}  // namespace
+
+std::vector<PasteboardItem> itemsFrom(const QMimeData& data) {
+    return readItems(data, std::nullopt);
+}
+
+std::vector<PasteboardItem> itemsFrom(const QMimeData& data, std::span<const std::string_view> wanted) {
+    return readItems(data, wanted);
+}
+
+std::vector<std::string> typesFrom(const QStringList& formats,
+                                   const std::function<std::optional<std::string>()>& hint) {
+    std::vector<std::string> types;
+    auto add = [&](std::string type) {
+        if (std::find(types.begin(), types.end(), type) == types.end()) types.push_back(std::move(type));
+    };
+    bool offersImage = false;
+    bool hinted = false;
+    for (const QString& format : formats) {
+        offersImage = offersImage || isPicture(format);
+        auto type = typeOfFormat(format);
+        if (!type) continue;
+        hinted = hinted || *type == PasteboardTypes::passwordManagerHint;
+        add(std::move(*type));
+    }
+    if (offersImage) add(std::string(PasteboardTypes::png));
+    if (hinted && hint && hint() == std::string(PasteboardTypes::passwordManagerHintSecret))
+        add(std::string(PasteboardTypes::concealed));
+    return types;
 }
 
 Result<std::unique_ptr<QMimeData>> mimeDataFor(const std::vector<PasteboardItem>& items) {

@@ -10,9 +10,13 @@
 
 #include <QImage>
 #include <QMimeData>
+#include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CVNKit/Foundation/Error.hpp"
@@ -26,7 +30,15 @@ inline constexpr const char* kPng = "image/png";
 inline constexpr const char* kUriList = "text/uri-list";
 inline constexpr const char* kColor = "application/x-color";
 
+// Every type's data: each offered format is fetched.
 std::vector<PasteboardItem> itemsFrom(const QMimeData& data);
+// Only these types' data: the formats that stand for no wanted type are not fetched (but a picture in another
+// format when PNG is wanted and none is offered, and the password managers' hint for the concealed marker).
+std::vector<PasteboardItem> itemsFrom(const QMimeData& data, std::span<const std::string_view> wanted);
+
+// The types the formats stand for, as itemsFrom would name them, from the format list alone; `hint` fetches the
+// password managers' hint, asked only when it is offered (it decides the concealed marker).
+std::vector<std::string> typesFrom(const QStringList& formats, const std::function<std::optional<std::string>()>& hint);
 
 // Fails with invalidItem for an item without types, a type given twice, a further item with more than file URLs,
 // or a file URL or colour that does not parse.

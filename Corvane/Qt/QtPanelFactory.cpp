@@ -1,17 +1,33 @@
 #include "Corvane/Qt/QtPanelFactory.hpp"
 
 #include "CVNKit/Actions/Windows/SnapEngine.hpp"
+#include "CVNKit/Configuration/Localization.hpp"
 #include "Corvane/App/AppState.hpp"
+#include "Corvane/App/Panels/AIResultPanel.hpp"
+#include "Corvane/App/Panels/ContextualAppBar.hpp"
 #include "Corvane/App/Panels/DrawingTrail.hpp"
+#include "Corvane/App/Panels/FloatingWidget.hpp"
+#include "Corvane/App/Panels/FocusDimmer.hpp"
 #include "Corvane/App/Panels/HudNotice.hpp"
 #include "Corvane/App/Panels/PanelStack.hpp"
+#include "Corvane/App/Panels/PinCapture.hpp"
+#include "Corvane/App/Panels/PinSet.hpp"
 #include "Corvane/App/Panels/QuickPalette.hpp"
+#include "Corvane/App/Panels/RadialMenu.hpp"
+#include "Corvane/App/Panels/SelectionActionBar.hpp"
 #include "Corvane/App/Panels/SnapPreview.hpp"
 #include "Corvane/App/Panels/TopEdgeDrawer.hpp"
+#include "Corvane/Panels/AiResultCardView.hpp"
+#include "Corvane/Panels/ContextualAppBarView.hpp"
+#include "Corvane/Panels/DimmerOverlayView.hpp"
 #include "Corvane/Panels/DrawerView.hpp"
 #include "Corvane/Panels/DrawingTrailView.hpp"
+#include "Corvane/Panels/FloatingWidgetView.hpp"
 #include "Corvane/Panels/HudPillView.hpp"
+#include "Corvane/Panels/PinPanelView.hpp"
 #include "Corvane/Panels/QuickPaletteView.hpp"
+#include "Corvane/Panels/RadialMenuView.hpp"
+#include "Corvane/Panels/SelectionBarView.hpp"
 #include "Corvane/Panels/SnapPreviewOverlayView.hpp"
 #include "Corvane/Qt/PlainPanelWindowSystem.hpp"
 #include "Corvane/Qt/QtScreenProvider.hpp"
@@ -88,6 +104,34 @@ private:
     QuickPaletteView view_;
 };
 
+class Radial final : public RadialMenuController {
+public:
+    Radial(Executor& executor, QtPanelFactory& factory, std::weak_ptr<AppState> state)
+        : twin_(executor, factory.screens(), std::move(state)),
+          view_(twin_, factory.windowSystem(), factory.stack()) {}
+    void showAtCursor() override { twin_.showAtCursor(); }
+    bool isPanelVisible() const override { return twin_.isPanelVisible(); }
+    void removeDismissMonitors() override { twin_.removeDismissMonitors(); }
+    void orderOut() override { twin_.orderOut(); }
+
+private:
+    RadialMenu twin_;
+    RadialMenuView view_;
+};
+
+class StatsWidget final : public FloatingWidgetController {
+public:
+    StatsWidget(Executor& executor, QtPanelFactory& factory, std::weak_ptr<AppState> state)
+        : twin_(executor, factory.screens(), std::move(state)),
+          view_(twin_, factory.windowSystem(), factory.stack()) {}
+    void show() override { twin_.show(); }
+    void hide() override { twin_.hide(); }
+
+private:
+    FloatingWidget twin_;
+    FloatingWidgetView view_;
+};
+
 // The drawer's twin samples the host's counters and speaks the state's language.
 class Drawer final : public NotchDrawerController {
 public:
@@ -111,10 +155,54 @@ private:
     DrawerView view_;
 };
 
+class SelectionBar final : public SelectionActionBarController {
+public:
+    SelectionBar(Executor& executor, QtPanelFactory& factory, std::weak_ptr<AppState> state)
+        : twin_(executor, factory.screens(), std::move(state)),
+          view_(twin_, factory.windowSystem(), factory.stack()) {}
+    void handleMouseDown(Point point) override { twin_.handleMouseDown(point); }
+    void handleMouseUp(Point point) override { twin_.handleMouseUp(point); }
+    void hide() override { twin_.hide(); }
+
+private:
+    SelectionActionBar twin_;
+    SelectionBarView view_;
+};
+
+class AppBar final : public ContextualAppBarController {
+public:
+    AppBar(Executor& executor, QtPanelFactory& factory, std::weak_ptr<AppState> state)
+        : twin_(executor, factory.screens(), std::move(state)),
+          view_(twin_, factory.windowSystem(), factory.stack()) {}
+    void update(const ContextSnapshot& context, const ContextualBarConfig& config) override {
+        twin_.update(context, config);
+    }
+    void togglePreview() override { twin_.togglePreview(); }
+
+private:
+    ContextualAppBar twin_;
+    ContextualAppBarView view_;
+};
+
+class AiCard final : public AIResultPanelController {
+public:
+    AiCard(Executor& executor, QtPanelFactory& factory, std::weak_ptr<AppState> state)
+        : twin_(executor, factory.screens(), std::move(state)),
+          view_(twin_, factory.windowSystem(), factory.stack()) {}
+    void run(AITaskKind task, const std::string& text, std::optional<Point> near,
+             const AccessibilityElement& pasteTarget) override {
+        twin_.run(task, text, near, pasteTarget);
+    }
+
+private:
+    AIResultPanel twin_;
+    AiResultCardView view_;
+};
+
 }  // namespace
 
 QtPanelFactory::QtPanelFactory(Executor& mainExecutor, Displays& displays, const Environment& environment)
-    : mainExecutor_(mainExecutor), shared_(std::make_unique<Shared>()) {
+    : mainExecutor_(mainExecutor), environment_(environment), shared_(std::make_unique<Shared>()) {
     std::unique_ptr<X11PanelWindowSystem> x11 = X11PanelWindowSystem::create(environment);
     QtScreenProvider::ActiveWindowCentre activeWindow;
     if (x11) activeWindow = [x = x11.get()] { return x->activeWindowCentre(); };
@@ -137,14 +225,53 @@ std::unique_ptr<DrawingOverlayController> QtPanelFactory::makeDrawingOverlay() {
     return std::make_unique<Trail>(mainExecutor_, *this);
 }
 
+std::unique_ptr<FocusDimmerController> QtPanelFactory::makeFocusDimmer(AXWindowManager& windowManager) {
+    auto dimmer = std::make_unique<FocusDimmer>(mainExecutor_, screens(), windowSystem(), windowManager);
+    dimmer->setViewMaker([this](DimmerOverlay& overlay) -> std::unique_ptr<PanelView> {
+        return std::make_unique<DimmerOverlayView>(overlay, windowSystem(), stack());
+    });
+    return dimmer;
+}
+
+std::unique_ptr<PinnedReferenceController> QtPanelFactory::makePinnedReferences(ScreenCapture& screenCapture) {
+    auto capture = std::make_unique<PinCapture>(mainExecutor_, screenCapture, environment_, decodePinPicture);
+    auto pins = std::make_unique<PinSet>(mainExecutor_, screens(), windowSystem(), LanguageManager::shared(),
+                                         std::move(capture));
+    pins->setViewMaker([this](PinPanel& pin) -> std::unique_ptr<PanelView> {
+        return std::make_unique<PinPanelView>(pin, windowSystem(), stack());
+    });
+    return pins;
+}
+
 std::unique_ptr<QuickPaletteController> QtPanelFactory::makeQuickPalette(std::weak_ptr<AppState> appState) {
     return std::make_unique<Palette>(mainExecutor_, *this, std::move(appState));
+}
+
+std::unique_ptr<RadialMenuController> QtPanelFactory::makeRadialMenu(std::weak_ptr<AppState> appState) {
+    return std::make_unique<Radial>(mainExecutor_, *this, std::move(appState));
+}
+
+std::unique_ptr<FloatingWidgetController> QtPanelFactory::makeFloatingWidget(std::weak_ptr<AppState> appState) {
+    return std::make_unique<StatsWidget>(mainExecutor_, *this, std::move(appState));
 }
 
 std::unique_ptr<NotchDrawerController> QtPanelFactory::makeNotchDrawer(std::weak_ptr<AppState> appState) {
     std::shared_ptr<AppState> state = appState.lock();
     if (!state) return QuietPanelFactory::makeNotchDrawer(appState);
     return std::make_unique<Drawer>(mainExecutor_, *this, state);
+}
+
+std::unique_ptr<SelectionActionBarController> QtPanelFactory::makeSelectionActionBar(
+    std::weak_ptr<AppState> appState) {
+    return std::make_unique<SelectionBar>(mainExecutor_, *this, std::move(appState));
+}
+
+std::unique_ptr<ContextualAppBarController> QtPanelFactory::makeContextualAppBar(std::weak_ptr<AppState> appState) {
+    return std::make_unique<AppBar>(mainExecutor_, *this, std::move(appState));
+}
+
+std::unique_ptr<AIResultPanelController> QtPanelFactory::makeAIResultPanel(std::weak_ptr<AppState> appState) {
+    return std::make_unique<AiCard>(mainExecutor_, *this, std::move(appState));
 }
 
 ScreenProvider& QtPanelFactory::screens() const {

@@ -6,10 +6,12 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <utility>
 
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/Executor.hpp"
+#include "CVNKit/Services/Clipboard/PrivacyFilter.hpp"
 #include "Corvane/Qt/PasteboardMime.hpp"
 
 namespace cvn {
@@ -52,9 +54,8 @@ QtPasteboard::QtPasteboard(Executor& mainExecutor, ApplicationIdentity own,
         connect(ownerEvents_, &QSocketNotifier::activated, this, [this] { owners_->processEvents(); });
         countedOwnerChange_ = owners_->current().change;
     }
-    // What is there already is held too (count 0), so the first calls answer it.
-    if (const QMimeData* data = clipboard_->mimeData()) items_ = PasteboardMime::itemsFrom(*data);
-    if (!items_.empty() && clipboard_->ownsClipboard()) owner_ = ownOwner();
+    // What is there already is the content of count 0.
+    if (clipboard_->ownsClipboard()) owner_ = ownOwner();
     connect(clipboard_, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard) clipboardChanged();
     });
@@ -73,18 +74,58 @@ std::int64_t QtPasteboard::changeCount() {
     return changeCount_;
 }
 
+const QStringList& QtPasteboard::formats() {
+    if (!formats_) {
+        const QMimeData* data = clipboard_->mimeData();
+        formats_ = data ? data->formats() : QStringList{};
+    }
+    return *formats_;
+}
+
+void QtPasteboard::forgetContent() {
+    formats_.reset();
+    items_.reset();
+    some_.clear();
+    hint_.reset();
+}
+
 std::vector<PasteboardItem> QtPasteboard::items() {
     CVN_ASSERT_CURRENT(mainExecutor_);
-    return items_;
+    if (!items_) {
+        const QMimeData* data = clipboard_->mimeData();
+        items_ = data ? PasteboardMime::itemsFrom(*data) : std::vector<PasteboardItem>{};
+    }
+    return *items_;
+}
+
+std::vector<PasteboardItem> QtPasteboard::itemsWith(std::span<const std::string_view> types) {
+    CVN_ASSERT_CURRENT(mainExecutor_);
+    if (items_) return Pasteboard::itemsWith(types);  // everything is here already
+    std::vector<std::string> key(types.begin(), types.end());
+    std::sort(key.begin(), key.end());
+    auto found = some_.find(key);
+    if (found == some_.end()) {
+        const QMimeData* data = clipboard_->mimeData();
+        found = some_.emplace(std::move(key), data ? PasteboardMime::itemsFrom(*data, types)
+                                                   : std::vector<PasteboardItem>{})
+                    .first;
+    }
+    return found->second;
 }
 
 std::vector<std::string> QtPasteboard::types() {
     CVN_ASSERT_CURRENT(mainExecutor_);
-    return PasteboardMime::typesOf(items_);
+    if (items_) return PasteboardMime::typesOf(*items_);
+    return PasteboardMime::typesFrom(formats(), [this] {
+        if (!hint_) hint_ = data(PrivacyFilter::kPasswordManagerHintType);
+        return *hint_;
+    });
 }
 
 std::optional<PasteboardOwner> QtPasteboard::changeOwner() {
     CVN_ASSERT_CURRENT(mainExecutor_);
+    // Nobody owns an empty pasteboard.
+    if (!owner_ || (items_ ? items_->empty() : formats().isEmpty())) return std::nullopt;
     return owner_;
 }
 
@@ -104,10 +145,8 @@ void QtPasteboard::clipboardChanged() {
         countedOwnerChange_ = owner->change;
     }
     ++changeCount_;
-    const QMimeData* data = clipboard_->mimeData();
-    items_ = data ? PasteboardMime::itemsFrom(*data) : std::vector<PasteboardItem>{};
+    forgetContent();
     owner_.reset();
-    if (items_.empty()) return;
     if (clipboard_->ownsClipboard()) {
         // A copy in one of the program's own widgets.
         owner_ = ownOwner();
@@ -134,7 +173,8 @@ Result<std::int64_t> QtPasteboard::clearContents() {
     clipboard_->clear(QClipboard::Clipboard);
     changingOwnContent_ = false;
     accountOwnChange();
-    items_.clear();
+    forgetContent();
+    items_.emplace();
     owner_.reset();
     return ++changeCount_;
 }
@@ -148,7 +188,9 @@ Result<std::int64_t> QtPasteboard::write(std::vector<PasteboardItem> items) {
     clipboard_->setMimeData(data->release(), QClipboard::Clipboard);
     changingOwnContent_ = false;
     accountOwnChange();
-    // Read back as any reader sees it (a colour in its one notation, the concealed marker with its hint).
+    // Read back as any reader sees it (a colour in its one notation, the concealed marker with its hint): the data
+    // is the program's own, nothing waits on another application.
+    forgetContent();
     const QMimeData* written = clipboard_->mimeData();
     items_ = written ? PasteboardMime::itemsFrom(*written) : std::vector<PasteboardItem>{};
     owner_ = ownOwner();

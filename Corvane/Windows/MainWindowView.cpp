@@ -11,7 +11,13 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "Corvane/App/Authoring/PageValues.hpp"
+#include "Corvane/App/Windows/OnboardingWizardModel.hpp"
+#include "Corvane/App/Windows/SettingsPageModel.hpp"
 #include "Corvane/App/Windows/SidebarModel.hpp"
+#include "Corvane/Authoring/AutomationsView.hpp"
+#include "Corvane/Authoring/KeyboardRulesView.hpp"
+#include "Corvane/Authoring/TrackpadMouseView.hpp"
 #include "Corvane/Kit/Bindings.hpp"
 #include "Corvane/Kit/CVNTheme.hpp"
 #include "Corvane/Kit/KitLabel.hpp"
@@ -20,6 +26,8 @@
 #include "Corvane/Kit/SymbolIcons.hpp"
 #include "Corvane/Windows/MainWindowTopRow.hpp"
 #include "Corvane/Windows/PageHost.hpp"
+#include "Corvane/Windows/OnboardingWizardView.hpp"
+#include "Corvane/Windows/SettingsView.hpp"
 #include "Corvane/Windows/SheetStandIn.hpp"
 #include "Corvane/Windows/SidebarView.hpp"
 
@@ -179,20 +187,31 @@ void MainWindowView::showSelectedPage() {
     detailLayout_->insertWidget(2, page_, 1);
 }
 
+namespace {
+
+// A rule page owns its values, made for its page from the one state.
+template <class Page>
+QWidget* rulePage(AppState& state, AuthoringPage page) {
+    return new Page(std::make_unique<PageValues>(state, page));
+}
+
+}  // namespace
+
 // One line per section: `case SidebarSection::x: return hostPage<XView, XModel>(model_.state());` builds the page
 // with its twin (see PageHost.hpp); a page still to come shows its stand-in with the section's title until then.
 QWidget* MainWindowView::makePage(SidebarSection section) {
+    AppState& state = model_.state();
     switch (section) {
         case SidebarSection::dashboard: return comingPage(section);
-        case SidebarSection::trackpadMouse: return comingPage(section);
-        case SidebarSection::keyboard: return comingPage(section);
+        case SidebarSection::trackpadMouse: return rulePage<TrackpadMouseView>(state, AuthoringPage::trackpadMouse);
+        case SidebarSection::keyboard: return rulePage<KeyboardRulesView>(state, AuthoringPage::keyboard);
         case SidebarSection::windowSnap: return comingPage(section);
         case SidebarSection::clipboard: return comingPage(section);
         case SidebarSection::floatingMenus: return comingPage(section);
-        case SidebarSection::automations: return comingPage(section);
+        case SidebarSection::automations: return rulePage<AutomationsView>(state, AuthoringPage::automations);
         case SidebarSection::smartPresets: return comingPage(section);
         case SidebarSection::aiEcosystem: return comingPage(section);
-        case SidebarSection::settings: return comingPage(section);
+        case SidebarSection::settings: return hostPage<SettingsView, SettingsPageModel>(model_.state());
     }
     return nullptr;  // every section returns above
 }
@@ -235,12 +254,26 @@ void MainWindowView::presentSheetsNow() {
     if (!isVisible()) return;
     const MainWindowModel::Sheet kind = model_.raisedSheet();
     if (kind == MainWindowModel::Sheet::none) return;
-    const bool onboarding = kind == MainWindowModel::Sheet::onboarding;
-    auto* sheet = new SheetStandIn(
-        qtString(model_.sheetTitle(kind)), qtString(model_.sheetSubtitle(kind)), qtString(model_.sheetDoneTitle()),
-        onboarding ? MainWindowModel::kOnboardingSheetWidth : MainWindowModel::kMacroRecorderSheetWidth,
-        onboarding ? 0 : MainWindowModel::kMacroRecorderSheetHeight, this);
-    sheet->setObjectName(onboarding ? "onboardingSheet" : "macroRecorderSheet");
+    QDialog* sheet = nullptr;
+    if (kind == MainWindowModel::Sheet::onboarding) {
+        // The twin's dismiss accepts the sheet, which ends in finished() as every other way out does. The twin
+        // lives as long as its sheet and goes after it.
+        auto* holder = new QPointer<QDialog>;
+        auto* twin = new OnboardingWizardModel(model_.state(), [holder] {
+            if (*holder) (*holder)->accept();
+        });
+        sheet = new OnboardingWizardView(*twin, this);
+        *holder = sheet;
+        connect(sheet, &QObject::destroyed, [holder, twin] {
+            delete twin;
+            delete holder;
+        });
+    } else {
+        sheet = new SheetStandIn(qtString(model_.sheetTitle(kind)), qtString(model_.sheetSubtitle(kind)),
+                                 qtString(model_.sheetDoneTitle()), MainWindowModel::kMacroRecorderSheetWidth,
+                                 MainWindowModel::kMacroRecorderSheetHeight, this);
+        sheet->setObjectName("macroRecorderSheet");
+    }
     sheet_ = sheet;
     sheetKind_ = kind;
     // Done, Escape and the window manager's close all end here.
@@ -253,7 +286,7 @@ void MainWindowView::presentSheetsNow() {
     sheet->open();
 }
 
-SheetStandIn* MainWindowView::sheet() const {
+QDialog* MainWindowView::sheet() const {
     return sheet_;
 }
 

@@ -10,6 +10,7 @@
 // closes lowers its flag. Light or dark follows the desktop's appearance when the window is made and at every show.
 // Closing the window hides it and the program goes on in the tray; without a tray closing it quits (the model
 // decides). Nothing here syncs: the state follows the store by itself.
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -54,7 +55,7 @@ public:
     QWidget* page() const { return page_; }
     std::optional<SidebarSection> pageSection() const { return pageSection_; }
     // The sheet presented now; null when none.
-    SheetStandIn* sheet() const;
+    QDialog* sheet() const;
     MainWindowModel::Sheet sheetKind() const;
 
 protected:
@@ -85,7 +86,7 @@ private:
     QPushButton* quit_ = nullptr;
     QPointer<QWidget> page_;
     std::optional<SidebarSection> pageSection_;
-    QPointer<SheetStandIn> sheet_;
+    QPointer<QDialog> sheet_;
     MainWindowModel::Sheet sheetKind_ = MainWindowModel::Sheet::none;
     bool sheetsPending_ = false;
     ScopedObserver changes_;

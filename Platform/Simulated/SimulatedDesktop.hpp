@@ -170,6 +170,11 @@ public:
     // does; without, the port writes size and position apart, as on the platform the model follows. Off at first.
     void setWritesWholeFrames(bool wholeFrames);
 
+    // The story: the desktop answers a focused-window reading (the Accessibility port's readFocusedWindowFrame)
+    // that much later on the main executor's continuous clock, as a server or an application slow to answer would;
+    // the reading says what the model held when it was asked. At once at first.
+    void setFocusedWindowReadDelay(Duration delay);
+
     // The story: appearance.
     void setDarkAppearance(bool dark);
 

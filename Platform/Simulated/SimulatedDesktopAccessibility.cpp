@@ -112,6 +112,37 @@ Status SimulatedDesktop::AccessibilityPort::setFrame(const AccessibilityElement&
     });
 }
 
+void SimulatedDesktop::AccessibilityPort::readFocusedWindowFrame(Executor& mainExecutor,
+                                                                 FocusedWindowFrameHandler handler) {
+    if (!handler) return;
+    bool trusted = d_.accessibilityTrusted();
+    Result<FocusedWindowFrame> reading = d_.update([&](State& s, Outbox&) -> Result<FocusedWindowFrame> {
+        DesktopCall call{.operation = "readFocusedWindowFrame"};
+        using R = Result<FocusedWindowFrame>;
+        if (!trusted) return d_.logged(s, call, R(fail(axError(AccessibilityErrorCode::notPermitted, "Not trusted."))));
+        App* front = s.frontmost ? s.app(*s.frontmost) : nullptr;
+        if (!front) return d_.logged(s, call, R(FocusedWindowFrame{}));
+        call.pid = front->pid;
+        if (!front->responding)
+            return d_.logged(
+                s, call, R(fail(axError(AccessibilityErrorCode::cannotComplete, "The application did not answer."))));
+        Node* window = front->windows.empty() ? nullptr : s.node(front->windows.front());
+        if (!window) return d_.logged(s, call, R(FocusedWindowFrame{}));
+        call.element = d_.nodeElement(front->windows.front());
+        call.argument = describe(AccessibilityValue::ofPoint(window->window.frame.origin)) + " " +
+                        describe(AccessibilityValue::ofSize(window->window.frame.size));
+        return d_.logged(s, call, R(FocusedWindowFrame{call.element, window->window.frame}));
+    });
+    const Duration delay{focusedWindowReadDelay.load()};
+    Job answer = [handler = std::move(handler), reading = std::move(reading)]() mutable {
+        handler(std::move(reading));
+    };
+    if (delay <= Duration::zero())
+        mainExecutor.post(std::move(answer));
+    else
+        static_cast<void>(mainExecutor.postAfter(delay, ClockKind::continuous, std::move(answer)));
+}
+
 ObserverToken SimulatedDesktop::AccessibilityPort::addFocusedElementObserver(FocusHandler handler) {
     if (!handler) return {};
     return focusObservers->add(std::move(handler));

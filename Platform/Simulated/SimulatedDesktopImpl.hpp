@@ -177,6 +177,7 @@ public:
     Result<bool> isAttributeSettable(const AccessibilityElement& element, std::string_view name) override;
     Status performAction(const AccessibilityElement& element, std::string_view action) override;
     Status setFrame(const AccessibilityElement& window, const Rect& frame) override;
+    void readFocusedWindowFrame(Executor& mainExecutor, FocusedWindowFrameHandler handler) override;
 
     ObserverToken addFocusedElementObserver(FocusHandler handler) override;
     bool removeFocusedElementObserver(ObserverToken token) override { return focusObservers->remove(token); }
@@ -187,6 +188,7 @@ public:
         std::make_shared<ObserverList<FocusedElementChange>>();
     std::shared_ptr<ObserverList<WindowHash>> destroyedObservers = std::make_shared<ObserverList<WindowHash>>();
     std::atomic<bool> wholeFrames{false};
+    std::atomic<Duration::rep> focusedWindowReadDelay{0};
 
 private:
     SimulatedDesktop& d_;

@@ -121,6 +121,10 @@ void SimulatedDesktop::setWritesWholeFrames(bool wholeFrames) {
     accessibility_->wholeFrames = wholeFrames;
 }
 
+void SimulatedDesktop::setFocusedWindowReadDelay(Duration delay) {
+    accessibility_->focusedWindowReadDelay = delay.count();
+}
+
 bool SimulatedDesktop::moveWindow(const AccessibilityElement& window, Rect frame) {
     return update([&](State& s, Outbox&) {
         Target target = resolve(s, window);

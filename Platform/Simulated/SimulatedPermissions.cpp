@@ -40,4 +40,33 @@ bool SimulatedPermissions::openAccessibilitySettings() {
 
 bool SimulatedPermissions::openInputMonitoringSettings() { return openAccessibilitySettings(); }
 
+bool SimulatedPermissions::hasSettingsPages() {
+    return state_.withLock([](State& s) { return s.hasSettingsPages; });
+}
+
+namespace {
+constexpr const char* kDomain = "CVNSimulatedPermissions";
+Status answer(bool granted, const std::string& reason) {
+    if (granted) return {};
+    return fail(kDomain, 1, reason);
+}
+}  // namespace
+
+Status SimulatedPermissions::accessibilityStatus() {
+    State s = state_.copy();
+    return answer(s.accessibilityTrusted, s.accessibilityReason);
+}
+Status SimulatedPermissions::inputMonitoringStatus() {
+    State s = state_.copy();
+    return answer(s.listenEventAccess, s.inputMonitoringReason);
+}
+Status SimulatedPermissions::touchDevicesStatus() {
+    State s = state_.copy();
+    return answer(s.touchDevicesReadable, s.touchReason);
+}
+Status SimulatedPermissions::accessibilityBusStatus() {
+    State s = state_.copy();
+    return answer(s.accessibilityBus, s.accessibilityBusReason);
+}
+
 }  // namespace cvn::sim

@@ -125,6 +125,7 @@ void SimulatedAudioInput::setAvailable(bool available) {
 
 struct SimulatedSpeechRecognizer::Recognition {
     Executor* executor = nullptr;
+    bool decidesAtTheEnd = false;
     SpeechRecognitionOptions options;
     UpdateHandler handler;
     CallGate gate;
@@ -167,7 +168,7 @@ public:
     }
     void endAudio() override {
         bool first = r_->state.withLock([](auto& s) { return !std::exchange(s.audioEnded, true); });
-        if (first) r_->send({.transcript = r_->lastTranscript.copy(), .isFinal = true, .error = std::nullopt}, r_);
+        if (first && !r_->decidesAtTheEnd) r_->send({.transcript = r_->lastTranscript.copy(), .isFinal = true, .error = std::nullopt}, r_);
     }
     void cancel() override {
         r_->state.withLock([](auto& s) { s.audioEnded = true; });
@@ -186,7 +187,11 @@ private:
 SimulatedSpeechRecognizer::SimulatedSpeechRecognizer(Executor& mainExecutor) : executor_(mainExecutor) {}
 
 SpeechRecognizerCapabilities SimulatedSpeechRecognizer::capabilities() const {
-    return {};
+    return {.decidesAtTheEnd = state_->withLock([](const State& s) { return s.decidesAtTheEnd; })};
+}
+
+void SimulatedSpeechRecognizer::setDecidesAtTheEnd(bool decides) {
+    state_->withLock([&](State& s) { s.decidesAtTheEnd = decides; });
 }
 
 void SimulatedSpeechRecognizer::requestAuthorization(AuthorizationHandler handler) {
@@ -236,6 +241,7 @@ Result<std::unique_ptr<SpeechRecognition>> SimulatedSpeechRecognizer::startRecog
         if (!recognition->handler)
             return speechError(SpeechRecognizerErrorCode::failed, "A recognition needs an update handler.");
         recognition->state.withLock([&](RecognitionState& r) { r.locale = info->locale; });
+        recognition->decidesAtTheEnd = s.decidesAtTheEnd;
         s.latest = recognition;
         return std::nullopt;
     });
@@ -268,10 +274,11 @@ bool SimulatedSpeechRecognizer::hearPartial(std::string transcript) {
     return latest->send({.transcript = std::move(transcript), .isFinal = false, .error = std::nullopt}, latest);
 }
 
-bool SimulatedSpeechRecognizer::hearFinal(std::string transcript) {
+bool SimulatedSpeechRecognizer::hearFinal(std::string transcript, SpeechTranscriptKind kind) {
     auto latest = state_->withLock([](const State& s) { return s.latest; });
     return latest &&
-           latest->send({.transcript = std::move(transcript), .isFinal = true, .error = std::nullopt}, latest);
+           latest->send({.transcript = std::move(transcript), .isFinal = true, .error = std::nullopt, .kind = kind},
+                        latest);
 }
 
 bool SimulatedSpeechRecognizer::failRecognition(Error error) {

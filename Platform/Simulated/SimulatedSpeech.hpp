@@ -2,7 +2,8 @@
 // The simulated microphone and speech recogniser: a speech source the test feeds. The test plays the user, who
 // answers the authorisation request and speaks (speak() pushes frames through the running capture's tap, on the
 // calling thread as the audio thread), and the recogniser, which hears partial and final transcripts
-// (hearPartial, hearFinal) or fails. Ending the audio finishes a recognition with the last partial transcript.
+// (hearPartial, hearFinal) or fails. Ending the audio finishes a recognition with the last partial transcript,
+// unless the recogniser decides at the end (setDecidesAtTheEnd): then the test gives the verdict with hearFinal.
 // Authorisation answers and recognition updates run on the main executor.
 
 #include <cstddef>
@@ -68,7 +69,9 @@ public:
     // What the latest recognition still running hears; false when none runs. A partial is not reported to a
     // recognition that asked for none.
     bool hearPartial(std::string transcript);
-    bool hearFinal(std::string transcript);
+    bool hearFinal(std::string transcript, SpeechTranscriptKind kind = SpeechTranscriptKind::unclassified);
+    // Whether partial transcripts are only for show (the capability); off at first.
+    void setDecidesAtTheEnd(bool decides);
     bool failRecognition(Error error);
 
     // What the latest recognition (running or not) got; nothing when none was started.
@@ -92,6 +95,7 @@ private:
         std::vector<SpeechRecognizerInfo> recognizers{{"en-US", true}, {"tr-TR", true}};
         std::optional<std::string> defaultLocale = std::string("en-US");
         std::shared_ptr<Recognition> latest;
+        bool decidesAtTheEnd = false;
     };
     std::optional<SpeechRecognizerInfo> find(const State& s, std::string_view locale) const;
 

@@ -63,6 +63,7 @@ protected:
         store->modify([&](CVNConfiguration& c) { c.rules = std::move(rules); });
         AppStateOptions options;
         options.dataFolder = folder / "data" / "Corvane";
+        std::filesystem::create_directories(folder / "cloud");
         options.cloudFolder = folder / "cloud";
         state = AppState::create(*store, ports->ports(), executor, panels, language, std::move(options), env);
         ownInput = OwnWindowInput::install(app, state);

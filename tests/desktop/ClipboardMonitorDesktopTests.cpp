@@ -10,6 +10,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <random>
+#include <span>
+#include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -158,6 +161,44 @@ TEST_F(ClipboardMonitorDesktopTest, ACopyWithThePasswordManagersHintIsNotRecorde
     auto history = rows();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].textContent, "hunter2");
+}
+
+// A copy that offers twenty formats of a mebibyte, each rendered in 50 ms on demand: the history asks its owner for
+// the text only, and for nothing while it is off.
+TEST_F(ClipboardMonitorDesktopTest, ACopyOfManyFormatsCostsOnlyWhatTheHistoryKeeps) {
+    auto offerWithLog = [&](const std::filesystem::path& log, const std::string& text) {
+        return std::make_unique<BackgroundProgram>(
+            std::vector<std::string>{CVN_CLIPBOARD_OFFER, "--log", log.string(), "--fillers", "20", "1048576",
+                                     "--render-ms", "50", "text/plain", text},
+            std::vector<std::pair<std::string, std::string>>{{"QT_QPA_PLATFORM", "xcb"}});
+    };
+    auto asked = [](const std::filesystem::path& log) {
+        std::vector<std::string> types;
+        std::istringstream lines(readFile(log).valueOr(""));
+        for (std::string line; std::getline(lines, line);) types.push_back(line);
+        return types;
+    };
+
+    ClipboardConfig off;
+    off.isEnabled = false;
+    monitor->updateConfig(off);
+    const auto offLog = folder / "off.log";
+    std::int64_t before = real->changeCount();
+    auto first = offerWithLog(offLog, "copied while the history is off");
+    ASSERT_TRUE(processEventsUntil([&] { return real->changeCount() > before; }));
+    // What a poll would do; the owner writes its log before it answers, so the log is complete once this returns.
+    monitor->checkPasteboard();
+    EXPECT_EQ(asked(offLog), std::vector<std::string>{}) << "nothing is fetched while the history is off";
+
+    monitor->updateConfig(ClipboardConfig{});
+    const auto onLog = folder / "on.log";
+    before = real->changeCount();
+    auto second = offerWithLog(onLog, "copied while the history is on");
+    ASSERT_TRUE(storedReaches(1));
+    EXPECT_EQ(rows().at(0).textContent, "copied while the history is on");
+    const auto types = asked(onLog);
+    ASSERT_FALSE(types.empty());
+    for (const auto& type : types) EXPECT_TRUE(type.starts_with("text/plain")) << type;
 }
 
 TEST_F(ClipboardMonitorDesktopTest, FiveMebibytesOfTextArriveWholeAsARow) {

@@ -30,6 +30,7 @@
 #include "Platform/Linux/X11/X11Accessibility.hpp"
 #include "Platform/Linux/X11/X11ScreenImage.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
+#include "PanelDesktopSupport.hpp"
 #include "XSessionSupport.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/TestSupport.hpp"
@@ -40,32 +41,11 @@ namespace {
 using namespace std::chrono_literals;
 using linux_backend::XcbConnection;
 using linux_backend::XWindow;
+using test::composited;
 using test::processEventsUntil;
 using test::run;
 
-bool composited() {
-    auto pid = Environment::process().get("CVN_COMPOSITOR_PID");
-    return pid && !pid->empty();
-}
-
-struct Session {
-    QtMainExecutor executor;
-    test::TemporaryFolder folder;
-    MapEnvironment env;
-    LanguageManager language{AppLanguage::en};
-    std::unique_ptr<linux_backend::LinuxPorts> ports;
-    std::unique_ptr<QtPanelFactory> panels;
-    std::unique_ptr<PresetStore> store;
-    std::shared_ptr<AppState> state;
-    std::unique_ptr<XcbConnection> x;
-    std::unique_ptr<test::BackgroundProgram> testWindow;
-    XWindow window = 0;
-
-    ~Session() {
-        state.reset();
-        testWindow.reset();
-    }
-};
+using Session = test::PanelDesktopSession;
 
 Session* session = nullptr;
 
@@ -77,60 +57,20 @@ QuickPaletteView& paletteView() {
 }
 
 std::optional<XWindow> activeWindow() {
-    return session->x->activeWindow();
+    return session->activeWindow();
 }
 
-// The window manager's frame around a client window, in root coordinates.
 std::optional<QRect> frameOf(XWindow window) {
-    auto client = linux_backend::readClientArea(*session->x, window);
-    if (!client) return std::nullopt;
-    auto extents = session->x->property32(window, "_NET_FRAME_EXTENTS", "CARDINAL");
-    std::uint32_t left = 0, right = 0, top = 0, bottom = 0;
-    if (extents && extents->size() == 4) {
-        left = (*extents)[0];
-        right = (*extents)[1];
-        top = (*extents)[2];
-        bottom = (*extents)[3];
-    }
-    return QRect(static_cast<int>(client->minX()) - static_cast<int>(left),
-                 static_cast<int>(client->minY()) - static_cast<int>(top),
-                 static_cast<int>(client->width()) + static_cast<int>(left + right),
-                 static_cast<int>(client->height()) + static_cast<int>(top + bottom));
+    return test::frameOf(*session->x, window);
 }
 
 std::string saveRootCrop(const QRect& area, const std::string& name) {
-    auto captured = linux_backend::captureRootImage(*session->x);
-    if (!captured) return {};
-    QImage image(captured->width, captured->height, QImage::Format_RGB32);
-    for (int y = 0; y < captured->height; ++y)
-        std::copy_n(captured->pixels.data() + static_cast<std::size_t>(y) * captured->width, captured->width,
-                    reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
-    const QString folder = QString::fromUtf8(CVN_ARTEFACT_DIR) + "/panels";
-    QDir().mkpath(folder);
-    const QString path = folder + "/" + QString::fromStdString(name) + ".png";
-    image.copy(area.adjusted(-40, -40, 40, 40)).save(path);
-    return path.toStdString();
+    return test::saveRootCrop(*session->x, area, name);
 }
 
-// Where the program puts a window snapped to the left half of the monitor at the root's origin (the left one, with
-// the dock), with the configuration's paddings: in root coordinates.
 std::optional<QRect> leftHalfOfLeftMonitor() {
-    Displays& displays = session->ports->ports().displays;
-    const std::vector<ScreenDescriptor> screens = ScreenCoordinateConverter::currentScreens(displays);
-    const double height = ScreenCoordinateConverter::primaryScreenHeight(screens);
-    const Point origin = displays.primaryScreenDesktopOrigin().value_or(Point{0, 0});
-    for (const ScreenDescriptor& screen : screens) {
-        const Rect event = ScreenCoordinateConverter::appKitToAX(screen.frame, height);
-        if (event.minX() + origin.x != 0) continue;
-        auto target = SnapGeometry::targetAppKitRect(SnapLayout::leftHalf, screen,
-                                                     session->store->configuration().windowSnapConfig, std::nullopt,
-                                                     screens);
-        if (!target) return std::nullopt;
-        const Rect root = ScreenCoordinateConverter::appKitToAX(*target, height);
-        return QRect(static_cast<int>(root.minX() + origin.x), static_cast<int>(root.minY() + origin.y),
-                     static_cast<int>(root.width()), static_cast<int>(root.height()));
-    }
-    return std::nullopt;
+    return test::leftHalfOfLeftMonitor(session->ports->ports().displays,
+                                       session->store->configuration().windowSnapConfig);
 }
 
 class PanelPalette : public ::testing::Test {
@@ -138,53 +78,11 @@ public:
     static void SetUpTestSuite() {
         test::qtApp();
         session = new Session;
-        auto display = Environment::process().get("DISPLAY");
-        ASSERT_TRUE(display) << "run inside tests/desktop/x-session";
-        Session& s = *session;
-        s.env.set("DISPLAY", *display);
-        s.env.set("HOME", (s.folder / "home").string());
-        s.env.set("XDG_DATA_HOME", (s.folder / "data").string());
-        s.env.set("SHELL", "/bin/sh");
-        s.env.set("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/corvane/system_bus_socket");
-        s.ports = std::make_unique<linux_backend::LinuxPorts>(s.executor, s.env);
-        ASSERT_EQ(s.ports->inputBackend(), linux_backend::kX11BackendName) << s.ports->inputBackendReason();
-        s.panels = std::make_unique<QtPanelFactory>(s.executor, s.ports->ports().displays, s.env);
-        s.store = std::make_unique<PresetStore>(s.executor, s.ports->ports().credentialStore, s.env,
-                                                PresetStoreOptions{s.folder / "config", true, &s.language});
         // No rules or snippets of the starter content: Alt+Space is the palette's alone.
-        s.store->modify([](CVNConfiguration& c) {
+        session->open([](CVNConfiguration& c) {
             c.rules.clear();
             c.snippets.clear();
         });
-        AppStateOptions options;
-        options.dataFolder = s.folder / "data" / "Corvane";
-        options.cloudFolder = s.folder / "cloud";
-        s.state = AppState::create(*s.store, s.ports->ports(), s.executor, *s.panels, s.language, std::move(options),
-                                   s.env);
-        s.state->startServices();
-        ASSERT_TRUE(processEventsUntil([&] { return s.state->isEventTapRunning(); })) << "the X11 tap starts";
-        auto x = XcbConnection::open(Environment::process());
-        ASSERT_TRUE(x.ok());
-        s.x = std::move(*x);
-
-        // The test window on the left monitor, in front.
-        run("xdotool mousemove 500 500");
-        const std::filesystem::path report = s.folder / "report";
-        s.testWindow = std::make_unique<test::BackgroundProgram>(
-            std::vector<std::string>{CVN_ACCESSIBLE_TEST_WINDOW, report.string()});
-        ASSERT_TRUE(s.testWindow->started());
-        ASSERT_TRUE(processEventsUntil([&] {
-            const std::string found = run("xdotool search --name '^Accessible test window$' 2>/dev/null");
-            if (found.empty()) return false;
-            s.window = static_cast<XWindow>(std::stoul(found));
-            return true;
-        }));
-        run("xdotool windowmove " + std::to_string(s.window) + " 200 150");
-        test::requestActivation(*s.x, s.window);
-        ASSERT_TRUE(processEventsUntil([&] { return activeWindow() == s.window; }));
-        if (composited()) {
-            ASSERT_TRUE(processEventsUntil([] { return session->panels->windowSystem().isCompositing(); }));
-        }
     }
     static void TearDownTestSuite() {
         delete session;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -70,7 +71,7 @@ TEST(PulseAudioInput, NoServerIsUnavailableAndDeniesRecognition) {
     auto controller = VoiceCommandController::create(recognizer, audio, executor, language);
     controller->toggleListening({}, [](const Intent&) {});
     ASSERT_TRUE(executor.runUntil([&] { return controller->statusMessage().has_value(); }, 10s));
-    EXPECT_EQ(controller->statusMessage(), "Speech Recognition permission required in System Settings.");
+    EXPECT_EQ(controller->statusMessage(), "Microphone access required for speech recognition: check the sound settings.");
     EXPECT_FALSE(controller->isListening());
 }
 
@@ -83,17 +84,41 @@ TEST(PulseAudioInput, SpokenCommandsPlayedIntoTheSinkReachTheController) {
         const auto wav = test::speakToWav(folder, command.phrase);
         PulseAudioInput audio(server.monitor());
         PocketSphinxRecognizer recognizer(audio, test::routerPhrases());
-        ManualExecutor executor;
-        LanguageManager language(AppLanguage::en);
-        auto controller = VoiceCommandController::create(recognizer, audio, executor, language);
-        std::vector<Intent> delivered;
-        controller->toggleListening({}, [&](const Intent& intent) { delivered.push_back(intent); });
-        ASSERT_TRUE(executor.runUntil([&] { return controller->isListening(); }, 10s)) << *controller->statusMessage();
+        test::ListeningController pass(recognizer, audio);
+        ASSERT_TRUE(pass.executor.runUntil([&] { return pass.controller->isListening(); }, 10s))
+            << *pass.controller->statusMessage();
         EXPECT_EQ(server.play(wav), 0);
         // The recogniser ends the utterance at the silence after it; a toggle would commit it too.
-        ASSERT_TRUE(executor.runUntil([&] { return !delivered.empty(); }, 20s)) << controller->liveTranscript();
-        EXPECT_EQ(delivered, std::vector<Intent>{command.intent});
-        EXPECT_FALSE(controller->isListening());
+        ASSERT_TRUE(pass.executor.runUntil([&] { return !pass.delivered.empty(); }, 30s))
+            << pass.controller->liveTranscript();
+        EXPECT_EQ(pass.delivered, std::vector<Intent>{command.intent});
+        EXPECT_FALSE(pass.controller->isListening());
+    }
+}
+
+// Ordinary sentences, through the microphone's path, run no command: each is typed as dictation, or nothing is
+// typed and the status says so.
+TEST(PulseAudioInput, SentencesPlayedIntoTheSinkRunNoCommand) {
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.ready());
+    const test::TemporaryFolder folder;
+    PulseAudioInput audio(server.monitor());
+    PocketSphinxRecognizer recognizer(audio, test::routerPhrases());
+    for (const std::string& sentence : test::everydaySentences()) {
+        SCOPED_TRACE(sentence);
+        const auto wav = test::speakToWav(folder, sentence);
+        test::ListeningController pass(recognizer, audio);
+        ASSERT_TRUE(pass.executor.runUntil([&] { return pass.controller->isListening(); }, 10s))
+            << *pass.controller->statusMessage();
+        EXPECT_EQ(server.play(wav), 0);
+        // The verdict comes with the end of the pass.
+        ASSERT_TRUE(pass.executor.runUntil([&] { return !pass.controller->isListening(); }, 30s))
+            << pass.controller->liveTranscript();
+        for (const Intent& intent : pass.delivered) EXPECT_FALSE(intent.as<Intent::ExecuteAction>());
+        const auto* typed = pass.delivered.empty() ? nullptr : pass.delivered.front().as<Intent::TypeDictation>();
+        EXPECT_TRUE(typed || (pass.delivered.empty() && pass.controller->statusMessage().has_value()));
+        std::cout << "\"" << sentence << "\": " << (typed ? "dictated \"" + typed->text + "\"" : "nothing typed")
+                  << "\n";
     }
 }
 

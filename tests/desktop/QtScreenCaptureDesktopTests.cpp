@@ -27,6 +27,7 @@
 #include "Corvane/QtTestSupport.hpp"
 #include "Platform/Linux/X11/X11ScreenImage.hpp"
 #include "Platform/Linux/X11/XcbConnection.hpp"
+#include "XSessionSupport.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/TestSupport.hpp"
 
@@ -94,16 +95,7 @@ protected:
             if (!capture.selector() || !capture.selector()->windowHandle() ||
                 !capture.selector()->windowHandle()->isExposed())
                 return false;
-            xcb_connection_t* c = x->raw();
-            linux_backend::XcbReply<xcb_grab_keyboard_reply_t> grab(xcb_grab_keyboard_reply(
-                c, xcb_grab_keyboard(c, 0, x->root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                nullptr));
-            if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
-                xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-                xcb_flush(c);
-                return false;
-            }
-            return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+            return test::keyboardHeldByAnother(*x);
         }));
     }
 

@@ -1,13 +1,18 @@
 // Windows over EWMH and displays over XRandR, inside tests/desktop/x-session (the session X11WindowsTest.hpp
 // describes), and a chord on the real tap that snaps a window.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CVNKit/Actions/Windows/AXWindowManager.hpp"
@@ -288,6 +293,80 @@ TEST_F(X11WindowsTest, FrameWritesThroughTheLinuxPortAreTheWindowSidesAloneAndNe
         EXPECT_EQ(frame(w), target);
     }
     EXPECT_EQ(menus.calls, 0) << "a frame write reads and writes windows only";
+}
+
+// ---- The focused window's frame, read aside -------------------------------------------------------------------
+
+// The X server's process: the peer of a local connection to it.
+pid_t xServer(XcbConnection& x) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(xcb_get_file_descriptor(x.raw()), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return 0;
+    return peer.pid;
+}
+
+TEST_F(X11WindowsTest, TheFocusedWindowsFrameIsReadAsideAndAStalledServerCostsTheBoundAndNoMore) {
+    XWindow w = window(at({{300, 200}, {400, 300}}, "Focused"));
+    activate(w);
+    std::optional<Result<FocusedWindowFrame>> answer;
+    auto read = [&](Accessibility& port) {
+        answer.reset();
+        const auto started = std::chrono::steady_clock::now();
+        port.readFocusedWindowFrame(main, [&](Result<FocusedWindowFrame> reading) { answer = std::move(reading); });
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5ms) << "the call returns at once";
+        EXPECT_FALSE(answer) << "never inside the call";
+        return started;
+    };
+    read(*ax);
+    ASSERT_TRUE(main.runUntil([&] { return answer.has_value(); }, 5s));
+    ASSERT_TRUE(*answer) << answer->error().description;
+    EXPECT_EQ((*answer)->window, element(w));
+    EXPECT_EQ((*answer)->frame, frame(w)) << "the outer frame, as the attributes read it";
+
+    // Through the Linux port: the window side's.
+    auto windowSide = X11Accessibility::open(main, env, makeUnavailableAccessibility("answered by the other side"));
+    ASSERT_TRUE(windowSide.ok());
+    LinuxAccessibility port(std::move(windowSide).value(), std::make_unique<CountingMenuSide>());
+    read(port);
+    ASSERT_TRUE(main.runUntil([&] { return answer.has_value(); }, 5s));
+    ASSERT_TRUE(*answer);
+    EXPECT_EQ((*answer)->frame, frame(w));
+
+    // The server stops answering: the reading gives up after its 50 ms.
+    const pid_t server = xServer(*x);
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    const auto started = read(*ax);
+    const bool came = main.runUntil([&] { return answer.has_value(); }, 3s);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ::kill(server, SIGCONT);
+    ASSERT_TRUE(came);
+    std::printf("a stalled server's reading answered after %.1f ms\n",
+                std::chrono::duration<double, std::milli>(took).count());
+    ASSERT_FALSE(*answer);
+    EXPECT_EQ(answer->error().code, static_cast<std::int64_t>(AccessibilityErrorCode::cannotComplete));
+    EXPECT_GE(took, 45ms);
+    EXPECT_LT(took, 1s);
+
+    // What a reading through the attributes does meanwhile: it holds its caller as long as the server stalls.
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    std::atomic<bool> returned{false};
+    std::thread held([&] {
+        static_cast<void>(manager->axFrame(element(w)));
+        returned = true;
+    });
+    std::this_thread::sleep_for(300ms);
+    const bool heldAll = !returned;
+    ::kill(server, SIGCONT);
+    held.join();
+    EXPECT_TRUE(heldAll) << "the attribute read waited for the stalled server";
+
+    // Once it answers again, so does the next reading; the late replies were left behind.
+    read(*ax);
+    ASSERT_TRUE(main.runUntil([&] { return answer.has_value(); }, 5s));
+    ASSERT_TRUE(*answer);
+    EXPECT_EQ((*answer)->window, element(w));
+    EXPECT_EQ((*answer)->frame, frame(w));
 }
 
 // ---- End to end: the chord on the real tap moves the window -------------------------------------------------

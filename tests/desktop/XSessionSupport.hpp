@@ -35,4 +35,18 @@ inline void requestActivation(linux_backend::XcbConnection& x, linux_backend::XW
     xcb_flush(x.raw());
 }
 
+// Whether another client holds the keyboard: a grab of this connection is then refused. A grab that succeeds is let
+// go at once.
+inline bool keyboardHeldByAnother(linux_backend::XcbConnection& x) {
+    xcb_connection_t* c = x.raw();
+    linux_backend::XcbReply<xcb_grab_keyboard_reply_t> grab(xcb_grab_keyboard_reply(
+        c, xcb_grab_keyboard(c, 0, x.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr));
+    if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        return false;
+    }
+    return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+}
+
 }  // namespace cvn::test

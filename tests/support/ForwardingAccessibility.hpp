@@ -28,6 +28,9 @@ public:
     Status performAction(const AccessibilityElement& e, std::string_view action) override {
         return inner_.performAction(e, action);
     }
+    void readFocusedWindowFrame(Executor& mainExecutor, FocusedWindowFrameHandler h) override {
+        inner_.readFocusedWindowFrame(mainExecutor, std::move(h));
+    }
     ObserverToken addFocusedElementObserver(FocusHandler h) override {
         return inner_.addFocusedElementObserver(std::move(h));
     }

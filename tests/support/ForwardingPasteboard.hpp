@@ -14,6 +14,9 @@ public:
     PasteboardCapabilities capabilities() const override { return inner_.capabilities(); }
     std::int64_t changeCount() override { return inner_.changeCount(); }
     std::vector<PasteboardItem> items() override { return inner_.items(); }
+    std::vector<PasteboardItem> itemsWith(std::span<const std::string_view> types) override {
+        return inner_.itemsWith(types);
+    }
     std::vector<std::string> types() override { return inner_.types(); }
     std::optional<PasteboardOwner> changeOwner() override { return inner_.changeOwner(); }
     Result<std::int64_t> clearContents() override { return inner_.clearContents(); }

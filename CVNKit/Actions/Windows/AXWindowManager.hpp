@@ -8,12 +8,13 @@
 // The undo map keeps the first frame recorded for a window until a restore takes it; an entry goes away by itself
 // when its window closes, since the desktop may give a later window the same identity.
 //
-// Threads: calls come from the main thread (the ports want it); the undo map may be read from any thread. The
-// ports outlive the manager.
+// Threads: calls come from the main thread (the ports want it); the undo map may be read from any thread; the
+// focused window's frame can be read without waiting for the desktop. The ports outlive the manager.
 
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "CVNKit/Actions/Windows/ScreenCoordinateConverter.hpp"
@@ -52,6 +53,11 @@ public:
     std::optional<AccessibilityElement> windowUnderCursor(Point cgPoint);
 
     std::optional<Rect> axFrame(const AccessibilityElement& window);
+    // The focused window and its frame (event space) without holding the caller: the answer comes later on the
+    // main executor, whatever the desktop takes to give it (see Accessibility::readFocusedWindowFrame).
+    void readFocusedWindowFrame(Executor& mainExecutor, Accessibility::FocusedWindowFrameHandler handler) {
+        accessibility_.readFocusedWindowFrame(mainExecutor, std::move(handler));
+    }
     std::optional<Rect> appKitFrame(const AccessibilityElement& window);
 
     // Records the window's current frame unless one is recorded already (the first one wins).

@@ -1,5 +1,6 @@
 #include "CVNKit/Services/Clipboard/ClipboardMonitor.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string_view>
@@ -22,6 +23,10 @@
 namespace cvn {
 
 namespace {
+
+// What an entry is made of: files, a picture, text (a colour is text) and rich text.
+constexpr std::string_view kCapturedTypes[] = {PasteboardTypes::fileURL, PasteboardTypes::png,
+                                               PasteboardTypes::plainText, PasteboardTypes::richText};
 
 // The first item's data of that type.
 std::optional<std::string> dataOf(const std::vector<PasteboardItem>& items, std::string_view type) {
@@ -172,14 +177,16 @@ void ClipboardMonitor::checkPasteboard() {
     state_.withLock([&](State& s) { s.lastChangeCount = count; });
     if (pasteboard_.ledger().contains(count)) return;
 
-    std::vector<PasteboardItem> items = pasteboard_.items();
+    // The list of types first: a copy the filter ignores costs no data, and of the rest only what a history entry
+    // is made of is fetched.
     std::vector<std::string> types = pasteboard_.types();
     Source source = sourceOfChange();
+    const bool hinted = std::find(types.begin(), types.end(), PrivacyFilter::kPasswordManagerHintType) != types.end();
     if (PrivacyFilter::shouldIgnore(types, source.bundleID, config.excludedBundleIDs,
-                                    dataOf(items, PrivacyFilter::kPasswordManagerHintType)))
+                                    hinted ? pasteboard_.data(PrivacyFilter::kPasswordManagerHintType) : std::nullopt))
         return;
 
-    auto entry = capture(items, source);
+    auto entry = capture(pasteboard_.itemsWith(kCapturedTypes), source);
     if (!entry) return;
     if (!database_->insertOrBump(*entry, config.maxHistoryItems)) return;
     auto callback = state_.withLock([](const State& s) { return s.onEntriesChanged; });

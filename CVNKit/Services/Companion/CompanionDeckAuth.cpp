@@ -20,28 +20,63 @@ void CompanionDeckAttemptLimiter::forgetOld(Duration now) {
         if (peer.blockedUntil && now >= *peer.blockedUntil) peer.blockedUntil.reset();
         it = peer.failures.empty() && !peer.blockedUntil ? peers_.erase(it) : std::next(it);
     }
+    for (auto it = known_.begin(); it != known_.end();)
+        it = now - it->second >= kTrustDuration ? known_.erase(it) : std::next(it);
+    // A hold that has run out goes on, twice as long, when tries kept coming during it; otherwise it is over.
+    if (holdUntil_ && now >= *holdUntil_) {
+        if (triesDuringHold_ >= kWrongCodesOverall) {
+            holdLength_ = std::min(holdLength_ * 2, kLongestHold);
+            holdUntil_ = now + holdLength_;
+            triesDuringHold_ = 0;
+        } else {
+            holdUntil_.reset();
+            holdLength_ = kFirstHold;
+        }
+    }
+}
+
+bool CompanionDeckAttemptLimiter::isKnown(const std::string& address, Duration now) const {
+    const auto it = known_.find(address);
+    return it != known_.end() && now - it->second < kTrustDuration;
+}
+
+bool CompanionDeckAttemptLimiter::isHolding(Duration now) {
+    forgetOld(now);
+    return holdUntil_.has_value();
 }
 
 bool CompanionDeckAttemptLimiter::allows(const std::string& address, Duration now) {
     forgetOld(now);
-    if (failures_.size() >= kWrongCodesOverall) return false;
     const auto it = peers_.find(address);
-    return it == peers_.end() || !it->second.blockedUntil;
+    const bool blocked = it != peers_.end() && it->second.blockedUntil;
+    if (!blocked && !(holdUntil_ && !isKnown(address, now))) return true;
+    // During a hold a try refused is a guess that keeps coming.
+    if (holdUntil_) ++triesDuringHold_;
+    return false;
 }
 
-void CompanionDeckAttemptLimiter::record(const std::string& address, bool codeWasRight, Duration now) {
+std::optional<std::size_t> CompanionDeckAttemptLimiter::record(const std::string& address, bool codeWasRight,
+                                                               Duration now) {
     forgetOld(now);
     if (codeWasRight) {
         peers_.erase(address);
-        return;
+        known_[address] = now;
+        return std::nullopt;
     }
     failures_.push_back(now);
+    if (holdUntil_) ++triesDuringHold_;
     auto& peer = peers_[address];
     peer.failures.push_back(now);
     if (peer.failures.size() >= kWrongCodesPerAddress) {
         peer.blockedUntil = now + kBlockDuration;
         peer.failures.clear();
     }
+    if (holdUntil_ || failures_.size() < kWrongCodesOverall) return std::nullopt;
+    holdUntil_ = now + holdLength_;
+    triesDuringHold_ = 0;
+    if (lastNotice_ && now - *lastNotice_ < kQuietBetweenNotices) return std::nullopt;
+    lastNotice_ = now;
+    return failures_.size();
 }
 
 }  // namespace cvn

@@ -93,6 +93,8 @@ struct CompanionDeckServer::Core : std::enable_shared_from_this<Core> {
         std::vector<std::string> ruleNames;
         // Every start and stop moves it on; work of an older listener finds it changed and does nothing.
         std::uint64_t generation = 0;
+        // The code given last, which `token` was resolved from.
+        std::optional<std::string> givenToken;
     };
 
     struct Connection {
@@ -131,7 +133,13 @@ struct CompanionDeckServer::Core : std::enable_shared_from_this<Core> {
 
     Executor& timers() { return options.timers ? *options.timers : jobs; }
 
-    std::string resolvedToken(std::string token) {
+    // The code in force for the given one: the store's item, read once for each code given.
+    std::string resolvedToken(const std::string& token) {
+        auto known = state.withLock([&](const State& s) -> std::optional<std::string> {
+            if (s.givenToken == token) return s.token;
+            return std::nullopt;
+        });
+        if (known) return *known;
         auto stored = credentials.read(CredentialItems::companionDeckAccessCode().key);
         if (stored && stored->has_value() && !(*stored)->empty()) return **stored;
         return token;
@@ -239,11 +247,14 @@ struct CompanionDeckServer::Core : std::enable_shared_from_this<Core> {
             }
             connection->peer = address.to_string();
         }
+        // An address that holds its share already is closed on at once: the slots stay free for the others.
+        if (perAddress[connection->peer] >= kMaxConnectionsPerAddress) return;
         const auto id = nextConnectionId++;
         auto watch = jobs.watchReadable(connection->socket.native_handle(), [this, id] { onReadable(id); });
         if (!watch) return;  // the socket closes with the record
         connection->readWatch = std::move(*watch);
         connection->timer = armTimer(id, options.requestTimeout);
+        ++perAddress[connection->peer];
         connections.emplace(id, std::move(connection));
         openCount.store(connections.size());
     }
@@ -266,6 +277,7 @@ struct CompanionDeckServer::Core : std::enable_shared_from_this<Core> {
         if (c.awaitsWritable) epoll_ctl(writable, EPOLL_CTL_DEL, c.socket.native_handle(), nullptr);
         asio::error_code ec;
         c.socket.close(ec);
+        if (auto held = perAddress.find(c.peer); held != perAddress.end() && --held->second == 0) perAddress.erase(held);
         connections.erase(it);
         openCount.store(connections.size());
         resumeAccepting();
@@ -387,7 +399,9 @@ struct CompanionDeckServer::Core : std::enable_shared_from_this<Core> {
             return plain("400 Bad Request", "Invalid URL");
         }
 
-        if (head.host && !isAcceptableHost(*head.host)) return plain("403 Forbidden", "Forbidden");
+        // Every browser names the host; a request without one would pass by the check below.
+        if (!head.host) return plain("400 Bad Request", "Bad Request");
+        if (!isAcceptableHost(*head.host)) return plain("403 Forbidden", "Forbidden");
         if (head.origin &&
             !(head.host && CompanionDeckRequest::equalsIgnoringAsciiCase(*head.origin, "http://" + *head.host))) {
             return plain("403 Forbidden", "Forbidden");
@@ -405,7 +419,8 @@ struct CompanionDeckServer::Core : std::enable_shared_from_this<Core> {
             const Duration now = clock.now(ClockKind::continuous);
             if (!limiter.allows(peer, now)) return plain("429 Too Many Requests", "Too Many Requests");
             admitted = CompanionDeckAuth::isAuthorized(provided, token);
-            limiter.record(peer, admitted, now);
+            if (auto wrongCodes = limiter.record(peer, admitted, now); wrongCodes && options.onWrongCodes)
+                options.onWrongCodes(*wrongCodes);
         }
         if (!admitted) {
             return {"401 Unauthorized", "text/html; charset=utf-8", std::string(CompanionDeckPage::lockedPage())};
@@ -437,6 +452,7 @@ struct CompanionDeckServer::Core : std::enable_shared_from_this<Core> {
     bool acceptPaused = false;
     std::uint64_t listenerGeneration = 0;
     std::map<std::uint64_t, std::unique_ptr<Connection>> connections;
+    std::map<std::string, std::size_t> perAddress;  // open connections of each peer address
     std::uint64_t nextConnectionId = 1;
     CompanionDeckAttemptLimiter limiter;
     // Connections whose answer did not fit the socket at once wait here for room.
@@ -473,10 +489,11 @@ std::size_t CompanionDeckServer::openConnectionCount() const {
 }
 
 void CompanionDeckServer::updateMetadata(std::string token, AppLanguage language, std::vector<std::string> ruleNames) {
-    token = core_->resolvedToken(std::move(token));
+    std::string resolved = core_->resolvedToken(token);
     if (ruleNames.size() > kMaxRuleNames) ruleNames.resize(kMaxRuleNames);
     core_->state.withLock([&](Core::State& s) {
-        s.token = std::move(token);
+        s.givenToken = std::move(token);
+        s.token = std::move(resolved);
         s.language = language;
         s.ruleNames = std::move(ruleNames);
     });

@@ -4,8 +4,10 @@
 // then the connection closes. Everything of the listener and the connections, and the command callback, runs on
 // the server's own serial queue.
 //
-// Besides the code, a request must come from the deck itself: a Host that is a DNS name (a rebinding page) or an
-// Origin other than the Host's is refused, and only the commands the page offers are accepted.
+// Besides the code, a request must come from the deck itself: a request without a Host, with a Host that is a DNS
+// name (a rebinding page) or with an Origin other than the Host's is refused, and only the commands the page
+// offers are accepted. One address holds at most kMaxConnectionsPerAddress connections, so it cannot keep others
+// waiting.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +31,7 @@ public:
     static constexpr std::uint16_t kDefaultPort = 49490;
     static constexpr std::size_t kMaxRuleNames = 8;
     static constexpr std::size_t kMaxConnections = 64;
+    static constexpr std::size_t kMaxConnectionsPerAddress = 16;
 
     struct Options {
         // A connection whose request has not fully arrived by then is closed without an answer.
@@ -39,6 +42,9 @@ public:
         Executor* timers = nullptr;
         // The clock of the wrong-code limits; the machine's when absent.
         const Clock* clock = nullptr;
+        // Told, on the server's queue, when wrong codes start holding back the devices that did not use the deck
+        // lately, with the number of wrong codes of the last minute; not again within an hour. Must not block.
+        std::function<void(std::size_t wrongCodes)> onWrongCodes;
     };
 
     // onCommand runs on the server's queue for each accepted command; it must not block.
@@ -56,7 +62,8 @@ public:
     std::vector<std::string> ruleNames() const;
 
     // Stores the page's metadata and (re)starts the listener unless it already runs on this port. The access code is
-    // the credential store's deck item when it holds one, else `token`. Port 0 is refused: the server stays stopped.
+    // the credential store's deck item when it holds one, else `token`; the store is read again only when `token`
+    // changes (a read may ask the user to unlock the keyring). Port 0 is refused: the server stays stopped.
     void start(std::uint16_t port, std::string token, AppLanguage language, std::vector<std::string> ruleNames);
     // Replaces the metadata only (code resolved as in start); any thread.
     void updateMetadata(std::string token, AppLanguage language, std::vector<std::string> ruleNames);

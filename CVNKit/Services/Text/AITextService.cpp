@@ -215,24 +215,34 @@ std::string asciiLowercased(std::string_view text) {
     return out;
 }
 
-// Whether the request may go to `url`: an http(s) URL with a host, and a key only over https or to the local
-// network (a model server on this machine or the LAN).
-bool mayContact(std::string_view url, bool carriesKey) {
+// Why the request may not go to `url`, or nothing when it may: an http(s) URL with a host, and a key only over https
+// or to the local network (a model server on this machine or the LAN).
+std::optional<std::string> refusalToContact(std::string_view url, bool carriesKey, AppLanguage language) {
     auto parts = UrlComponents::parse(url);
-    if (!parts || !parts->scheme()) return false;
-    auto host = parts->host();
-    if (!host || host->empty()) return false;
-    const std::string scheme = asciiLowercased(*parts->scheme());
-    if (scheme == "https") return true;
-    if (scheme != "http") return false;
-    return !carriesKey || AITextService::isLocalNetworkHost(*host);
+    auto host = parts ? parts->host() : std::nullopt;
+    const std::string scheme = parts && parts->scheme() ? asciiLowercased(*parts->scheme()) : "";
+    if (!host || host->empty() || (scheme != "https" && scheme != "http")) {
+        return language == AppLanguage::tr ? "Uç nokta bir http veya https adresi değil."
+                                           : "The endpoint is not an http or https address.";
+    }
+    if (scheme == "https" || !carriesKey || AITextService::isLocalNetworkHost(*host)) return std::nullopt;
+    return language == AppLanguage::tr
+               ? "API anahtarı düz http ile yalnızca bu makineye veya yerel ağa gönderilir: " + *host +
+                     " için https gerekir."
+               : "The API key goes over plain http only to this machine or the local network: " + *host +
+                     " needs https.";
 }
 
+struct Prepared {
+    std::optional<HttpRequest> request;
+    std::optional<std::string> refusal;  // why nothing may be sent, when the user chose a provider
+};
+
 template <class Body>
-std::optional<HttpRequest> postRequest(std::string url, const Body& body, bool carriesKey) {
-    if (!mayContact(url, carriesKey)) return std::nullopt;
+Prepared postRequest(std::string url, const Body& body, bool carriesKey, AppLanguage language) {
+    if (auto refusal = refusalToContact(url, carriesKey, language)) return {std::nullopt, std::move(refusal)};
     auto text = encodeJsonText(body);
-    if (!text) return std::nullopt;
+    if (!text) return {};
     HttpRequest request;
     request.method = "POST";
     request.url = std::move(url);
@@ -240,7 +250,7 @@ std::optional<HttpRequest> postRequest(std::string url, const Body& body, bool c
     request.body = std::move(*text);
     request.timeout = AITextService::requestTimeout;
     request.maxResponseBytes = AITextService::maxResponseBytes;
-    return request;
+    return {std::move(request), std::nullopt};
 }
 
 template <class Answer, class Pick>
@@ -365,10 +375,6 @@ std::string formalEmail(const std::string& trimmed, AppLanguage language) {
            "\n\nPlease let me know if you have any questions or need further details.\n\nBest regards,";
 }
 
-bool needsKey(AIProvider provider) {
-    return provider == AIProvider::gemini || provider == AIProvider::openAICompatible;
-}
-
 }  // namespace
 
 namespace AITextService {
@@ -411,58 +417,113 @@ std::string runOfflineSmartHeuristic(AITaskKind task, std::string_view input, Ap
     return trimmed;
 }
 
-std::optional<HttpRequest> buildRequest(const AIConfig& config, std::string_view apiKey, std::string_view systemPrompt,
-                                        std::string_view text, const AIProviderHosts& hosts) {
-    if (!config.isEnabled) return std::nullopt;
+}  // namespace AITextService
+
+namespace {
+
+std::string noKeyReason(AIProvider provider, AppLanguage language) {
+    const std::string name(localizedTitle(provider, language));
+    return language == AppLanguage::tr ? name + " için API anahtarı girilmemiş." : "No API key is set for " + name + ".";
+}
+
+Prepared prepare(const AIConfig& config, std::string_view apiKey, std::string_view systemPrompt,
+                 std::string_view text, const AIProviderHosts& hosts, AppLanguage language) {
+    using namespace AITextService;
+    if (!config.isEnabled) return {};
     std::string prompt = std::string(systemPrompt) + "\n\n" + std::string(text);
     switch (config.provider) {
         case AIProvider::smartLocal:
-            return std::nullopt;
+            return {};
         case AIProvider::ollama: {
             std::string url = stripSlashes(config.endpointURL) + "/api/generate";
             return postRequest(std::move(url),
-                               OllamaRequestBody{orDefault(config.modelName, defaultOllamaModel), prompt}, false);
+                               OllamaRequestBody{orDefault(config.modelName, defaultOllamaModel), prompt}, false,
+                               language);
         }
         case AIProvider::gemini: {
-            if (apiKey.empty()) return std::nullopt;
+            if (apiKey.empty()) return {std::nullopt, noKeyReason(config.provider, language)};
+            // The configuration's default model is the local server's: Gemini has its own.
+            const std::string model = config.modelName == AIConfig::defaultModelName
+                                          ? std::string(defaultGeminiModel)
+                                          : orDefault(config.modelName, defaultGeminiModel);
             // The model and the key are strict path and query text: neither can end the segment or add a parameter.
-            std::string url = stripSlashes(hosts.geminiBaseURL) + "/v1beta/models/" +
-                              percentEncoded(orDefault(config.modelName, defaultGeminiModel)) +
+            std::string url = stripSlashes(hosts.geminiBaseURL) + "/v1beta/models/" + percentEncoded(model) +
                               ":generateContent?key=" + percentEncoded(apiKey);
-            return postRequest(std::move(url), GeminiRequestBody{prompt}, true);
+            return postRequest(std::move(url), GeminiRequestBody{prompt}, true, language);
         }
         case AIProvider::openAICompatible: {
-            if (apiKey.empty()) return std::nullopt;
+            if (apiKey.empty()) return {std::nullopt, noKeyReason(config.provider, language)};
             std::string base = stripSlashes(config.endpointURL);
             if (base.empty()) base = stripSlashes(hosts.openAIBaseURL);
-            if (!base.ends_with("/chat/completions")) base += "/v1/chat/completions";
+            // A base already naming the API's version takes the path only: servers answer 404 at ".../v1/v1/...".
+            if (base.ends_with("/v1"))
+                base += "/chat/completions";
+            else if (!base.ends_with("/chat/completions"))
+                base += "/v1/chat/completions";
             OpenAIRequestBody body{orDefault(config.modelName, defaultOpenAIModel),
                                    {{"system", std::string(systemPrompt)}, {"user", std::string(text)}}};
-            auto request = postRequest(std::move(base), body, true);
-            if (request) request->headers.emplace_back("Authorization", "Bearer " + std::string(apiKey));
-            return request;
+            auto prepared = postRequest(std::move(base), body, true, language);
+            if (prepared.request)
+                prepared.request->headers.emplace_back("Authorization", "Bearer " + std::string(apiKey));
+            return prepared;
         }
     }
-    return std::nullopt;
+    return {};
+}
+
+bool needsKey(AIProvider provider) {
+    return provider == AIProvider::gemini || provider == AIProvider::openAICompatible;
+}
+
+}  // namespace
+
+namespace AITextService {
+
+std::optional<HttpRequest> buildRequest(const AIConfig& config, std::string_view apiKey, std::string_view systemPrompt,
+                                        std::string_view text, const AIProviderHosts& hosts) {
+    return prepare(config, apiKey, systemPrompt, text, hosts, AppLanguage::en).request;
+}
+
+Result<std::string, std::string> readResponse(AIProvider provider, const HttpResult& result, AppLanguage language) {
+    const bool tr = language == AppLanguage::tr;
+    if (!result) {
+        if (result.error().kind == HttpErrorKind::tooLarge)
+            return fail(std::string(tr ? "Sağlayıcının yanıtı çok büyüktü." : "The provider's answer was too large."));
+        return fail((tr ? "Sağlayıcıya ulaşılamadı: " : "The provider could not be reached: ") +
+                    result.error().description);
+    }
+    if (result->status < 200 || result->status > 299) {
+        const std::string status = std::to_string(result->status);
+        return fail(tr ? "Sağlayıcı " + status + " durum koduyla yanıt verdi."
+                       : "The provider answered with status " + status + ".");
+    }
+    if (result->body.size() > maxResponseBytes)
+        return fail(std::string(tr ? "Sağlayıcının yanıtı çok büyüktü." : "The provider's answer was too large."));
+    std::optional<std::string> answer;
+    switch (provider) {
+        case AIProvider::smartLocal:
+            break;
+        case AIProvider::ollama:
+            answer = decodeAnswer<OllamaAnswer>(result->body, [](const OllamaAnswer& a) { return a.response; });
+            break;
+        case AIProvider::gemini:
+            answer = decodeAnswer<GeminiAnswer>(
+                result->body, [](const GeminiAnswer& a) { return a.candidates.value.content.parts.value.text; });
+            break;
+        case AIProvider::openAICompatible:
+            answer = decodeAnswer<OpenAIAnswer>(result->body,
+                                                [](const OpenAIAnswer& a) { return a.choices.value.message.content; });
+            break;
+    }
+    if (!answer)
+        return fail(std::string(tr ? "Sağlayıcının yanıtında metin yoktu." : "The provider's answer held no text."));
+    return std::move(*answer);
 }
 
 std::optional<std::string> parseResponse(AIProvider provider, const HttpResult& result) {
-    if (!result) return std::nullopt;
-    if (result->status < 200 || result->status > 299) return std::nullopt;
-    if (result->body.size() > maxResponseBytes) return std::nullopt;
-    switch (provider) {
-        case AIProvider::smartLocal:
-            return std::nullopt;
-        case AIProvider::ollama:
-            return decodeAnswer<OllamaAnswer>(result->body, [](const OllamaAnswer& a) { return a.response; });
-        case AIProvider::gemini:
-            return decodeAnswer<GeminiAnswer>(
-                result->body, [](const GeminiAnswer& a) { return a.candidates.value.content.parts.value.text; });
-        case AIProvider::openAICompatible:
-            return decodeAnswer<OpenAIAnswer>(result->body,
-                                              [](const OpenAIAnswer& a) { return a.choices.value.message.content; });
-    }
-    return std::nullopt;
+    auto read = readResponse(provider, result, AppLanguage::en);
+    if (!read) return std::nullopt;
+    return std::move(read).value();
 }
 
 bool isLocalNetworkHost(std::string_view host) {
@@ -486,22 +547,29 @@ bool isLocalNetworkHost(std::string_view host) {
     return false;
 }
 
-Task<std::string> perform(AITextServicePorts ports, AITaskKind task, std::string text, AIConfig config,
-                          AppLanguage language) {
+Task<AITextAnswer> perform(AITextServicePorts ports, AITaskKind task, std::string text, AIConfig config,
+                           AppLanguage language) {
     std::string apiKey;
+    std::optional<std::string> unreadable;
     if (config.isEnabled && needsKey(config.provider)) {
         CredentialStore* store = &ports.credentials;
         CredentialRead read = co_await runBlocking([store] { return store->read(CredentialItems::aiApiKey().key); });
-        // An unreadable store is no key: the heuristic answers.
         if (read && *read) apiKey = std::move(**read);
+        // An unreadable store is no key: the heuristic answers.
+        if (!read)
+            unreadable = language == AppLanguage::tr ? "API anahtarı anahtarlıktan okunamadı."
+                                                     : "The API key could not be read from the keyring.";
     }
-    auto request = buildRequest(config, apiKey, buildSystemPrompt(task, language), text, ports.hosts);
+    auto prepared = prepare(config, apiKey, buildSystemPrompt(task, language), text, ports.hosts, language);
     apiKey.clear();
-    if (!request) co_return runOfflineSmartHeuristic(task, text, language);
-    HttpResult result = co_await awaitHttp(ports.http, std::move(*request));
-    auto answer = parseResponse(config.provider, result);
-    if (!answer) co_return runOfflineSmartHeuristic(task, text, language);
-    co_return std::move(*answer);
+    if (!prepared.request) {
+        co_return AITextAnswer{runOfflineSmartHeuristic(task, text, language),
+                               unreadable ? std::move(unreadable) : std::move(prepared.refusal)};
+    }
+    HttpResult result = co_await awaitHttp(ports.http, std::move(*prepared.request));
+    auto answer = readResponse(config.provider, result, language);
+    if (!answer) co_return AITextAnswer{runOfflineSmartHeuristic(task, text, language), std::move(answer).error()};
+    co_return AITextAnswer{std::move(answer).value(), std::nullopt};
 }
 
 }  // namespace AITextService

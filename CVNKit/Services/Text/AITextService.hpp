@@ -2,7 +2,8 @@
 // The four AI text tasks (summarise, fix grammar, explain code, draft a formal e-mail) answered by the configured
 // provider — a local model server, the Gemini API or an OpenAI-compatible server — or, when AI is off, the local
 // engine is chosen, the key is missing or the provider fails in any way, by an offline heuristic. The caller always
-// gets text; nothing is logged, and the key never leaves the request it was read for.
+// gets text, and is told why when the heuristic stands in for the provider it chose; nothing is logged, and the key
+// never leaves the request it was read for.
 
 #include <array>
 #include <chrono>
@@ -83,6 +84,17 @@ struct AITextServicePorts {
     AIProviderHosts hosts = {};
 };
 
+// What a call gives.
+struct AITextAnswer {
+    std::string text;
+    // Why the offline heuristic answered in place of the provider the configuration chose, in the answer's
+    // language (for the AI card and page to show); nothing when the provider answered, or when AI is off or the
+    // local engine is chosen.
+    std::optional<std::string> fallbackReason;
+
+    bool operator==(const AITextAnswer&) const = default;
+};
+
 namespace AITextService {
 
 inline constexpr Duration requestTimeout = std::chrono::seconds(18);
@@ -95,8 +107,8 @@ inline constexpr std::string_view defaultOpenAIModel = "gpt-4o-mini";
 
 // The answer for the task. The API key is read from the credential store for each call; the key field of `config`
 // is not used. Runs on the awaiting task's executor; the key is read on the background pool.
-Task<std::string> perform(AITextServicePorts ports, AITaskKind task, std::string text, AIConfig config,
-                          AppLanguage language);
+Task<AITextAnswer> perform(AITextServicePorts ports, AITaskKind task, std::string text, AIConfig config,
+                           AppLanguage language);
 
 // The instruction sent ahead of the text to every provider.
 std::string buildSystemPrompt(AITaskKind task, AppLanguage language);
@@ -106,13 +118,17 @@ std::string runOfflineSmartHeuristic(AITaskKind task, std::string_view input, Ap
 
 // The request the provider of `config` gets, or nothing when none may be sent: the local engine, AI switched off,
 // a remote provider without a key, an address that is no http(s) URL, or a key bound for a public host over plain
-// http. `apiKey` is the credential store's value, not the configuration's.
+// http. `apiKey` is the credential store's value, not the configuration's. An OpenAI-compatible endpoint is a
+// server's base ("/v1/chat/completions" is added), its API base ending in "/v1" ("/chat/completions" is added) or
+// the whole address; Gemini takes its own default model for an empty one or the local server's default.
 std::optional<HttpRequest> buildRequest(const AIConfig& config, std::string_view apiKey, std::string_view systemPrompt,
                                         std::string_view text, const AIProviderHosts& hosts = {});
 
 // The provider's answer, trimmed; nothing for a failed transfer, a status outside 2xx, a body over the cap or that
 // is no JSON object, a missing step of the answer's path, or an empty answer.
 std::optional<std::string> parseResponse(AIProvider provider, const HttpResult& result);
+// The same, or why there is no answer, in that language.
+Result<std::string, std::string> readResponse(AIProvider provider, const HttpResult& result, AppLanguage language);
 
 // Loopback, private-range or link-local: an IP literal in those ranges, or "localhost". Names are not resolved, so
 // any other name counts as public.

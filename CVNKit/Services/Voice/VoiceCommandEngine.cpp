@@ -3,6 +3,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <tuple>
 #include <utility>
 
 #include "CVNKit/Configuration/Localization.hpp"
@@ -76,17 +77,35 @@ std::string turkishLowercased(std::string_view text) {
     return unicode::canonicallyComposed(lowered);
 }
 
+namespace {
+
+// The text after the first dictation prefix it begins with (that leaves something); nothing without one.
+std::optional<std::string> afterDictationPrefix(const std::string& text, const std::string& key) {
+    for (std::string_view prefix : kDictationPrefixes) {
+        if (!key.starts_with(prefix)) continue;
+        std::string rest = unicode::trimmedWhiteSpace(droppingCharacters(text, unicode::graphemeCount(prefix)));
+        if (!rest.empty()) return rest;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<RoutedVoiceIntent> routeDictation(std::string_view transcript, VoiceControlMode mode) {
+    const std::string text = unicode::trimmedWhiteSpace(validUtf8(transcript));
+    if (text.empty()) return std::nullopt;
+    if (mode == VoiceControlMode::dictateOnly) return RoutedVoiceIntent::typeDictation(text);
+    auto rest = afterDictationPrefix(text, turkishLowercased(text));
+    return RoutedVoiceIntent::typeDictation(rest ? std::move(*rest) : text);
+}
+
 std::optional<RoutedVoiceIntent> route(std::string_view transcript, VoiceControlMode mode) {
     const std::string text = unicode::trimmedWhiteSpace(validUtf8(transcript));
     if (text.empty()) return std::nullopt;
     if (mode == VoiceControlMode::dictateOnly) return RoutedVoiceIntent::typeDictation(text);
 
     const std::string key = turkishLowercased(text);
-    for (std::string_view prefix : kDictationPrefixes) {
-        if (!key.starts_with(prefix)) continue;
-        std::string rest = unicode::trimmedWhiteSpace(droppingCharacters(text, unicode::graphemeCount(prefix)));
-        if (!rest.empty()) return RoutedVoiceIntent::typeDictation(std::move(rest));
-    }
+    if (auto rest = afterDictationPrefix(text, key)) return RoutedVoiceIntent::typeDictation(std::move(*rest));
     for (const KeywordRow& row : keywordTable()) {
         bool matches = !row.exactKey.empty() && key == row.exactKey;
         for (std::string_view phrase : row.phrases) matches = matches || key.find(phrase) != std::string::npos;
@@ -98,10 +117,13 @@ std::optional<RoutedVoiceIntent> route(std::string_view transcript, VoiceControl
 }  // namespace VoiceCommandRouter
 
 namespace {
-constexpr std::string_view kPermissionEn = "Speech Recognition permission required in System Settings.";
-constexpr std::string_view kPermissionTr = "Konuşma tanıma izni gerekli (Sistem Ayarları → Gizlilik → Konuşma Tanıma).";
+// Recognition is refused here only when the sound server offers nothing to capture.
+constexpr std::string_view kPermissionEn = "Microphone access required for speech recognition: check the sound settings.";
+constexpr std::string_view kPermissionTr = "Konuşma tanıma için mikrofon erişimi gerekli: ses ayarlarını denetleyin.";
 constexpr std::string_view kUnavailableEn = "Speech recognizer is currently unavailable.";
 constexpr std::string_view kUnavailableTr = "Konuşma tanıyıcı şu an kullanılamıyor.";
+constexpr std::string_view kUnrecognisedEn = "The speech was not clear enough: nothing was typed.";
+constexpr std::string_view kUnrecognisedTr = "Konuşma yeterince net anlaşılamadı: hiçbir şey yazılmadı.";
 }  // namespace
 
 std::shared_ptr<VoiceCommandController> VoiceCommandController::create(SpeechRecognizer& recognizer, AudioInput& audio,
@@ -194,18 +216,20 @@ void VoiceCommandController::beginAudioSession(const VoiceConfig& config) {
         return;
     }
 
-    const std::uint64_t pass = state_.withLock([](const State& s) { return s.pass; });
+    const bool decidesAtTheEnd = recognizer_.capabilities().decidesAtTheEnd;
+    const std::uint64_t pass = state_.withLock([&](State& s) {
+        s.decidesAtTheEnd = decidesAtTheEnd;
+        return s.pass;
+    });
     std::weak_ptr<VoiceCommandController> weak = weak_from_this();
     Executor* executor = &executor_;
-    auto started =
-        recognizer_.startRecognition(info->locale, SpeechRecognitionOptions{.reportPartialResults = true},
-                                     [weak, executor, pass](const SpeechRecognitionUpdate& update) {
-                                         executor->post([weak, pass, transcript = update.transcript,
-                                                         endsPass = update.isFinal || update.error.has_value()] {
-                                             if (auto self = weak.lock())
-                                                 self->recognitionUpdated(pass, transcript, endsPass);
-                                         });
-                                     });
+    auto started = recognizer_.startRecognition(info->locale, SpeechRecognitionOptions{.reportPartialResults = true},
+                                                [weak, executor, pass](const SpeechRecognitionUpdate& update) {
+                                                    executor->post([weak, pass, update] {
+                                                        if (auto self = weak.lock())
+                                                            self->recognitionUpdated(pass, update);
+                                                    });
+                                                });
     if (!started) {
         const bool denied = started.error().domain == kSpeechRecognizerErrorDomain &&
                             started.error().code == static_cast<std::int64_t>(SpeechRecognizerErrorCode::notAuthorized);
@@ -231,28 +255,67 @@ void VoiceCommandController::beginAudioSession(const VoiceConfig& config) {
     setStatusMessage(std::nullopt);
 }
 
-void VoiceCommandController::recognitionUpdated(std::uint64_t pass, std::optional<std::string> transcript,
-                                                bool endsPass) {
+void VoiceCommandController::recognitionUpdated(std::uint64_t pass, const SpeechRecognitionUpdate& update) {
     // A report of a pass that has ended (above all the cancellation a stop causes) changes nothing.
-    if (state_.withLock([&](const State& s) { return s.pass != pass; })) return;
-    if (transcript) setLiveTranscript(std::move(*transcript));
-    if (endsPass && isListening()) stopAndCommit();
+    auto [current, decidesAtTheEnd, finishing] = state_.withLock([&](const State& s) {
+        return std::tuple(s.pass == pass, s.decidesAtTheEnd, s.finishing);
+    });
+    if (!current) return;
+    if (update.transcript) setLiveTranscript(*update.transcript);
+    const bool endsPass = update.isFinal || update.error.has_value();
+    if (!endsPass || !(isListening() || finishing)) return;
+    if (!decidesAtTheEnd) {
+        stopAndCommit();
+        return;
+    }
+    // Only the verdict counts: a failed recognition commits nothing of what it showed.
+    cleanupAudio();
+    if (update.error) {
+        setStatusMessage(update.error->description);
+        return;
+    }
+    commit(update.transcript.value_or(""), update.kind);
 }
 
 void VoiceCommandController::stopAndCommit() {
     CVN_ASSERT_CURRENT(executor_);
+    if (state_.withLock([](const State& s) { return s.isListening && s.decidesAtTheEnd; })) {
+        finishPass();
+        return;
+    }
     const std::string transcript = liveTranscript();
     cleanupAudio();
+    commit(transcript, SpeechTranscriptKind::unclassified);
+}
+
+void VoiceCommandController::finishPass() {
+    auto [capture, recognition] = state_.withLock([](State& s) {
+        s.finishing = true;
+        return std::pair{std::move(s.capture), s.recognition};
+    });
+    capture.reset();  // once this returns the tap has stopped
+    if (recognition) recognition->endAudio();
+    observers_.notify(Field::audioCapture);
+    setListening(false);
+}
+
+void VoiceCommandController::commit(const std::string& transcript, SpeechTranscriptKind kind) {
     auto [mode, handler] = state_.withLock([](const State& s) {
         return std::pair{s.activeConfig.mode, s.onIntentHandler};
     });
-    auto intent = VoiceCommandRouter::route(transcript, mode);
+    if (kind == SpeechTranscriptKind::unrecognised) {
+        setStatusMessage(localizedText(kUnrecognisedEn, kUnrecognisedTr));
+        return;
+    }
+    auto intent = kind == SpeechTranscriptKind::dictation ? VoiceCommandRouter::routeDictation(transcript, mode)
+                                                          : VoiceCommandRouter::route(transcript, mode);
     if (intent && handler) handler(*intent);
 }
 
 void VoiceCommandController::cleanupAudio() {
     auto [capture, recognition] = state_.withLock([](State& s) {
         ++s.pass;
+        s.finishing = false;
         return std::pair{std::move(s.capture), std::move(s.recognition)};
     });
     const bool hadCapture = static_cast<bool>(capture);

@@ -29,6 +29,8 @@ class Executor;
 class LanguageManager;
 class SpeechRecognition;
 class SpeechRecognizer;
+enum class SpeechTranscriptKind;
+struct SpeechRecognitionUpdate;
 
 // Stateless; safe on any thread.
 namespace VoiceCommandRouter {
@@ -84,6 +86,9 @@ std::string turkishLowercased(std::string_view text);
 // Nothing for text that is empty after trimming; in dictateOnly mode always dictation.
 std::optional<RoutedVoiceIntent> route(std::string_view transcript, VoiceControlMode mode);
 
+// Text a recogniser heard as no command: always dictation (a dictation prefix is still dropped), never an action.
+std::optional<RoutedVoiceIntent> routeDictation(std::string_view transcript, VoiceControlMode mode);
+
 }  // namespace VoiceCommandRouter
 
 // Runs on the main executor only. Observable: observers are told which field changed, only when its value really
@@ -94,6 +99,11 @@ std::optional<RoutedVoiceIntent> route(std::string_view transcript, VoiceControl
 // transcripts show in liveTranscript; a toggle, a final result or a recognition error ends the pass and routes the
 // transcript heard so far. Reports of a pass that has ended are ignored, so the cancellation a stop causes never
 // commits twice, nor ends the next pass.
+//
+// A recogniser that decides at the end (see SpeechRecognizerCapabilities) is trusted with its final transcript
+// only: a toggle stops the sound and waits for that verdict (isListening is false meanwhile); a command phrase is
+// routed, other speech is typed as dictation and never runs a command, and speech it could not make out types
+// nothing and says so in statusMessage. An error of such a recognition commits nothing.
 class VoiceCommandController : public std::enable_shared_from_this<VoiceCommandController> {
 public:
     using IntentHandler = std::function<void(const VoiceCommandRouter::RoutedVoiceIntent&)>;
@@ -155,12 +165,17 @@ private:
         VoiceConfig activeConfig;
         IntentHandler onIntentHandler;
         std::uint64_t pass = 0;  // the pass whose reports count
+        bool decidesAtTheEnd = false;  // of the recogniser of this pass
+        bool finishing = false;        // the sound has stopped; the recogniser's verdict is awaited
     };
 
     void beginAudioSession(const VoiceConfig& config);
     void cleanupAudio();
     void authorizationAnswered(bool authorized);
-    void recognitionUpdated(std::uint64_t pass, std::optional<std::string> transcript, bool endsPass);
+    void recognitionUpdated(std::uint64_t pass, const SpeechRecognitionUpdate& update);
+    // Stops the sound and lets the recognition finish: its final report commits.
+    void finishPass();
+    void commit(const std::string& transcript, SpeechTranscriptKind kind);
     void setListening(bool value);
     void setStatusMessage(std::optional<std::string> value);
     std::string localizedText(std::string_view en, std::string_view tr) const;

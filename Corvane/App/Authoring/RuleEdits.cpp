@@ -44,6 +44,25 @@ bool RuleEdits::setName(std::string name) {
     return edit([&](TriggerRule& r) { r.name = name; });
 }
 
+bool RuleEdits::setEnabled(bool enabled) {
+    return edit([&](TriggerRule& r) { r.isEnabled = enabled; });
+}
+
+bool RuleEdits::removeRule() {
+    if (!rule()) return false;
+    store_.modify([&](CVNConfiguration& document) {
+        auto found = findRule(document.rules, ruleID_);
+        if (found != document.rules.end()) document.rules.erase(found);
+    });
+    return true;
+}
+
+Uuid RuleEdits::appendRule(PresetStore& store, TriggerRule rule) {
+    const Uuid id = rule.id;
+    store.modify([&](CVNConfiguration& document) { document.rules.push_back(std::move(rule)); });
+    return id;
+}
+
 bool RuleEdits::setShowHUDFeedback(bool show) {
     return edit([&](TriggerRule& r) { r.showHUDFeedback = show; });
 }

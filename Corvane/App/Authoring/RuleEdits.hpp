@@ -30,6 +30,7 @@ public:
     const TriggerRule* rule() const;
 
     bool setName(std::string name);
+    bool setEnabled(bool enabled);
     bool setShowHUDFeedback(bool show);
     bool setTrigger(TriggerKind trigger);
     // The list of applications is kept whatever the scope.
@@ -47,6 +48,11 @@ public:
     bool setStepEnabled(const Uuid& stepID, bool enabled);
     bool setStepText(const Uuid& stepID, PipelineOps::Field field, std::string text);
     bool setStepDelay(const Uuid& stepID, std::int64_t milliseconds);
+
+    // Takes the rule out of the document; false when it is gone already.
+    bool removeRule();
+    // Puts the rule at the end of the document's list; its id.
+    static Uuid appendRule(PresetStore& store, TriggerRule rule);
 
     // The applications a bundle-ID text names: split at every comma, each part trimmed of blanks and line breaks,
     // empty parts dropped; the rest in order, as typed (case and repeats kept).

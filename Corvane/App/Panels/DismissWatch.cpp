@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "Corvane/App/PressWatchers.hpp"
+#include "Corvane/App/Panels/FloatingPanelModel.hpp"
+#include "Corvane/App/Panels/ScreenProvider.hpp"
 
 namespace cvn {
 
@@ -22,6 +24,22 @@ void DismissWatch::install(Sources sources, Handler handler) {
             (*keep)(cause);
         });
     installed_ = true;
+}
+
+void DismissWatch::install(PressWatchers* presses, LocalDismissEvents* local, const FloatingPanelModel& panel,
+                           const ScreenProvider& screens, Handler handler) {
+    Sources sources;
+    sources.presses = presses;
+    sources.local = local;
+    // The tap's points are in event space; the panel's frame in the desktop's.
+    sources.holds = [&panel, &screens](Point point) {
+        const Point origin = screens.primaryDesktopOrigin();
+        const Point desktop{point.x + origin.x, point.y + origin.y};
+        const Rect frame = panel.frame();
+        return desktop.x >= frame.minX() && desktop.x < frame.maxX() && desktop.y >= frame.minY() &&
+               desktop.y < frame.maxY();
+    };
+    install(std::move(sources), std::move(handler));
 }
 
 void DismissWatch::removeAll() {

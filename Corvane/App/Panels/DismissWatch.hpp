@@ -18,7 +18,9 @@
 
 namespace cvn {
 
+class FloatingPanelModel;
 class PressWatchers;
+class ScreenProvider;
 
 enum class DismissCause {
     escape,          // Escape while the panel is shown
@@ -51,6 +53,9 @@ public:
 
     // Replaces whatever is installed. The handler may remove the set.
     void install(Sources sources, Handler handler);
+    // The same for a panel that a press anywhere on its frame leaves open; both must outlive the set.
+    void install(PressWatchers* presses, LocalDismissEvents* local, const FloatingPanelModel& panel,
+                 const ScreenProvider& screens, Handler handler);
     void removeAll();
     bool isInstalled() const { return installed_; }
     // The registrations held now: one per source watched.

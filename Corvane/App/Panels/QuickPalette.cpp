@@ -50,23 +50,12 @@ void QuickPalette::show() {
 
 void QuickPalette::installDismissMonitors() {
     std::shared_ptr<AppState> state = appState_.lock();
-    DismissWatch::Sources sources;
-    sources.presses = state ? &state->pressWatchers() : nullptr;
-    sources.local = local_;
-    sources.holds = [this](Point point) { return holds(point); };
-    watch_.install(std::move(sources), [this](DismissCause cause) { dismissed(cause); });
+    watch_.install(state ? &state->pressWatchers() : nullptr, local_, panel_, screens_,
+                   [this](DismissCause cause) { dismissed(cause); });
 }
 
 void QuickPalette::removeDismissMonitors() {
     watch_.removeAll();
-}
-
-bool QuickPalette::holds(Point eventPoint) const {
-    const Point origin = screens_.primaryDesktopOrigin();
-    const Point desktop{eventPoint.x + origin.x, eventPoint.y + origin.y};
-    const Rect frame = panel_.frame();
-    return desktop.x >= frame.minX() && desktop.x < frame.maxX() && desktop.y >= frame.minY() &&
-           desktop.y < frame.maxY();
 }
 
 void QuickPalette::dismissed(DismissCause cause) {

@@ -98,7 +98,6 @@ private:
     void followSources(AppState& state);
     void rebuild(AppState& state);
     void rerank();
-    bool holds(Point eventPoint) const;
 
     std::weak_ptr<AppState> appState_;
     LocalDismissEvents* local_ = nullptr;

@@ -18,4 +18,10 @@ Rect ScreenProvider::toDesktop(const Rect& windowSystem) const {
     return {{event.minX() + origin.x, event.minY() + origin.y}, event.size};
 }
 
+Rect ScreenProvider::fromDesktop(const Rect& desktop) const {
+    const Point origin = primaryDesktopOrigin();
+    const Rect event{{desktop.minX() - origin.x, desktop.minY() - origin.y}, desktop.size};
+    return PanelPlacement::flip(event, primaryScreenHeight());
+}
+
 }  // namespace cvn

@@ -46,6 +46,8 @@ public:
     double primaryScreenHeight() const;
     // A window-system rectangle in desktop space, where a panel's window is placed.
     Rect toDesktop(const Rect& windowSystem) const;
+    // A desktop rectangle back in window-system space.
+    Rect fromDesktop(const Rect& desktop) const;
 };
 
 }  // namespace cvn

@@ -147,6 +147,10 @@ Status LinuxAccessibility::setFrame(const AccessibilityElement& window, const Re
     return windows_->setFrame(window, frame);
 }
 
+void LinuxAccessibility::readFocusedWindowFrame(Executor& mainExecutor, FocusedWindowFrameHandler handler) {
+    windows_->readFocusedWindowFrame(mainExecutor, std::move(handler));
+}
+
 ObserverToken LinuxAccessibility::addFocusedElementObserver(FocusHandler handler) {
     return menus_->addFocusedElementObserver(std::move(handler));
 }

@@ -3,7 +3,9 @@
 // the window side, menus, the focused element and selected text from AT-SPI. Each element goes to the side that
 // made it. The element of a process and the system-wide element belong to both: their attributes go to the side
 // that answers them (menu bar and focused element to AT-SPI, the rest to the window side, AT-SPI when the window
-// side cannot answer, except the enhanced interface that frame writes read, which is the window side's alone). Focus notices are AT-SPI's, window-closed notices and whole-frame writes the window side's.
+// side cannot answer, except the enhanced interface that frame writes read, which is the window side's alone).
+// Focus notices are AT-SPI's; window-closed notices, whole-frame writes and the focused window's frame the window
+// side's.
 
 #include <memory>
 
@@ -30,6 +32,7 @@ public:
     Result<bool> isAttributeSettable(const AccessibilityElement& element, std::string_view name) override;
     Status performAction(const AccessibilityElement& element, std::string_view action) override;
     Status setFrame(const AccessibilityElement& window, const Rect& frame) override;
+    void readFocusedWindowFrame(Executor& mainExecutor, FocusedWindowFrameHandler handler) override;
     ObserverToken addFocusedElementObserver(FocusHandler handler) override;
     bool removeFocusedElementObserver(ObserverToken token) override;
     ObserverToken addWindowDestroyedObserver(WindowDestroyedHandler handler) override;

@@ -16,6 +16,7 @@
 #include "Platform/Linux/Net/CurlHttpClient.hpp"
 #include "Platform/Linux/Net/LinuxNetworkInterfaces.hpp"
 #include "Platform/Linux/Session/AtspiAccessibility.hpp"
+#include "Platform/Linux/Session/DBusClient.hpp"
 #include "Platform/Linux/Session/LinuxHostStatistics.hpp"
 #include "Platform/Linux/Session/LinuxPowerSource.hpp"
 #include "Platform/Linux/Session/SecretServiceCredentialStore.hpp"
@@ -101,7 +102,17 @@ LinuxPorts::LinuxPorts(Executor& mainExecutor, const Environment& environment, L
         displays_ = makeUnavailableDisplays();
     }
     multitouch_ = std::make_unique<EvdevMultitouch>();
-    permissions_ = std::make_unique<X11Permissions>(environment);
+    // The accessibility bus answers when its launcher on the session bus gives an address (it is started on demand
+    // where the session allows).
+    permissions_ = std::make_unique<X11Permissions>(
+        environment, "/dev/input", [address = sessionBusAddress(environment)]() -> Status {
+            auto bus = DBusClient::connect(address, "the session bus");
+            if (!bus) return fail(bus.error());
+            auto answered = (*bus)->call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
+                                         nullptr, 1000, true);
+            if (!answered) return fail(answered.error());
+            return {};
+        });
     if (auto pointer = XInputPointerPreferences::open(environment)) {
         pointerPreferences_ = std::move(pointer).value();
     } else {

@@ -3,15 +3,20 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/cmd_ln.h>
+#include <sphinxbase/cmn.h>
+#include <sphinxbase/feat.h>
 #include <sphinxbase/fsg_model.h>
 #include <sphinxbase/logmath.h>
+#include <sphinxbase/ngram_model.h>
 
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -98,92 +103,295 @@ std::vector<std::int16_t> decoderSamples(const AudioBuffer& buffer) {
     return out;
 }
 
-// The decoder with the command grammar; nothing with the reason when it cannot be built.
-struct Decoder {
-    ps_decoder_t* ps = nullptr;
-    cmd_ln_t* config = nullptr;
-    bool inUtterance = false;
+constexpr const char* kDictationSearch = "dictation";
+constexpr const char* kCommandSearch = "commands";
+constexpr float kHeavierLanguageWeight = 10.0f;
+constexpr std::size_t kChunkFrames = 1024;
 
+std::string joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const auto& word : words) text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+std::size_t wordCount(const std::string& text) {
+    std::size_t count = 0;
+    bool inWord = false;
+    for (char c : text) {
+        const bool space = c == ' ';
+        if (!space && !inWord) ++count;
+        inWord = !space;
+    }
+    return count;
+}
+
+bool isFiller(const char* word) {
+    return !word || word[0] == '<' || word[0] == '[';
+}
+
+// A decoder with two searches: the language model ("dictation") and the command grammar with its loop of frequent
+// words ("commands"). Used by one thread at a time.
+class Decoder {
+public:
     Decoder() = default;
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
     ~Decoder() {
-        if (ps) endUtterance();
-        if (ps) ps_free(ps);
-        if (config) cmd_ln_free_r(config);
+        if (ps_) endUtterance();
+        if (ps_) ps_free(ps_);
+        if (config_) cmd_ln_free_r(config_);
     }
 
+    // Nothing, or why it cannot be built.
     std::optional<std::string> open(const std::filesystem::path& model, const std::vector<std::string>& phrases) {
         const std::string hmm = (model / "en-us").string();
         const std::string dict = (model / "cmudict-en-us.dict").string();
         // Without the front end's noise removal: it adapts from the first frames of each decoder and made one
         // command in two come out as another; with it off the same recordings are heard right every time.
-        config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(), "-logfn",
-                             "/dev/null", "-samprate", "16000", "-remove_noise", "no", nullptr);
-        if (!config) return "The speech model's settings were refused.";
-        ps = ps_init(config);
-        if (!ps) return "The speech model could not be loaded from " + model.string() + ".";
-        const auto alternatives = PocketSphinxGrammar::commandAlternatives(phrases, [this](const std::string& word) {
-            char* phones = ps_lookup_word(ps, word.c_str());
-            if (!phones) return false;
-            ckd_free(phones);
-            return true;
-        });
+        config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(), "-logfn",
+                              "/dev/null", "-samprate", "16000", "-remove_noise", "no", nullptr);
+        if (!config_) return "The speech model's settings were refused.";
+        ps_ = ps_init(config_);
+        if (!ps_) return "The speech model could not be loaded from " + model.string() + ".";
+        const std::string lmPath = (model / "en-us.lm.bin").string();
+        ngram_model_t* lm = ngram_model_read(config_, lmPath.c_str(), NGRAM_AUTO, ps_get_logmath(ps_));
+        if (!lm) return "The language model could not be loaded from " + lmPath + ".";
+        // Its words are ranked before the search takes it: the search changes the unigrams' probabilities.
+        const std::vector<std::string> garbage = frequentWords(lm, PocketSphinxRecognizer::kGarbageWords);
+        const bool searchable = ps_set_lm(ps_, kDictationSearch, lm) == 0;
+        ngram_model_free(lm);  // the search holds it
+        if (!searchable) return "The language model could not be used.";
+        languageModel_ = ps_get_lm(ps_, kDictationSearch);
+        languageWeight_ = cmd_ln_float32_r(config_, "-lw");
+        const auto alternatives = PocketSphinxGrammar::commandAlternatives(
+            phrases, [this](const std::string& word) { return knows(word); });
         if (alternatives.empty()) return "None of the commands can be spoken in this language.";
-        if (!useGrammar(alternatives)) return "The command grammar was refused.";
-        if (!startUtterance()) return "The speech decoder would not start.";
+        if (!useGrammar(alternatives, garbage)) return "The command grammar was refused.";
+        for (const auto& words : alternatives) commands_.insert(joined(words));
+        cmn_t* cmn = means();
+        initialMeans_.assign(cmn->cmn_mean, cmn->cmn_mean + cmn->veclen);
         return std::nullopt;
     }
 
-    // One path from the start state to the final state per alternative, all equally likely. Built by hand rather
-    // than parsed from JSGF, whose parser in this library leaks each grammar.
-    bool useGrammar(const std::vector<std::vector<std::string>>& alternatives) {
-        int32 states = 2;
+    const std::vector<mfcc_t>& initialMeans() const { return initialMeans_; }
+    std::vector<mfcc_t> currentMeans() {
+        cmn_t* cmn = means();
+        return std::vector<mfcc_t>(cmn->cmn_mean, cmn->cmn_mean + cmn->veclen);
+    }
+
+    // An utterance of that search from these cepstral means, as the start of a stream: the noise level the front
+    // end tracks starts afresh, so what it makes of the sound does not depend on what it heard before.
+    bool startUtterance(const char* search, const std::vector<mfcc_t>& startingMeans) {
+        endUtterance();
+        if (ps_set_search(ps_, search) != 0 || ps_start_stream(ps_) != 0) return false;
+        cmn_live_set(means(), startingMeans.data());
+        return inUtterance_ = ps_start_utt(ps_) == 0;
+    }
+    void endUtterance() {
+        if (std::exchange(inUtterance_, false)) ps_end_utt(ps_);
+    }
+    bool process(const std::int16_t* samples, std::size_t count) {
+        return ps_process_raw(ps_, samples, count, FALSE, FALSE) >= 0;
+    }
+    bool inSpeech() const { return ps_get_in_speech(ps_) != 0; }
+
+    std::string hypothesis() const {
+        const char* hyp = ps_get_hyp(ps_, nullptr);
+        return hyp ? std::string(hyp) : std::string();
+    }
+    bool isCommand(const std::string& text) const { return commands_.count(text) > 0; }
+
+    // How long the last utterance's speech lasted, silence left out.
+    double speechSeconds() const {
+        double speech = 0, cpu = 0, wall = 0;
+        ps_get_utt_time(ps_, &speech, &cpu, &wall);
+        return speech;
+    }
+
+    // The last utterance's word posteriors, averaged; 0 without words.
+    double meanWordPosterior() {
+        logmath_t* lmath = ps_get_logmath(ps_);
+        double sum = 0;
+        std::size_t words = 0;
+        for (ps_seg_t* seg = ps_seg_iter(ps_); seg; seg = ps_seg_next(seg)) {
+            if (isFiller(ps_seg_word(seg))) continue;
+            int32 acoustic = 0, language = 0, backoff = 0;
+            sum += logmath_exp(lmath, ps_seg_prob(seg, &acoustic, &language, &backoff));
+            ++words;
+        }
+        return words ? sum / static_cast<double>(words) : 0;
+    }
+
+    // The utterance decoded again from these means; nothing when the decoder fails or `interrupted` says so.
+    std::optional<std::string> decodeAgain(const char* search, const std::vector<std::int16_t>& sound,
+                                           const std::vector<mfcc_t>& startingMeans,
+                                           const std::function<bool()>& interrupted) {
+        if (!startUtterance(search, startingMeans)) return std::nullopt;
+        for (std::size_t at = 0; at < sound.size(); at += kChunkFrames) {
+            if (interrupted() || !process(sound.data() + at, std::min(kChunkFrames, sound.size() - at))) {
+                endUtterance();
+                return std::nullopt;
+            }
+        }
+        endUtterance();
+        return hypothesis();
+    }
+
+    // The language model's weight, heavier or back to the model's own.
+    void weighLanguage(bool heavier) {
+        ngram_model_apply_weights(languageModel_, heavier ? kHeavierLanguageWeight : languageWeight_,
+                                  cmd_ln_float32_r(config_, "-wip"));
+    }
+
+private:
+    cmn_t* means() const { return ps_get_feat(ps_)->cmn_struct; }
+
+    bool knows(const std::string& word) const {
+        char* phones = ps_lookup_word(ps_, word.c_str());
+        if (!phones) return false;
+        ckd_free(phones);
+        return true;
+    }
+
+    // The language model's most probable words that the dictionary can spell, most probable first.
+    std::vector<std::string> frequentWords(ngram_model_t* lm, std::size_t count) const {
+        const std::uint32_t unigrams = ngram_model_get_counts(lm)[0];
+        std::vector<std::pair<int32, int32>> ranked;  // probability, word id
+        ranked.reserve(unigrams);
+        for (std::uint32_t id = 0; id < unigrams; ++id) {
+            if (isFiller(ngram_word(lm, static_cast<int32>(id)))) continue;
+            int32 used = 0;
+            ranked.emplace_back(ngram_ng_prob(lm, static_cast<int32>(id), nullptr, 0, &used),
+                                static_cast<int32>(id));
+        }
+        std::sort(ranked.begin(), ranked.end(), std::greater<>());
+        std::vector<std::string> words;
+        for (const auto& [probability, id] : ranked) {
+            if (words.size() == count) break;
+            std::string word = ngram_word(lm, id);
+            if (knows(word)) words.push_back(std::move(word));
+        }
+        return words;
+    }
+
+    // From the start state either one command phrase, all equally likely, or one or more frequent words.
+    // Built by hand rather than parsed from JSGF, whose parser in this library leaks each grammar.
+    bool useGrammar(const std::vector<std::vector<std::string>>& alternatives, const std::vector<std::string>& garbage) {
+        constexpr int32 start = 0, final = 1, loop = 2;
+        int32 states = 3;
         for (const auto& words : alternatives) states += static_cast<int32>(words.size()) - 1;
-        logmath_t* lmath = ps_get_logmath(ps);
-        fsg_model_t* fsg = fsg_model_init("commands", lmath, cmd_ln_float32_r(config, "-lw"), states);
+        logmath_t* lmath = ps_get_logmath(ps_);
+        fsg_model_t* fsg = fsg_model_init(kCommandSearch, lmath, languageWeight_, states);
         if (!fsg) return false;
-        fsg->start_state = 0;
-        fsg->final_state = 1;
-        const int32 choose = logmath_log(lmath, 1.0 / static_cast<double>(alternatives.size()));
-        int32 next = 2;
+        fsg->start_state = start;
+        fsg->final_state = final;
+        const int32 choose = logmath_log(lmath, 0.5 / static_cast<double>(alternatives.size()));
+        int32 next = 3;
         for (const auto& words : alternatives) {
-            int32 from = 0;
+            int32 from = start;
             for (std::size_t i = 0; i < words.size(); ++i) {
-                const int32 to = i + 1 == words.size() ? 1 : next++;
+                const int32 to = i + 1 == words.size() ? final : next++;
                 fsg_model_trans_add(fsg, from, to, i == 0 ? choose : 0, fsg_model_word_add(fsg, words[i].c_str()));
                 from = to;
             }
         }
-        const bool ok = ps_set_fsg(ps, "commands", fsg) == 0 && ps_set_search(ps, "commands") == 0;
+        if (!garbage.empty()) {
+            const int32 word = logmath_log(lmath, PocketSphinxRecognizer::kGarbageWordProbability /
+                                                      static_cast<double>(garbage.size()));
+            const int32 enter = logmath_log(lmath, 0.5) + word;
+            for (const auto& text : garbage) {
+                const int32 id = fsg_model_word_add(fsg, text.c_str());
+                fsg_model_trans_add(fsg, start, loop, enter, id);
+                fsg_model_trans_add(fsg, loop, loop, word, id);
+            }
+            fsg_model_null_trans_add(fsg, loop, final, 0);
+        }
+        const bool ok = ps_set_fsg(ps_, kCommandSearch, fsg) == 0;
         fsg_model_free(fsg);
         return ok;
     }
 
-    bool startUtterance() { return inUtterance = ps_start_utt(ps) == 0; }
-    void endUtterance() {
-        if (std::exchange(inUtterance, false)) ps_end_utt(ps);
-    }
-
-    std::string hypothesis() const {
-        const char* hyp = ps_get_hyp(ps, nullptr);
-        return hyp ? std::string(hyp) : std::string();
-    }
+    ps_decoder_t* ps_ = nullptr;
+    cmd_ln_t* config_ = nullptr;
+    ngram_model_t* languageModel_ = nullptr;  // belongs to the dictation search
+    float32 languageWeight_ = 0;
+    std::set<std::string> commands_;
+    std::vector<mfcc_t> initialMeans_;
+    bool inUtterance_ = false;
 };
 
+struct Verdict {
+    std::string transcript;
+    SpeechTranscriptKind kind;
+};
+
+// What the utterance was; nothing when the decoder failed or the recognition was interrupted.
+std::optional<Verdict> decide(Decoder& decoder, const std::vector<std::int16_t>& sound, const std::string& streamed,
+                              const std::function<bool()>& interrupted) {
+    const std::vector<mfcc_t> adapted = decoder.currentMeans();
+    auto command = decoder.decodeAgain(kCommandSearch, sound, adapted, interrupted);
+    if (!command) return std::nullopt;
+    if (decoder.isCommand(*command)) return Verdict{std::move(*command), SpeechTranscriptKind::command};
+
+    PocketSphinxGrammar::DictationEvidence evidence;
+    evidence.streamed = streamed;
+    auto dictated = decoder.decodeAgain(kDictationSearch, sound, adapted, interrupted);
+    if (!dictated) return std::nullopt;
+    evidence.adapted = *dictated;
+    evidence.meanWordPosterior = decoder.meanWordPosterior();
+    evidence.speechSeconds = decoder.speechSeconds();
+    decoder.weighLanguage(true);
+    auto weighted = decoder.decodeAgain(kDictationSearch, sound, adapted, interrupted);
+    decoder.weighLanguage(false);
+    if (!weighted) return std::nullopt;
+    evidence.weighted = *weighted;
+    if (PocketSphinxGrammar::isConfidentDictation(evidence))
+        return Verdict{std::move(evidence.adapted), SpeechTranscriptKind::dictation};
+    return Verdict{"", SpeechTranscriptKind::unrecognised};
+}
+
 }  // namespace
+
+namespace PocketSphinxGrammar {
+
+bool isConfidentDictation(const DictationEvidence& evidence) {
+    const auto words = static_cast<double>(wordCount(evidence.adapted));
+    return evidence.streamed == evidence.adapted && evidence.adapted == evidence.weighted &&
+           words >= static_cast<double>(kMinimumDictationWords) &&
+           words >= kMinimumWordsPerSecond * evidence.speechSeconds &&
+           evidence.meanWordPosterior >= kMinimumMeanWordPosterior;
+}
+
+}  // namespace PocketSphinxGrammar
+
+// Keeps the decoder between recognitions: loading it takes most of a second.
+struct PocketSphinxRecognizer::DecoderPool {
+    std::mutex mutex;
+    std::unique_ptr<Decoder> idle;
+
+    std::unique_ptr<Decoder> take() {
+        std::lock_guard lock(mutex);
+        return std::move(idle);
+    }
+    void giveBack(std::unique_ptr<Decoder> decoder) {
+        decoder->endUtterance();
+        std::lock_guard lock(mutex);
+        if (!idle) idle = std::move(decoder);
+    }
+};
 
 // The decoder runs on a thread of the recognition's own; what it shares with the caller is behind one lock.
 class PocketSphinxRecognizer::Recognition final : public SpeechRecognition {
 public:
-    Recognition(std::filesystem::path model, std::vector<std::string> phrases, SpeechRecognitionOptions options,
-                UpdateHandler handler)
+    Recognition(std::shared_ptr<DecoderPool> decoders, std::filesystem::path model, std::vector<std::string> phrases,
+                SpeechRecognitionOptions options, UpdateHandler handler)
         : worker_(std::make_shared<Worker>()) {
         worker_->options = options;
         worker_->handler = std::move(handler);
-        thread_ = std::thread([worker = worker_, model = std::move(model), phrases = std::move(phrases)] {
+        thread_ = std::thread([worker = worker_, decoders = std::move(decoders), model = std::move(model),
+                               phrases = std::move(phrases)] {
             nameCurrentThread("com.corvane.speech.decoder");
-            worker->run(model, phrases);
+            worker->run(*decoders, model, phrases);
         });
     }
 
@@ -228,18 +436,53 @@ private:
             if (std::lock_guard lock(mutex); destroyed) return;
             handler(update);
         }
+        bool interrupted() {
+            std::lock_guard lock(mutex);
+            return cancelled || destroyed;
+        }
 
-        void run(const std::filesystem::path& model, const std::vector<std::string>& phrases) {
-            Decoder decoder;
-            if (auto failure = decoder.open(model, phrases)) {
-                report({std::nullopt, false, recognitionError(SpeechRecognizerErrorCode::failed, *failure)});
+        static SpeechRecognitionUpdate failure(std::string description) {
+            return {std::nullopt, false, recognitionError(SpeechRecognizerErrorCode::failed, std::move(description))};
+        }
+
+        // The final report on what was heard; nothing when the recognition was interrupted meanwhile.
+        std::optional<SpeechRecognitionUpdate> verdict(Decoder& decoder, const std::vector<std::int16_t>& sound) {
+            decoder.endUtterance();
+            const std::string streamed = decoder.hypothesis();
+            // Nothing but silence or noise: nothing was said.
+            if (streamed.empty()) return SpeechRecognitionUpdate{"", true, std::nullopt};
+            auto decided = decide(decoder, sound, streamed, [this] { return interrupted(); });
+            if (!decided) {
+                if (interrupted()) return std::nullopt;
+                return failure("The speech decoder failed.");
+            }
+            return SpeechRecognitionUpdate{std::move(decided->transcript), true, std::nullopt, decided->kind};
+        }
+
+        void run(DecoderPool& decoders, const std::filesystem::path& model, const std::vector<std::string>& phrases) {
+            std::unique_ptr<Decoder> decoder = decoders.take();
+            if (!decoder) {
+                decoder = std::make_unique<Decoder>();
+                if (auto failed = decoder->open(model, phrases)) {
+                    report(failure(*failed));
+                    return;
+                }
+            }
+            listen(*decoder);
+            decoders.giveBack(std::move(decoder));
+        }
+
+        void listen(Decoder& decoder) {
+            // Each recognition starts from the model's cepstral means, whatever the last one heard.
+            if (!decoder.startUtterance(kDictationSearch, decoder.initialMeans())) {
+                report(failure("The speech decoder would not start."));
                 return;
             }
+            std::vector<std::int16_t> sound;  // the utterance so far, to decide on at its end
             std::string lastPartial;
             bool heardSpeech = false;
             while (true) {
                 std::vector<std::int16_t> chunk;
-                bool ending = false;
                 {
                     std::unique_lock lock(mutex);
                     wake.wait(lock, [&] { return destroyed || cancelled || ended || !chunks.empty(); });
@@ -248,21 +491,18 @@ private:
                     if (!chunks.empty()) {
                         chunk = std::move(chunks.front());
                         chunks.pop_front();
-                    } else {
-                        ending = true;
                     }
                 }
-                if (ending) {
-                    decoder.endUtterance();
-                    report({decoder.hypothesis(), true, std::nullopt});
+                if (chunk.empty()) {  // the sound has ended
+                    finish(decoder, sound);
                     return;
                 }
-                if (ps_process_raw(decoder.ps, chunk.data(), chunk.size(), FALSE, FALSE) < 0) {
-                    report({std::nullopt, false,
-                            recognitionError(SpeechRecognizerErrorCode::failed, "The speech decoder failed.")});
+                sound.insert(sound.end(), chunk.begin(), chunk.end());
+                if (!decoder.process(chunk.data(), chunk.size())) {
+                    report(failure("The speech decoder failed."));
                     return;
                 }
-                const bool inSpeech = ps_get_in_speech(decoder.ps) != 0;
+                const bool inSpeech = decoder.inSpeech();
                 heardSpeech = heardSpeech || inSpeech;
                 if (options.reportPartialResults) {
                     std::string partial = decoder.hypothesis();
@@ -271,22 +511,32 @@ private:
                         report({std::move(partial), false, std::nullopt});
                     }
                 }
-                // The speaker paused after speaking: that utterance is the result. Noise that gave no words is
+                // The speaker paused after speaking: that utterance is decided on. Noise that gave no words is
                 // forgotten and listening goes on.
                 if (heardSpeech && !inSpeech) {
                     decoder.endUtterance();
-                    std::string text = decoder.hypothesis();
-                    if (!text.empty()) {
-                        report({std::move(text), true, std::nullopt});
+                    if (!decoder.hypothesis().empty()) {
+                        finish(decoder, sound);
                         return;
                     }
                     heardSpeech = false;
                     lastPartial.clear();
-                    decoder.startUtterance();
+                    sound.clear();
+                    decoder.startUtterance(kDictationSearch, decoder.currentMeans());
                 }
             }
-            report({std::nullopt, false,
-                    recognitionError(SpeechRecognizerErrorCode::cancelled, "Recognition cancelled.")});
+            report(cancellation());
+        }
+
+        // The verdict on what was heard, or the cancellation that came while it was being reached.
+        void finish(Decoder& decoder, const std::vector<std::int16_t>& sound) {
+            auto update = verdict(decoder, sound);
+            report(update ? std::move(*update) : cancellation());
+        }
+
+        static SpeechRecognitionUpdate cancellation() {
+            return {std::nullopt, false,
+                    recognitionError(SpeechRecognizerErrorCode::cancelled, "Recognition cancelled.")};
         }
     };
 
@@ -307,18 +557,20 @@ PocketSphinxRecognizer::PocketSphinxRecognizer(AudioInput& audio, std::vector<st
     : audio_(audio),
       phrases_(std::move(phrases)),
       modelFolder_(std::move(modelFolder)),
-      answers_(std::make_unique<SerialQueue>("com.corvane.speech")) {}
+      answers_(std::make_unique<SerialQueue>("com.corvane.speech")),
+      decoders_(std::make_shared<DecoderPool>()) {}
 
 PocketSphinxRecognizer::~PocketSphinxRecognizer() = default;
 
 bool PocketSphinxRecognizer::modelPresent() const {
     std::error_code ec;
     return std::filesystem::is_regular_file(modelFolder_ / "en-us" / "mdef", ec) &&
-           std::filesystem::is_regular_file(modelFolder_ / "cmudict-en-us.dict", ec);
+           std::filesystem::is_regular_file(modelFolder_ / "cmudict-en-us.dict", ec) &&
+           std::filesystem::is_regular_file(modelFolder_ / "en-us.lm.bin", ec);
 }
 
 SpeechRecognizerCapabilities PocketSphinxRecognizer::capabilities() const {
-    return {.available = true};
+    return {.available = true, .decidesAtTheEnd = true};
 }
 
 void PocketSphinxRecognizer::requestAuthorization(AuthorizationHandler handler) {
@@ -348,7 +600,7 @@ Result<std::unique_ptr<SpeechRecognition>> PocketSphinxRecognizer::startRecognit
         return fail(recognitionError(SpeechRecognizerErrorCode::unavailable,
                                      "The speech model is missing from " + modelFolder_.string() + "."));
     return std::unique_ptr<SpeechRecognition>(
-        std::make_unique<Recognition>(modelFolder_, phrases_, options, std::move(handler)));
+        std::make_unique<Recognition>(decoders_, modelFolder_, phrases_, options, std::move(handler)));
 }
 
 }  // namespace cvn

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Platform/Linux/X11/X11Displays.hpp"
+#include "Platform/Linux/X11/X11FocusedWindowRead.hpp"
 
 namespace cvn::linux_backend {
 
@@ -132,6 +133,7 @@ Status X11Accessibility::setUp(XcbConnection& x, const Environment& environment)
     std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     if (!xcbSucceeded(c, xcb_change_window_attributes_checked(c, x.root(), XCB_CW_EVENT_MASK, &mask)))
         return fail(kDomain, 1, "The root window's property changes cannot be watched.");
+    X11FocusedWindowRead::internAtoms(x);
     clientListChanged(x);
     return {};
 }
@@ -638,6 +640,23 @@ Status X11Accessibility::performAction(const AccessibilityElement& element, std:
         });
     }
     return delegate_->performAction(element, action);
+}
+
+void X11Accessibility::readFocusedWindowFrame(Executor& mainExecutor, FocusedWindowFrameHandler handler) {
+    if (!handler) return;
+    worker_.post([this, &mainExecutor, handler = std::move(handler)]() mutable {
+        Result<FocusedWindowFrame> reading = lost();
+        if (XcbConnection* x = worker_.connection()) {
+            auto active = X11FocusedWindowRead::read(*x, worker_.clock(), options_.focusedWindowReadBound);
+            if (!active)
+                reading = fail(active.error());
+            else
+                reading = FocusedWindowFrame{active->window ? windowElement(*active->window) : AccessibilityElement(),
+                                             active->frame};
+        }
+        mainExecutor.post(
+            [handler = std::move(handler), reading = std::move(reading)]() mutable { handler(std::move(reading)); });
+    });
 }
 
 ObserverToken X11Accessibility::addFocusedElementObserver(FocusHandler handler) {

@@ -24,7 +24,9 @@
 // Everything else (menus, the focused element, selected text, focus notifications, other attributes and actions)
 // is the other side's: it goes to the delegate given, which answers for its own part.
 //
-// The X connection lives on a worker thread of its own; calls wait for it, observers run on the main executor.
+// The X connection lives on a worker thread of its own; calls wait for it, observers run on the main executor. The
+// focused window's frame is read there without the caller waiting: the active window, bounded in time
+// (X11FocusedWindowRead), answered on the main executor.
 
 #include <chrono>
 #include <cstdint>
@@ -62,6 +64,8 @@ public:
         // for a window none of them names.
         std::filesystem::path procRoot = "/proc";
         Duration entryReloadInterval = std::chrono::seconds(30);
+        // How long a reading of the focused window's frame waits for the server's replies in all.
+        Duration focusedWindowReadBound = std::chrono::milliseconds(50);
     };
 
     // The delegate answers everything that is not a window's: menus, the focused element, selected text.
@@ -86,6 +90,7 @@ public:
     Result<bool> isAttributeSettable(const AccessibilityElement& element, std::string_view name) override;
     Status performAction(const AccessibilityElement& element, std::string_view action) override;
     Status setFrame(const AccessibilityElement& window, const Rect& frame) override;
+    void readFocusedWindowFrame(Executor& mainExecutor, FocusedWindowFrameHandler handler) override;
     ObserverToken addFocusedElementObserver(FocusHandler handler) override;
     bool removeFocusedElementObserver(ObserverToken token) override;
     ObserverToken addWindowDestroyedObserver(WindowDestroyedHandler handler) override;

@@ -67,9 +67,13 @@ std::vector<RandrMonitor> readRandrMonitors(XcbConnection& x) {
 std::vector<RandrMonitor> readRandrMonitors(xcb_connection_t* c, XWindow root) {
     XcbReply<xcb_randr_get_monitors_reply_t> reply(
         xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
+    return randrMonitorsOf(reply.get());
+}
+
+std::vector<RandrMonitor> randrMonitorsOf(const xcb_randr_get_monitors_reply_t* reply) {
     std::vector<RandrMonitor> monitors;
     if (!reply) return monitors;
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem; xcb_randr_monitor_info_next(&it)) {
         const xcb_randr_monitor_info_t* info = it.data;
         RandrMonitor monitor;
         monitor.name = info->name;

@@ -29,6 +29,8 @@
 #include "Platform/Linux/X11/XcbConnection.hpp"
 #include "Platform/Linux/X11/XcbWorker.hpp"
 
+struct xcb_randr_get_monitors_reply_t;
+
 namespace cvn::linux_backend {
 
 // One RandR monitor, root-window coordinates.
@@ -44,6 +46,8 @@ struct RandrMonitor {
 std::vector<RandrMonitor> readRandrMonitors(XcbConnection& x);
 // The same on a bare connection, without the names' text.
 std::vector<RandrMonitor> readRandrMonitors(xcb_connection_t* connection, XWindow root);
+// The same from a reply already there (none: no monitors), without the names' text.
+std::vector<RandrMonitor> randrMonitorsOf(const xcb_randr_get_monitors_reply_t* reply);
 // The root-window origin of the primary monitor (the first of readRandrMonitors), else the root's own: event space,
 // which the tap, the windows and the displays share, starts there.
 Point primaryMonitorOrigin(const std::vector<RandrMonitor>& monitors);

@@ -19,8 +19,9 @@ constexpr const char* kDomain = "CVNX11Permissions";
 
 }  // namespace
 
-X11Permissions::X11Permissions(const Environment& environment, std::filesystem::path inputDevices)
-    : inputDevices_(std::move(inputDevices)) {
+X11Permissions::X11Permissions(const Environment& environment, std::filesystem::path inputDevices,
+                               std::function<Status()> accessibilityBus)
+    : inputDevices_(std::move(inputDevices)), accessibilityBus_(std::move(accessibilityBus)) {
     if (auto display = environment.get("DISPLAY")) display_.set("DISPLAY", *display);
 }
 
@@ -93,6 +94,19 @@ Status X11Permissions::inputMonitoringStatus() {
         connection()
             ? "The X server does not offer XInput 2, and no device under " + inputDevices_.string() + " can be read."
             : "No X display can be reached, and no device under " + inputDevices_.string() + " can be read.");
+}
+
+// Touch devices are read by the evdev backend alone, whatever the X server offers.
+Status X11Permissions::touchDevicesStatus() {
+    if (inputDeviceReadable()) return {};
+    return fail(kDomain, 6,
+                "No device under " + inputDevices_.string() +
+                    " can be read. Members of the input group can: sudo usermod -aG input $USER, then log in again.");
+}
+
+Status X11Permissions::accessibilityBusStatus() {
+    if (!accessibilityBus_) return fail(kDomain, 7, "No accessibility bus is known to this session.");
+    return accessibilityBus_();
 }
 
 bool X11Permissions::isAccessibilityTrusted() {

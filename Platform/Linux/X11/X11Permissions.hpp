@@ -7,6 +7,7 @@
 // Calls come from one thread at a time (the main executor, as the permission checker's callers do).
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "CVNKit/Foundation/Environment.hpp"
@@ -20,7 +21,9 @@ class XcbConnection;
 class X11Permissions final : public Permissions {
 public:
     // DISPLAY is read now; the connection is opened at the first check and opened again after it is lost.
-    explicit X11Permissions(const Environment& environment, std::filesystem::path inputDevices = "/dev/input");
+    // The accessibility bus's own probe (AT-SPI lives in the session's D-Bus); none: it counts as absent.
+    explicit X11Permissions(const Environment& environment, std::filesystem::path inputDevices = "/dev/input",
+                            std::function<Status()> accessibilityBus = {});
     ~X11Permissions() override;
     X11Permissions(const X11Permissions&) = delete;
     X11Permissions& operator=(const X11Permissions&) = delete;
@@ -31,10 +34,12 @@ public:
     bool requestListenEventAccess() override;
     bool openAccessibilitySettings() override;
     bool openInputMonitoringSettings() override;
+    bool hasSettingsPages() override { return false; }
 
-    // What the session lacks, for the program's permission page; success when both are granted.
-    Status accessibilityStatus();
-    Status inputMonitoringStatus();
+    Status accessibilityStatus() override;
+    Status inputMonitoringStatus() override;
+    Status touchDevicesStatus() override;
+    Status accessibilityBusStatus() override;
     // Why the settings operations opened nothing.
     static Error noSettingsPages();
 
@@ -48,6 +53,7 @@ private:
     MapEnvironment display_;
     std::filesystem::path inputDevices_;
     std::unique_ptr<XcbConnection> connection_;
+    std::function<Status()> accessibilityBus_;
 };
 
 }  // namespace cvn::linux_backend

@@ -35,6 +35,14 @@ Status XcbWorker::open(const Environment& environment, SetUp setUp, EventBatch o
     });
 }
 
+void XcbWorker::post(Job job) {
+    queue_->post([this, job = std::move(job)]() mutable {
+        job();
+        // Reading replies may have queued events where the descriptor no longer shows them.
+        readEvents();
+    });
+}
+
 void XcbWorker::readEvents() {
     if (!connection_) return;
     xcb_connection_t* c = connection_->raw();

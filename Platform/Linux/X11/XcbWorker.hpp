@@ -34,6 +34,8 @@ public:
     std::invoke_result_t<F&> sync(F fn) {
         return queue_->sync(std::move(fn));
     }
+    // Runs the job on the worker later, without waiting; the events its replies brought along are handled after it.
+    void post(Job job);
     const Clock& clock() const { return queue_->clock(); }
     // On the worker only: the connection, or null before opening and once lost.
     XcbConnection* connection() const { return connection_.get(); }

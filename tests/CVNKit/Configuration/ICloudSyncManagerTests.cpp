@@ -29,8 +29,9 @@ struct SyncTest : ::testing::Test {
         options.languageManager = &language;
         store = std::make_unique<PresetStore>(executor, credentials, env, options);
     }
-    std::filesystem::path drive() const { return home / "Library/Mobile Documents/com~apple~CloudDocs"; }
-    ICloudSyncManager manager() const { return ICloudSyncManager(std::nullopt, env); }
+    // The folder the user chose; the tests make it as the user would.
+    std::filesystem::path drive() const { return home / "Sync"; }
+    ICloudSyncManager manager() const { return ICloudSyncManager(drive()); }
     CVNConfiguration documentNamed(const std::string& ruleName) {
         CVNConfiguration c = store->configuration();
         c.rules.resize(1);
@@ -39,55 +40,70 @@ struct SyncTest : ::testing::Test {
     }
 };
 
-TEST_F(SyncTest, WithoutTheSyncedFolderNothingIsAvailable) {
-    auto m = manager();
-    EXPECT_EQ(m.syncFileURL(), drive() / "Corvane/Corvane-Sync.cvnpreset");
-    EXPECT_TRUE(m.requireParentCloudDocsCheck());
-    EXPECT_FALSE(m.isCloudAvailable());
+TEST_F(SyncTest, WithoutAChosenFolderNothingIsAvailable) {
+    ICloudSyncManager m;
+    EXPECT_EQ(m.availability(), ICloudSyncManager::Availability::notChosen);
+    EXPECT_FALSE(m.syncFileURL());
     auto pushed = m.push(store->configuration());
     ASSERT_FALSE(pushed.ok());
-    EXPECT_EQ(pushed.error(), (Error{"CVNICloudSync", 2001, "iCloud Drive is unavailable"}));
+    EXPECT_EQ(pushed.error(), (Error{"CVNICloudSync", 2001, "No sync folder is chosen"}));
     auto pulled = m.pull(store->secrets());
     ASSERT_TRUE(pulled.ok());
     EXPECT_FALSE(*pulled);
     EXPECT_EQ(*m.sync(*store), ICloudSyncResult{ICloudSyncResult::Unavailable{}});
     EXPECT_EQ(m.pushUnlessRemoteIsNewer(*store)->outcome, ICloudAutoPushResult::Outcome::unavailable);
-    EXPECT_FALSE(std::filesystem::exists(drive()));
+    EXPECT_FALSE(std::filesystem::exists(home / "Library")) << "no folder of the home is taken by default";
 }
 
-TEST_F(SyncTest, AGivenFolderIsAlwaysAvailableAndPushCreatesIt) {
-    ICloudSyncManager m(home / "elsewhere/Corvane", env);
-    EXPECT_TRUE(m.isCloudAvailable());
+TEST_F(SyncTest, AChosenFolderThatIsGoneIsMissingAndNeverMade) {
+    ICloudSyncManager m(home / "gone");
+    EXPECT_EQ(m.availability(), ICloudSyncManager::Availability::missing);
+    auto pushed = m.push(store->configuration());
+    ASSERT_FALSE(pushed.ok());
+    EXPECT_EQ(pushed.error().code, kSyncFolderMissingCode);
+    EXPECT_NE(pushed.error().description.find((home / "gone").string()), std::string::npos);
+    EXPECT_EQ(*m.sync(*store), ICloudSyncResult{ICloudSyncResult::Unavailable{}});
+    EXPECT_FALSE(std::filesystem::exists(home / "gone"));
+
+    // A plain file of that name is no folder either.
+    ASSERT_TRUE(writeFileAtomically(home / "gone", "x").ok());
+    EXPECT_EQ(m.availability(), ICloudSyncManager::Availability::missing);
+    std::filesystem::remove(home / "gone");
+    std::filesystem::create_directories(home / "gone");
+    EXPECT_EQ(m.availability(), ICloudSyncManager::Availability::available);
     ASSERT_TRUE(m.push(store->configuration()).ok());
-    EXPECT_TRUE(std::filesystem::exists(home / "elsewhere/Corvane/Corvane-Sync.cvnpreset"));
+    EXPECT_TRUE(std::filesystem::exists(home / "gone/Corvane-Sync.cvnpreset"));
 }
 
-TEST_F(SyncTest, AFolderThatExistsKeepsItsModeAndANewOneIsPrivate) {
-    const auto linked = home / "linked/Corvane";
+TEST_F(SyncTest, TheFolderKeepsItsModeAndTheFileIsPrivate) {
+    const auto linked = home / "linked";
     std::filesystem::create_directories(linked);
     ASSERT_EQ(::chmod(linked.c_str(), 0755), 0);
-    ICloudSyncManager given(linked, env);
+    ICloudSyncManager given(linked);
     ASSERT_TRUE(given.push(store->configuration()).ok());
     struct stat info {};
     ASSERT_EQ(::stat(linked.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0755u) << "a folder the user linked is left as it is";
-    ASSERT_EQ(::stat(given.syncFileURL().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u) << "a folder the user chose is left as it is";
+    ASSERT_EQ(::stat(given.syncFileURL()->c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 
-    ICloudSyncManager fresh(home / "new/Corvane", env);
-    ASSERT_TRUE(fresh.push(store->configuration()).ok());
-    ASSERT_EQ(::stat((home / "new/Corvane").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    // Another folder set later is the one used from then on.
+    std::filesystem::create_directories(home / "other");
+    given.setCloudDirectory(home / "other");
+    ASSERT_TRUE(given.push(store->configuration()).ok());
+    EXPECT_TRUE(std::filesystem::exists(home / "other/Corvane-Sync.cvnpreset"));
+    given.setCloudDirectory(std::nullopt);
+    EXPECT_EQ(given.availability(), ICloudSyncManager::Availability::notChosen);
 }
 
-TEST_F(SyncTest, PushCreatesTheFolderAndNeverWritesASecret) {
+TEST_F(SyncTest, PushNeverWritesASecret) {
     std::filesystem::create_directories(drive());
     auto m = manager();
     CVNConfiguration c = store->configuration();
     c.aiConfig.apiKey = "sk-secret-key";
     c.companionDeckConfig.accessToken = "424242";
     ASSERT_TRUE(m.push(c).ok());
-    auto text = readFile(m.syncFileURL());
+    auto text = readFile(*m.syncFileURL());
     ASSERT_TRUE(text.ok());
     EXPECT_EQ(text->find("sk-secret-key"), std::string::npos);
     EXPECT_EQ(text->find("424242"), std::string::npos);
@@ -107,7 +123,7 @@ TEST_F(SyncTest, SyncPullsOnlyWhenTheFileIsMoreThanTwoSecondsNewer) {
         ASSERT_TRUE(m.push(documentNamed("remote")).ok());
         ASSERT_TRUE(store->saveNow().ok());
         ASSERT_TRUE(test::setModificationTime(store->configFile(), local));
-        ASSERT_TRUE(test::setModificationTime(m.syncFileURL(), local + c.remoteAfterLocal));
+        ASSERT_TRUE(test::setModificationTime(*m.syncFileURL(), local + c.remoteAfterLocal));
         std::string before = store->configuration().rules.empty() ? "" : store->configuration().rules[0].name;
         auto result = m.sync(*store);
         ASSERT_TRUE(result.ok()) << result.error().description;
@@ -153,11 +169,11 @@ TEST_F(SyncTest, APulledDocumentKeepsThisMachinesSecrets) {
 }
 
 TEST_F(SyncTest, AnUnreadableSyncFileFailsThePullAndLeavesConfigJsonAlone) {
-    std::filesystem::create_directories(drive() / "Corvane");
+    std::filesystem::create_directories(drive());
     auto m = manager();
     ASSERT_TRUE(store->saveNow().ok());
     std::string before = *readFile(store->configFile());
-    ASSERT_TRUE(writeFileAtomically(m.syncFileURL(), "{ not json").ok());
+    ASSERT_TRUE(writeFileAtomically(*m.syncFileURL(), "{ not json").ok());
     ASSERT_TRUE(
         test::setModificationTime(store->configFile(), Date(std::chrono::sys_days(std::chrono::year(2026) / 1 / 1))));
     EXPECT_FALSE(m.pull(store->secrets()).ok());
@@ -172,17 +188,17 @@ TEST_F(SyncTest, TheAutomaticPushNeverWritesOverANewerSyncFile) {
     ASSERT_TRUE(m.push(documentNamed("newer elsewhere")).ok());
     Date local = Date(std::chrono::sys_days(std::chrono::year(2026) / 3 / 1));
     ASSERT_TRUE(test::setModificationTime(store->configFile(), local));
-    ASSERT_TRUE(test::setModificationTime(m.syncFileURL(), local + 10s));
+    ASSERT_TRUE(test::setModificationTime(*m.syncFileURL(), local + 10s));
     auto skipped = m.pushUnlessRemoteIsNewer(*store);
     ASSERT_TRUE(skipped.ok());
     EXPECT_EQ(skipped->outcome, ICloudAutoPushResult::Outcome::remoteIsNewer);
-    EXPECT_NE(readFile(m.syncFileURL())->find("newer elsewhere"), std::string::npos);
+    EXPECT_NE(readFile(*m.syncFileURL())->find("newer elsewhere"), std::string::npos);
 
-    ASSERT_TRUE(test::setModificationTime(m.syncFileURL(), local + 1s));
+    ASSERT_TRUE(test::setModificationTime(*m.syncFileURL(), local + 1s));
     auto pushed = m.pushUnlessRemoteIsNewer(*store);
     ASSERT_TRUE(pushed.ok());
     EXPECT_EQ(pushed->outcome, ICloudAutoPushResult::Outcome::pushed);
-    EXPECT_EQ(readFile(m.syncFileURL())->find("newer elsewhere"), std::string::npos);
+    EXPECT_EQ(readFile(*m.syncFileURL())->find("newer elsewhere"), std::string::npos);
 }
 
 }  // namespace

@@ -26,12 +26,13 @@ struct FamilyCount {
 
 // Each family with its number of keys, in the order in which the families first appear.
 const std::vector<FamilyCount> kFamilies = {
-    {"app", 2},        {"mode", 4},      {"nav", 10},      {"status", 5},    {"perm", 7},
-    {"onboarding", 6}, {"dashboard", 12}, {"triggers", 7},  {"scroll", 4},    {"keyboard", 1},
+    {"app", 2},        {"mode", 4},      {"nav", 10},      {"status", 5},    {"perm", 17},
+    {"onboarding", 8}, {"dashboard", 12}, {"triggers", 7},  {"scroll", 4},    {"keyboard", 1},
     {"viz", 5},        {"snap", 23},     {"clipboard", 19}, {"floating", 13}, {"auto", 5},
     {"presets", 6},    {"editor", 15},   {"palette", 5},   {"settings", 5},  {"hud", 1},
-    {"diag", 14},      {"desc", 44},     {"menu", 13},     {"v2", 61},       {"v3", 31},
-    {"window", 2},     {"notice", 5},    {"drawer", 17},
+    {"diag", 14},      {"desc", 44},     {"menu", 13},     {"v2", 70},       {"v3", 31},
+    {"window", 2},     {"notice", 6},    {"drawer", 17},   {"selbar", 2},    {"aicard", 2},
+    {"appbar", 1},      {"radial", 2},    {"widget", 6},
 };
 
 std::string prefixOf(std::string_view key) { return std::string(key.substr(0, key.find('.'))); }
@@ -41,7 +42,7 @@ TEST(StringTables, BothTablesHoldTheSameKeysInTheSameOrder) {
     auto turkish = L10n::turkishTable();
     ASSERT_EQ(english.size(), L10n::entryCount);
     ASSERT_EQ(turkish.size(), L10n::entryCount);
-    ASSERT_EQ(L10n::entryCount, 342u);
+    ASSERT_EQ(L10n::entryCount, 377u);
     for (std::size_t i = 0; i < english.size(); ++i) {
         EXPECT_EQ(english[i].key, turkish[i].key) << "row " << i;
     }

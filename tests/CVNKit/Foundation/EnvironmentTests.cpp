@@ -41,6 +41,21 @@ TEST(Environment, TheDateLocaleIsDecidedByTheFirstSetOfLcAllLcTimeAndLang) {
     for (const auto& c : cases) EXPECT_EQ(c.env.dateLocale(), c.expected);
 }
 
+TEST(Environment, TheNumberLocaleIsDecidedByTheFirstSetOfLcAllLcNumericAndLang) {
+    struct Case {
+        MapEnvironment env;
+        std::optional<std::string> expected;
+    };
+    std::vector<Case> cases = {
+        {{}, std::nullopt},
+        {{{"LANG", "tr_TR.UTF-8"}}, "tr-TR"},
+        {{{"LC_NUMERIC", "de_DE.UTF-8"}, {"LANG", "tr_TR.UTF-8"}, {"LC_TIME", "fr_FR"}}, "de-DE"},
+        {{{"LC_ALL", "en_GB.UTF-8"}, {"LC_NUMERIC", "de_DE.UTF-8"}}, "en-GB"},
+        {{{"LC_ALL", "C"}, {"LANG", "tr_TR.UTF-8"}}, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.env.numberLocale(), c.expected);
+}
+
 TEST(Environment, XdgFoldersFallBackToHomeAndIgnoreRelativePaths) {
     MapEnvironment env{{"HOME", "/home/ada"}};
     EXPECT_EQ(env.dataHome(), "/home/ada/.local/share");

@@ -136,7 +136,7 @@ TEST(AutomationEventType, NamesAndRawValues) {
         {AutomationEventType::displayConfigurationChanged, "displayConfigurationChanged", "Monitors Changed"},
         {AutomationEventType::powerSourceAC, "powerSourceAC", "Switched to Power Adapter"},
         {AutomationEventType::powerSourceBattery, "powerSourceBattery", "Switched to Battery"},
-        {AutomationEventType::systemWake, "systemWake", "Computer Woke Up"},
+        {AutomationEventType::systemWake, "systemWake", "System Woke Up"},
         {AutomationEventType::periodicTimer, "periodicTimer", "Periodic Timer"},
     };
     const auto cases = allCases<AutomationEventType>();

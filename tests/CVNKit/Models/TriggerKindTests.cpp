@@ -58,9 +58,9 @@ const std::vector<TriggerRow>& triggerRows() {
          R"({"automationEvent": {"_0": "periodicTimer", "intervalSeconds": 300}})", "Periodic Timer",
          TriggerCategory::automation},
         {"wake", TriggerKind::automationEvent(AutomationEventType::systemWake),
-         R"({"automationEvent": {"_0": "systemWake"}})", "Computer Woke Up", TriggerCategory::automation},
+         R"({"automationEvent": {"_0": "systemWake"}})", "System Woke Up", TriggerCategory::automation},
         {"wake with an unused interval", TriggerKind::automationEvent(AutomationEventType::systemWake, 10),
-         R"({"automationEvent": {"_0": "systemWake", "intervalSeconds": 10}})", "Computer Woke Up",
+         R"({"automationEvent": {"_0": "systemWake", "intervalSeconds": 10}})", "System Woke Up",
          TriggerCategory::automation},
     };
     return rows;

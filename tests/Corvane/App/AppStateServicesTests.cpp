@@ -33,7 +33,7 @@ struct ServicesTest : AppStateTest {
             if (call.operation == "setAttribute" && call.name == AXNames::position && call.succeeded) ++writes;
         return writes;
     }
-    std::filesystem::path syncFile() const { return state->iCloudSyncManager().syncFileURL(); }
+    std::filesystem::path syncFile() const { return *state->iCloudSyncManager().syncFileURL(); }
     // Neither window control nor input watching allowed: the tap cannot start.
     void startWithoutPermissions() {
         auto permissions = desktop.permissions().state();

@@ -63,7 +63,11 @@ public:
     void refreshCutout() override { calls.push_back("refreshCutout"); }
     void startPolling() override { calls.push_back("startPolling"); }
     void stopAndHide() override { calls.push_back("stopAndHide"); }
+    ScopedObserver observeRefusals(std::function<void()> observer) override {
+        return refusals.addScoped(std::move(observer));
+    }
     std::vector<std::string> calls;
+    ObserverList<> refusals;
 
 private:
     FocusDimmerConfig config_;
@@ -72,6 +76,10 @@ private:
 class RecordingPins final : public PinnedReferenceController {
 public:
     int activeCount() const override { return count; }
+    ScopedObserver observeActiveCount(std::function<void(int)> observer) override {
+        return counts.addScoped(std::move(observer));
+    }
+    void unlockAll() override { ++unlocks; }
     void captureAndPinInteractive(std::function<void(bool)> onComplete) override {
         if (pinSucceeds) ++count;
         onComplete(pinSucceeds);
@@ -79,6 +87,8 @@ public:
     void closeAll() override { count = 0; }
     bool pinSucceeds = true;
     int count = 0;
+    int unlocks = 0;
+    ObserverList<int> counts;
 };
 
 class RecordingNotch final : public QuietNotchDrawer {
@@ -113,6 +123,8 @@ public:
     void update(const ContextSnapshot& context, const ContextualBarConfig& config) override {
         updates.push_back({context, config});
     }
+    void togglePreview() override { ++toggles; }
+    int toggles = 0;
     std::vector<std::pair<ContextSnapshot, ContextualBarConfig>> updates;
 };
 
@@ -129,35 +141,46 @@ class RecordingPanelFactory final : public PanelFactory {
 public:
     std::unique_ptr<HUDController> makeHUD() override { return own(hud); }
     std::unique_ptr<SnapOverlayPresenting> makeSnapOverlay() override { return own(snapOverlay); }
-    std::unique_ptr<FocusDimmerController> makeFocusDimmer(const FocusDimmerConfig& config) override {
-        return own(focusDimmer, config);
+    std::unique_ptr<FocusDimmerController> makeFocusDimmer(AXWindowManager&) override {
+        return own(focusDimmer, FocusDimmerConfig{});
     }
-    std::unique_ptr<PinnedReferenceController> makePinnedReferences() override { return own(pins); }
+    std::unique_ptr<PinnedReferenceController> makePinnedReferences(ScreenCapture&) override { return own(pins); }
     std::unique_ptr<DrawingOverlayController> makeDrawingOverlay() override { return own(drawing); }
     std::unique_ptr<QuickPaletteController> makeQuickPalette(std::weak_ptr<AppState> state) override {
         if (paletteMaker) return paletteMaker(std::move(state));
         return own(palette);
     }
-    std::unique_ptr<RadialMenuController> makeRadialMenu(std::weak_ptr<AppState>) override { return own(radial); }
+    std::unique_ptr<RadialMenuController> makeRadialMenu(std::weak_ptr<AppState> state) override {
+        if (radialMaker) return radialMaker(std::move(state));
+        return own(radial);
+    }
     std::unique_ptr<NotchDrawerController> makeNotchDrawer(std::weak_ptr<AppState> appState) override {
         if (makeDrawer) return makeDrawer(std::move(appState));
         return own(notch);
     }
-    std::unique_ptr<FloatingWidgetController> makeFloatingWidget(std::weak_ptr<AppState>) override {
+    std::unique_ptr<FloatingWidgetController> makeFloatingWidget(std::weak_ptr<AppState> state) override {
+        if (widgetMaker) return widgetMaker(std::move(state));
         return own(floatingWidget);
     }
     std::unique_ptr<SelectionActionBarController> makeSelectionActionBar(std::weak_ptr<AppState>) override {
         return own(selectionBar);
     }
-    std::unique_ptr<ContextualAppBarController> makeContextualAppBar(std::weak_ptr<AppState>) override {
+    std::unique_ptr<ContextualAppBarController> makeContextualAppBar(std::weak_ptr<AppState> state) override {
+        if (contextualBarMaker) return contextualBarMaker(std::move(state));
         return own(contextualBar);
     }
-    std::unique_ptr<AIResultPanelController> makeAIResultPanel(std::weak_ptr<AppState>) override {
+    std::unique_ptr<AIResultPanelController> makeAIResultPanel(std::weak_ptr<AppState> state) override {
+        if (aiPanelMaker) return aiPanelMaker(std::move(state));
         return std::make_unique<QuietAIResultPanel>();
     }
+    std::function<std::unique_ptr<AIResultPanelController>(std::weak_ptr<AppState>)> aiPanelMaker;
+    std::function<std::unique_ptr<ContextualAppBarController>(std::weak_ptr<AppState>)> contextualBarMaker;
 
     // Makes the palette instead of the quiet one, when set before the state is made.
     std::function<std::unique_ptr<QuickPaletteController>(std::weak_ptr<AppState>)> paletteMaker;
+    // The same for the radial menu and the statistics widget.
+    std::function<std::unique_ptr<RadialMenuController>(std::weak_ptr<AppState>)> radialMaker;
+    std::function<std::unique_ptr<FloatingWidgetController>(std::weak_ptr<AppState>)> widgetMaker;
     // A drawer of the test's own instead of the recording one (which then stays null).
     std::function<std::unique_ptr<NotchDrawerController>(std::weak_ptr<AppState>)> makeDrawer;
 
@@ -192,6 +215,8 @@ struct AppStateTest : ::testing::Test {
     std::unique_ptr<PresetStore> store;
     RecordingPanelFactory panels;
     std::shared_ptr<AppState> state;
+    // Off: the state takes the sync folder from the local settings, as the program does.
+    bool useOwnCloudFolder = true;
 
     // The state goes before the desktop whose ports it observes.
     void TearDown() override {
@@ -205,7 +230,11 @@ struct AppStateTest : ::testing::Test {
     std::shared_ptr<AppState> makeState(AppStateOptions options = {}) {
         if (!store) makeStore();
         if (!options.dataFolder) options.dataFolder = folder / "data" / "Corvane";
-        if (!options.cloudFolder) options.cloudFolder = folder / "cloud";
+        // The sync folder is the user's and never made by the program: the test makes its own.
+        if (!options.cloudFolder && useOwnCloudFolder) {
+            std::filesystem::create_directories(folder / "cloud");
+            options.cloudFolder = folder / "cloud";
+        }
         state = AppState::create(*store, desktop.ports(), executor, panels, language, std::move(options), environment,
                                  executor.clock());
         return state;

@@ -17,8 +17,10 @@
 
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
+#include "Corvane/App/Authoring/PageValues.hpp"
 #include "Corvane/App/Windows/MainWindowModel.hpp"
 #include "Corvane/App/Windows/SidebarModel.hpp"
+#include "Corvane/Authoring/RulePageView.hpp"
 #include "Corvane/Kit/KitLabel.hpp"
 #include "Corvane/Kit/PillButton.hpp"
 #include "Corvane/Kit/ScrollingPage.hpp"
@@ -215,8 +217,13 @@ TEST_F(MainWindowShell, EachSectionGivesItsOwnPageAndComingBackStartsItAfresh) {
         ASSERT_EQ(window->pageSection(), section);
         EXPECT_EQ(window->page()->objectName().toStdString(), MainWindowModel::pageName(section));
         EXPECT_TRUE(window->page()->isVisible());
-        // Until its page comes, a section shows its title.
+        // The rule sections show their rule pages; until its page comes, any other section, a stand-in or a hosted page, shows its title.
+        if (authoringPage(section)) {
+            EXPECT_NE(qobject_cast<RulePageView*>(window->page()), nullptr);
+            continue;
+        }
         auto* standIn = qobject_cast<ScrollingPage*>(window->page());
+        if (!standIn) standIn = window->page()->findChild<ScrollingPage*>();
         ASSERT_NE(standIn, nullptr);
         EXPECT_EQ(standIn->titleLabel()->text().toStdString(), title(section, state->language()));
     }
@@ -234,7 +241,7 @@ TEST_F(MainWindowShell, EachSectionGivesItsOwnPageAndComingBackStartsItAfresh) {
     EXPECT_EQ(window->page()->objectName(), "SettingsView");
     // The stand-in's title follows the language.
     setLanguage(AppLanguage::tr);
-    EXPECT_EQ(qobject_cast<ScrollingPage*>(window->page())->titleLabel()->text(), "Ayarlar");
+    EXPECT_EQ(window->page()->findChild<ScrollingPage*>()->titleLabel()->text(), "Ayarlar");
 }
 
 TEST_F(MainWindowShell, ShowingHidingAndRebuildingTheWindowOrAPageRunNoSync) {
@@ -266,15 +273,17 @@ TEST_F(MainWindowShell, ARaisedSheetOpensAndEveryWayOfClosingItLowersItsFlag) {
             else
                 state->setShowMacroRecorderSheet(true);
             ASSERT_TRUE(test::processEventsUntil([&] { return window->sheet() && window->sheet()->isVisible(); }));
-            SheetStandIn* sheet = window->sheet();
+            QDialog* sheet = window->sheet();
             EXPECT_EQ(window->sheetKind(), kind);
             EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
             EXPECT_EQ(sheet->parentWidget(), window.get());
+            EXPECT_NE(sheet->findChild<KitLabel*>("sheetTitle"), nullptr);
             if (kind == Sheet::onboarding) {
-                EXPECT_EQ(sheet->titleLabel()->text(), "Welcome to Corvane");
+                EXPECT_EQ(sheet->findChild<KitLabel*>("sheetTitle")->text(), "Welcome to Corvane");
                 EXPECT_EQ(sheet->width(), 580);
             } else {
-                EXPECT_EQ(sheet->titleLabel()->text(), "Watch Me — Live Macro & Gesture Recorder");
+                EXPECT_EQ(sheet->findChild<KitLabel*>("sheetTitle")->text(),
+                          "Watch Me — Live Macro & Gesture Recorder");
                 EXPECT_EQ(sheet->size(), QSize(560, 430));
             }
             if (way == Way::done)
@@ -282,7 +291,9 @@ TEST_F(MainWindowShell, ARaisedSheetOpensAndEveryWayOfClosingItLowersItsFlag) {
                                    kind == Sheet::onboarding ? "sheet-onboarding" : "sheet-watch-me");
             switch (way) {
                 case Way::done:
-                    sheet->doneButton()->click();
+                    // The onboarding sheet's way out without a refresh.
+                    sheet->findChild<QPushButton*>(kind == Sheet::onboarding ? "continueAnyway" : "sheetDone")
+                        ->click();
                     break;
                 case Way::escape:
                     QTest::keyClick(sheet, Qt::Key_Escape);
@@ -306,7 +317,7 @@ TEST_F(MainWindowShell, BothSheetsRaisedShowOnboardingFirstAndAFlagLoweredElsewh
     showWindow();
     ASSERT_TRUE(test::processEventsUntil([&] { return window->sheet() != nullptr; }));
     EXPECT_EQ(window->sheetKind(), Sheet::onboarding);
-    window->sheet()->doneButton()->click();
+    window->sheet()->findChild<QPushButton*>("continueAnyway")->click();
     ASSERT_TRUE(test::processEventsUntil([&] { return window->sheetKind() == Sheet::macroRecorder; }));
     EXPECT_TRUE(state->showMacroRecorderSheet());
     // Lowered by another part of the program: the sheet goes.
@@ -373,6 +384,29 @@ TEST_F(MainWindowShell, PicturesOfTheShellInBothModesBothLanguagesAndBothSchemes
     // The dark picture's canvas is the dark canvas colour.
     QImage dark(QString::fromStdString(std::string(CVN_ARTEFACT_DIR) + "/pages/shell/pro-en-dark.png"));
     EXPECT_EQ(dark.pixelColor(1070, 400), CVNTheme::canvasBackground(ColorScheme::dark));
+}
+
+// What a person sees of the three rule pages inside the shell: English and Turkish, light and dark.
+TEST_F(MainWindowShell, PicturesOfTheRulePagesInsideTheShell) {
+    setMode(UIMode::pro);
+    showWindow();
+    auto scheme = [this](ColorScheme wanted) {
+        desktop.setDarkAppearance(wanted == ColorScheme::dark);
+        window->hide();
+        window->show();
+    };
+    auto language = [this](AppLanguage wanted) { setLanguage(wanted); };
+    for (SidebarSection section :
+         {SidebarSection::trackpadMouse, SidebarSection::keyboard, SidebarSection::automations}) {
+        SCOPED_TRACE(std::string(rawValue(section)));
+        state->setSelectedSection(section);
+        test::settleEvents();
+        ASSERT_NE(qobject_cast<RulePageView*>(window->page()), nullptr);
+        std::vector<std::string> paths =
+            test::savePagePictures(*window, "shell", std::string(rawValue(section)), language, scheme);
+        ASSERT_EQ(paths.size(), 4u);
+        for (const std::string& path : paths) EXPECT_EQ(QImage(QString::fromStdString(path)).size(), QSize(1080, 700));
+    }
 }
 
 // The router's page and its twin go together, the page first.

@@ -2,14 +2,19 @@
 #include "Corvane/Windows/MainWindowView.hpp"
 
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "CVNKit/Foundation/Files.hpp"
+#include "Corvane/App/SidebarSection.hpp"
 #include "Corvane/App/Windows/MainWindowModel.hpp"
+#include "Corvane/Authoring/RulePageView.hpp"
+#include "Corvane/Kit/Bindings.hpp"
 #include "Corvane/Qt/ShellTestSupport.hpp"
+#include "Corvane/Windows/SidebarView.hpp"
 
 namespace cvn {
 namespace {
@@ -141,6 +146,52 @@ TEST_F(ShellTest, TheOpenActionBringsTheMainWindowForwardAndMakesNone) {
     // A window found by its identifier alone.
     window.setWindowTitle("Renamed");
     EXPECT_EQ(MainWindowView::findMainWindow(), &window);
+}
+
+}  // namespace
+}  // namespace cvn
+
+namespace cvn {
+namespace {
+
+// The router: clicking a rule section in the sidebar shows its rule page, made anew; another section its own page.
+TEST_F(ShellTest, ClickingARuleSectionShowsItsRulePage) {
+    makeState();
+    edit([](CVNConfiguration& c) { c.preferences.uiMode = UIMode::pro; });
+    MainWindowModel model(*state);
+    MainWindowView window(model);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QListView* list = window.sidebar()->list();
+    auto clickSection = [&](SidebarSection section) {
+        const QString wanted = qtString(title(section, state->language()));
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (index.data().toString() != wanted) continue;
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+            QCoreApplication::processEvents();
+            return true;
+        }
+        return false;
+    };
+    struct Case {
+        SidebarSection section;
+        const char* page;
+    };
+    const Case cases[] = {{SidebarSection::keyboard, "cvn::KeyboardRulesView"},
+                          {SidebarSection::trackpadMouse, "cvn::TrackpadMouseView"},
+                          {SidebarSection::automations, "cvn::AutomationsView"},
+                          {SidebarSection::dashboard, "cvn::ScrollingPage"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        ASSERT_TRUE(clickSection(c.section));
+        EXPECT_EQ(state->selectedSection(), c.section);
+        ASSERT_NE(window.page(), nullptr);
+        EXPECT_STREQ(window.page()->metaObject()->className(), c.page);
+        EXPECT_EQ(window.page()->objectName().toStdString(), MainWindowModel::pageName(c.section));
+        EXPECT_TRUE(window.page()->isVisible());
+        EXPECT_EQ(qobject_cast<RulePageView*>(window.page()) != nullptr, c.section != SidebarSection::dashboard);
+    }
 }
 
 }  // namespace

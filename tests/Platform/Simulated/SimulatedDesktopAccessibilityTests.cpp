@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SimulatedDesktopStory.hpp"
+#include "support/ForwardingAccessibility.hpp"
 
 namespace cvn {
 namespace {
@@ -164,6 +165,66 @@ TEST(SimulatedDesktopAccessibility, Stories) {
              EXPECT_TRUE(s.ax.attribute(s.notesWindow, AXNames::title));
          }},
     });
+}
+
+// The focused window's frame read without waiting: the answer comes on the executor after the delay the story
+// sets, and says what the desktop held when it was asked.
+TEST(SimulatedDesktopAccessibility, TheFocusedWindowFrameIsAnsweredLaterWithWhatWasThereWhenAsked) {
+    test::Story s;
+    std::vector<Result<FocusedWindowFrame>> answers;
+    auto read = [&] { s.ax.readFocusedWindowFrame(s.executor, [&](auto reading) { answers.push_back(reading); }); };
+    read();
+    EXPECT_TRUE(answers.empty()) << "never inside the call";
+    s.executor.runUntilIdle();
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_TRUE(answers[0]);
+    EXPECT_EQ(answers[0]->window, s.notesWindow);
+    EXPECT_EQ(answers[0]->frame, (Rect{{100, 100}, {800, 600}}));
+    EXPECT_EQ(s.desktop.takeLog().back().operation, "readFocusedWindowFrame");
+
+    s.desktop.setFocusedWindowReadDelay(std::chrono::seconds(1));
+    read();
+    s.desktop.bringToFront(s.mail);
+    s.executor.advance(std::chrono::milliseconds(999));
+    EXPECT_EQ(answers.size(), 1u);
+    s.executor.advance(std::chrono::milliseconds(1));
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1]->window, s.notesWindow) << "what was in front when it was asked";
+
+    // The same answers the default reading through the attributes gives.
+    s.desktop.setFocusedWindowReadDelay(Duration::zero());
+    struct Through final : test::ForwardingAccessibility {
+        using ForwardingAccessibility::ForwardingAccessibility;
+        void readFocusedWindowFrame(Executor& e, FocusedWindowFrameHandler h) override {
+            Accessibility::readFocusedWindowFrame(e, std::move(h));
+        }
+    } attributes(s.ax);
+    attributes.readFocusedWindowFrame(s.executor, [&](auto reading) { answers.push_back(reading); });
+    s.executor.runUntilIdle();
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[2]->window, s.mailWindow);
+    EXPECT_EQ(answers[2]->frame, (Rect{{500, 300}, {600, 400}}));
+
+    // Nothing in front: no window; an application that does not answer: cannotComplete; no permission: refused.
+    s.desktop.setResponding(s.mail, false);
+    read();
+    s.executor.runUntilIdle();
+    ASSERT_FALSE(answers.back());
+    EXPECT_EQ(answers.back().error().code, static_cast<std::int64_t>(AccessibilityErrorCode::cannotComplete));
+    s.desktop.quit(s.mail);
+    s.desktop.quit(s.notes);
+    read();
+    s.executor.runUntilIdle();
+    ASSERT_TRUE(answers.back());
+    EXPECT_TRUE(answers.back()->window.isNull());
+    EXPECT_FALSE(answers.back()->frame);
+    auto permissions = s.desktop.permissions().state();
+    permissions.accessibilityTrusted = false;
+    s.desktop.permissions().set(permissions);
+    read();
+    s.executor.runUntilIdle();
+    ASSERT_FALSE(answers.back());
+    EXPECT_EQ(answers.back().error().code, static_cast<std::int64_t>(AccessibilityErrorCode::notPermitted));
 }
 
 }  // namespace

@@ -115,7 +115,10 @@ TEST_F(DeckServer, MalformedRequestsGetFourHundred) {
                            {"GET /%zz?token=482913 HTTP/1.1\r\n\r\n", "Invalid URL"},
                            {"GET /?token=%zz HTTP/1.1\r\n\r\n", "Invalid URL"},
                            {"GET / HTTP/1.1\r\nno colon here\r\n\r\n", "Bad Request"},
-                           {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: 127.0.0.1\r\n\r\n", "Bad Request"}}) {
+                           {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: 127.0.0.1\r\n\r\n", "Bad Request"},
+                           // HTTP/1.0 allows a request without a Host, which would pass by the Host check.
+                           {"GET /?token=482913 HTTP/1.0\r\n\r\n", "Bad Request"},
+                           {"POST /api/trigger?cmd=snap%3Aleft&token=482913 HTTP/1.1\r\n\r\n", "Bad Request"}}) {
         SCOPED_TRACE(c.request);
         const auto reply = deckExchange(port, c.request);
         ASSERT_TRUE(reply);
@@ -123,6 +126,7 @@ TEST_F(DeckServer, MalformedRequestsGetFourHundred) {
         EXPECT_EQ(reply->headers.at("Content-Type"), "text/plain");
         EXPECT_EQ(reply->body, c.body);
     }
+    EXPECT_TRUE(received().empty());
 }
 
 TEST_F(DeckServer, RuleTilesAreTheFirstEightNames) {
@@ -224,11 +228,62 @@ TEST_F(DeckServer, TheSixthWrongCodeFromAnAddressIsRefusedEvenWhenRight) {
     EXPECT_EQ(received(), std::vector<std::string>{"snap:left"});
 }
 
-TEST_F(DeckServer, TheCodeInTheCredentialStoreWins) {
+// Four addresses guess five codes each within a minute. The phone that used the deck this morning still works,
+// a device new to the deck is refused meanwhile, and the user is told once.
+TEST_F(DeckServer, GuessesFromElsewhereDoNotLockOutAKnownPhone) {
+    VirtualClock clock;
+    Guarded<std::vector<std::size_t>> notices;
+    CompanionDeckServer::Options options;
+    options.clock = &clock;
+    options.onWrongCodes = [&](std::size_t count) { notices.withLock([&](auto& n) { n.push_back(count); }); };
+    start(kCode, AppLanguage::tr, {}, options);
+    auto from = [&](std::string_view address, std::string_view target) {
+        return deckExchange(port, requestText("GET", target, port), address);
+    };
+    const std::string phone = "127.0.0.1";
+    EXPECT_EQ(from(phone, "/?token=482913")->status, 200);
+    clock.advance(std::chrono::hours(3));
+
+    int code = 0;
+    for (const std::string attacker : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(from(attacker, "/?token=" + std::to_string(100000 + code++))->status, 401) << attacker;
+            clock.advance(std::chrono::seconds(1));
+        }
+        EXPECT_EQ(from(attacker, "/?token=482913")->status, 429) << "five wrong codes block the address";
+    }
+    EXPECT_EQ(from(phone, "/api/trigger?cmd=snap%3Aleft&token=482913")->status, 200);
+    EXPECT_EQ(from("127.0.0.9", "/?token=482913")->status, 429) << "an unknown device waits out the hold";
+    EXPECT_EQ(notices.copy(), std::vector<std::size_t>{20});
+
+    // The guessing goes on: the hold goes on with it, still without locking out the phone, and without a second
+    // notice.
+    for (int minute = 0; minute < 3; ++minute) {
+        for (const std::string attacker : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"})
+            for (int i = 0; i < 6; ++i) from(attacker, "/?token=" + std::to_string(200000 + code++));
+        clock.advance(std::chrono::seconds(61));
+        EXPECT_EQ(from("127.0.0.9", "/?token=482913")->status, 429) << minute;
+        EXPECT_EQ(from(phone, "/?token=482913")->status, 200) << minute;
+    }
+    EXPECT_EQ(notices.copy(), std::vector<std::size_t>{20});
+    EXPECT_EQ(received(), std::vector<std::string>{"snap:left"});
+}
+
+TEST_F(DeckServer, TheCodeInTheCredentialStoreWinsAndIsReadOncePerCode) {
     store.seed(CredentialItems::companionDeckAccessCode(), "777777");
     start("123456");
     EXPECT_EQ(get("/?token=777777")->status, 200);
     EXPECT_EQ(get("/?token=123456")->status, 401);
+    EXPECT_EQ(store.state().reads, 1);
+    // Syncs that change something else: the code settled already, the keyring is not asked (a read may prompt).
+    for (int i = 0; i < 5; ++i) server->start(port, "123456", AppLanguage::en, {"Rule " + std::to_string(i)});
+    server->updateMetadata("123456", AppLanguage::tr, {});
+    EXPECT_EQ(store.state().reads, 1);
+    // A new code is read for.
+    store.seed(CredentialItems::companionDeckAccessCode(), "");
+    server->updateMetadata("654321", AppLanguage::tr, {});
+    EXPECT_EQ(store.state().reads, 2);
+    EXPECT_EQ(get("/?token=654321")->status, 200);
 }
 
 TEST_F(DeckServer, AnIdleConnectionIsClosedAfterTenSeconds) {
@@ -243,7 +298,7 @@ TEST_F(DeckServer, AnIdleConnectionIsClosedAfterTenSeconds) {
     ASSERT_TRUE(idle.connected() && slow.connected());
     ASSERT_TRUE(eventually([&] { return server->openConnectionCount() == 2; }));
     ASSERT_TRUE(timers.runUntil([&] { return timers.activeTimerCount() == 2; }, std::chrono::seconds(5)));
-    ASSERT_TRUE(slow.send("GET /?token=482913 HTTP/1.1\r\n"));
+    ASSERT_TRUE(slow.send("GET /?token=482913 HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
     timers.advance(std::chrono::milliseconds(9999));
     // Not yet: the slow one may still finish.
     ASSERT_TRUE(slow.send("\r\n"));
@@ -280,11 +335,30 @@ TEST_F(DeckServer, ARequestSplitOverSeveralReadsIsReadWhole) {
     EXPECT_EQ(tooLarge->status, 431);
 }
 
+// One device's idle connections hold at most its share of the slots: another device is answered at once.
+TEST_F(DeckServer, OneAddressCannotHoldEveryConnection) {
+    start();
+    std::vector<std::unique_ptr<test::DeckConnection>> idle;
+    for (std::size_t i = 0; i < CompanionDeckServer::kMaxConnections; ++i)
+        idle.push_back(std::make_unique<test::DeckConnection>(port, "127.0.0.7"));
+    ASSERT_TRUE(eventually([&] {
+        return server->openConnectionCount() == CompanionDeckServer::kMaxConnectionsPerAddress;
+    }));
+    const auto reply = deckExchange(port, requestText("GET", "/?token=482913", port), "127.0.0.1");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    // The connections past its share were closed at once.
+    std::size_t closed = 0;
+    for (auto& connection : idle) closed += connection->readToEnd(std::chrono::milliseconds(200)).has_value();
+    EXPECT_EQ(closed, CompanionDeckServer::kMaxConnections - CompanionDeckServer::kMaxConnectionsPerAddress);
+}
+
 TEST_F(DeckServer, AtMostSixtyFourConnectionsAreOpen) {
     start();
     std::vector<std::unique_ptr<test::DeckConnection>> open;
     for (std::size_t i = 0; i < CompanionDeckServer::kMaxConnections; ++i) {
-        open.push_back(std::make_unique<test::DeckConnection>(port));
+        const std::string from = "127.0.1." + std::to_string(1 + i / CompanionDeckServer::kMaxConnectionsPerAddress);
+        open.push_back(std::make_unique<test::DeckConnection>(port, from));
     }
     ASSERT_TRUE(eventually([&] { return server->openConnectionCount() == CompanionDeckServer::kMaxConnections; }));
     test::DeckConnection waiting(port);  // sits in the backlog

@@ -5,9 +5,17 @@
 
 namespace cvn::test {
 
-DeckConnection::DeckConnection(std::uint16_t port) {
+DeckConnection::DeckConnection(std::uint16_t port, std::string_view from) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return;
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, std::string(from).c_str(), &source.sin_addr) != 1 ||
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -68,8 +76,8 @@ std::optional<DeckReply> parseReply(const std::string& raw) {
     return reply;
 }
 
-std::optional<DeckReply> deckExchange(std::uint16_t port, std::string_view request) {
-    DeckConnection connection(port);
+std::optional<DeckReply> deckExchange(std::uint16_t port, std::string_view request, std::string_view from) {
+    DeckConnection connection(port, from);
     if (!connection.connected() || !connection.send(request)) return std::nullopt;
     auto raw = connection.readToEnd();
     if (!raw) return std::nullopt;

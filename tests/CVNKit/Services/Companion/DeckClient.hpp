@@ -22,10 +22,11 @@ struct DeckReply {
     int status = 0;
 };
 
-// An open connection to 127.0.0.1:port; closed when it goes.
+// An open connection to 127.0.0.1:port, from a loopback address of the caller's choice (any of 127.0.0.0/8 stands
+// for another device); closed when it goes.
 class DeckConnection {
 public:
-    explicit DeckConnection(std::uint16_t port);
+    explicit DeckConnection(std::uint16_t port, std::string_view from = "127.0.0.1");
     ~DeckConnection();
     DeckConnection(const DeckConnection&) = delete;
     DeckConnection& operator=(const DeckConnection&) = delete;
@@ -40,7 +41,8 @@ private:
 };
 
 // One exchange: the bytes, then the whole answer split into its parts.
-std::optional<DeckReply> deckExchange(std::uint16_t port, std::string_view request);
+std::optional<DeckReply> deckExchange(std::uint16_t port, std::string_view request,
+                                     std::string_view from = "127.0.0.1");
 std::optional<DeckReply> parseReply(const std::string& raw);
 // "GET <target> HTTP/1.1" with a Host of 127.0.0.1:port and the given extra header lines.
 std::string requestText(std::string_view method, std::string_view target, std::uint16_t port,

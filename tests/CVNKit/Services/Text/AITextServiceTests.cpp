@@ -154,10 +154,14 @@ TEST(AITextServiceRequest, GeminiEncodesTheModelAndTheKeyIntoItsUrl) {
     EXPECT_EQ(nlohmann::json::parse(*request->body),
               nlohmann::json::parse(R"({"contents":[{"parts":[{"text":"Sys.\n\ntext"}]}]})"));
 
-    auto plain = AITextService::buildRequest(configFor(AIProvider::gemini), "abc", "S", "t", hosts);
-    ASSERT_TRUE(plain);
-    EXPECT_EQ(plain->url,
-              "https://generativelanguage.googleapis.com/v1beta/models/gemini-2.5-flash:generateContent?key=abc");
+    // An empty model, or the local server's default that the configuration starts with, is Gemini's own default.
+    for (const std::string& model : {std::string(), std::string(AIConfig::defaultModelName)}) {
+        auto plain = AITextService::buildRequest(configFor(AIProvider::gemini, "", model), "abc", "S", "t", hosts);
+        ASSERT_TRUE(plain);
+        EXPECT_EQ(plain->url,
+                  "https://generativelanguage.googleapis.com/v1beta/models/gemini-2.5-flash:generateContent?key=abc")
+            << model;
+    }
 }
 
 TEST(AITextServiceRequest, OpenAICompatiblePaths) {
@@ -168,7 +172,9 @@ TEST(AITextServiceRequest, OpenAICompatiblePaths) {
     std::vector<Case> cases = {
         {"", "https://api.openai.com/v1/chat/completions"},
         {"https://llm.example.com/", "https://llm.example.com/v1/chat/completions"},
-        {"http://192.168.1.20:1234/v1", "http://192.168.1.20:1234/v1/v1/chat/completions"},
+        // A base that names the API's version already gets the path only (".../v1/v1/..." answers 404).
+        {"http://192.168.1.20:1234/v1", "http://192.168.1.20:1234/v1/chat/completions"},
+        {"http://192.168.1.20:1234/v1/", "http://192.168.1.20:1234/v1/chat/completions"},
         {"http://10.0.0.5/custom/chat/completions/", "http://10.0.0.5/custom/chat/completions"},
     };
     for (const auto& c : cases) {
@@ -275,11 +281,14 @@ TEST(AITextServiceResponse, FailuresGiveNoAnswer) {
 class AITextServiceCall : public ::testing::Test {
 protected:
     std::string perform(AITaskKind task, std::string text, AIConfig config, AppLanguage language = L::en) {
-        auto answer =
+        return answer(task, std::move(text), std::move(config), language).text;
+    }
+    AITextAnswer answer(AITaskKind task, std::string text, AIConfig config, AppLanguage language = L::en) {
+        auto answered =
             test::runToCompletion(executor, AITextService::perform(AITextServicePorts{http, credentials}, task,
                                                                    std::move(text), std::move(config), language));
-        EXPECT_TRUE(answer);
-        return answer.value_or("<no answer>");
+        EXPECT_TRUE(answered);
+        return answered.value_or(AITextAnswer{"<no answer>", std::nullopt});
     }
 
     ManualExecutor executor;
@@ -330,10 +339,48 @@ TEST_F(AITextServiceCall, ProviderFailuresAndSwitchesGiveTheHeuristic) {
     EXPECT_EQ(credentials.state().reads, 1);
 }
 
+// The offline answer says why it stands in for the provider the user chose; the chosen offline engine needs no word.
+TEST_F(AITextServiceCall, AnOfflineAnswerInPlaceOfTheProviderSaysWhy) {
+    const AIConfig ollama = configFor(AIProvider::ollama, "http://127.0.0.1:11434");
+    const struct {
+        const char* name;
+        AIConfig config;
+        std::optional<HttpResult> response;
+        std::optional<std::string> reason;
+        AppLanguage language = L::en;
+    } cases[] = {
+        {"not found", ollama, sim::SimulatedHttpClient::ok(404, "{}"), "The provider answered with status 404."},
+        {"not found, Turkish", ollama, sim::SimulatedHttpClient::ok(404, "{}"),
+         "Sağlayıcı 404 durum koduyla yanıt verdi.", L::tr},
+        {"no text", ollama, sim::SimulatedHttpClient::ok(200, R"({"response":"  "})"),
+         "The provider's answer held no text."},
+        {"unreachable", ollama, HttpResult(fail(HttpError{HttpErrorKind::cannotConnect, "Connection refused"})),
+         "The provider could not be reached: Connection refused"},
+        {"no key", configFor(AIProvider::gemini), std::nullopt, "No API key is set for Google Gemini API."},
+        {"key to a public host over http", configFor(AIProvider::openAICompatible, "http://example.invalid"),
+         std::nullopt, "The API key goes over plain http only to this machine or the local network: example.invalid "
+                       "needs https."},
+        {"no address", configFor(AIProvider::ollama, ""), std::nullopt, "The endpoint is not an http or https address."},
+        {"answered", ollama, sim::SimulatedHttpClient::ok(200, R"({"response":"fine"})"), std::nullopt},
+        {"the offline engine", configFor(AIProvider::smartLocal), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        credentials.seed(CredentialItems::aiApiKey(), std::string(c.name) == "no key" ? "" : "stored-key");
+        http.setHandler([&](const HttpRequest&) { return c.response; });
+        const auto answered = answer(T::fixGrammar, "is it?", c.config, c.language);
+        EXPECT_EQ(answered.fallbackReason, c.reason) << c.name;
+        EXPECT_EQ(answered.text, c.reason || !c.response ? "Is it?" : "fine") << c.name;
+    }
+    credentials.seed(CredentialItems::aiApiKey(), "stored-key");
+    credentials.failNext(sim::SimulatedCredentialStore::Operation::read);
+    EXPECT_EQ(answer(T::fixGrammar, "is it?", configFor(AIProvider::gemini)).fallbackReason,
+              "The API key could not be read from the keyring.");
+}
+
 TEST_F(AITextServiceCall, APendingRequestLeavesTheCallWaitingUntilItsAnswer) {
     http.setHandler([](const HttpRequest&) { return std::optional<HttpResult>(); });
-    auto out = std::make_shared<std::optional<std::string>>();
-    spawn(executor, test::detail::storeTaskResult<std::string>(
+    auto out = std::make_shared<std::optional<AITextAnswer>>();
+    spawn(executor, test::detail::storeTaskResult<AITextAnswer>(
                         AITextService::perform(AITextServicePorts{http, credentials}, T::summarize, "Some text here.",
                                                configFor(AIProvider::ollama, "http://127.0.0.1:11434"), L::en),
                         out));
@@ -342,7 +389,7 @@ TEST_F(AITextServiceCall, APendingRequestLeavesTheCallWaitingUntilItsAnswer) {
     EXPECT_FALSE(out->has_value());
     ASSERT_TRUE(http.completeNext(sim::SimulatedHttpClient::ok(200, R"({"response":"• short"})")));
     ASSERT_TRUE(executor.runUntil([&] { return out->has_value(); }, 10s));
-    EXPECT_EQ(**out, "• short");
+    EXPECT_EQ(**out, (AITextAnswer{"• short", std::nullopt}));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace {
 using Intent = VoiceCommandRouter::RoutedVoiceIntent;
 using Field = VoiceCommandController::Field;
 
-constexpr std::string_view kPermissionTr = "Konuşma tanıma izni gerekli (Sistem Ayarları → Gizlilik → Konuşma Tanıma).";
+constexpr std::string_view kPermissionTr = "Konuşma tanıma için mikrofon erişimi gerekli: ses ayarlarını denetleyin.";
 constexpr std::string_view kUnavailableEn = "Speech recognizer is currently unavailable.";
 
 // Records what the controller asks of the recogniser; the test answers and reports by hand.
@@ -38,11 +38,12 @@ public:
     std::set<std::string> locales = {"tr-TR", "en-US"};
     std::optional<std::string> defaultLocale = "en-US";
     bool available = true;
+    bool decidesAtTheEnd = false;
     std::optional<Error> startError;
     std::vector<AuthorizationHandler> pendingAuthorizations;
     std::vector<std::shared_ptr<Recognition>> recognitions;
 
-    SpeechRecognizerCapabilities capabilities() const override { return {available}; }
+    SpeechRecognizerCapabilities capabilities() const override { return {available, decidesAtTheEnd}; }
     void requestAuthorization(AuthorizationHandler handler) override {
         pendingAuthorizations.push_back(std::move(handler));
     }
@@ -219,6 +220,55 @@ TEST_F(VoiceCommandControllerTest, FinalResultOrErrorEndsThePassByItself) {
     EXPECT_EQ(controller->liveTranscript(), "");
 }
 
+// A recogniser that decides at the end is trusted with its verdict only: a toggle stops the sound and waits for
+// it, and the partial transcript it showed is never routed.
+TEST_F(VoiceCommandControllerTest, ARecogniserThatDecidesAtTheEndIsTrustedWithItsVerdictOnly) {
+    recognizer.decidesAtTheEnd = true;
+    const Error failure{kSpeechRecognizerErrorDomain, 5, "The speech decoder failed."};
+    const struct {
+        bool toggleFirst;  // the user stops; otherwise the recogniser ends the pass at a pause
+        SpeechRecognitionUpdate verdict;
+        std::optional<Intent> expected;
+        std::optional<std::string> status;
+    } cases[] = {
+        {true, {"left half", true, std::nullopt, SpeechTranscriptKind::command},
+         Intent::executeAction(ActionKind::snapWindow(SnapLayout::leftHalf), "Sol Yarı"), std::nullopt},
+        {false, {"i left half my lunch", true, std::nullopt, SpeechTranscriptKind::dictation},
+         Intent::typeDictation("i left half my lunch"), std::nullopt},
+        {true, {"type hello world", true, std::nullopt, SpeechTranscriptKind::dictation},
+         Intent::typeDictation("hello world"), std::nullopt},
+        {true, {"", true, std::nullopt, SpeechTranscriptKind::unrecognised}, std::nullopt,
+         "The speech was not clear enough: nothing was typed."},
+        {false, {std::nullopt, false, failure}, std::nullopt, "The speech decoder failed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.verdict.transcript.value_or("error"));
+        delivered.clear();
+        startListening();
+        EXPECT_EQ(controller->statusMessage(), std::nullopt);
+        const std::size_t index = recognizer.recognitions.size() - 1;
+        recognizer.partial(index, "left half");
+        executor.runUntilIdle();
+        EXPECT_EQ(controller->liveTranscript(), "left half");
+        if (c.toggleFirst) {
+            controller->toggleListening({}, recorder());
+            EXPECT_TRUE(delivered.empty()) << "the partial transcript is not acted on";
+            EXPECT_FALSE(controller->isListening());
+            EXPECT_EQ(audio.running, 0);
+            EXPECT_TRUE(recognizer.recognitions[index]->endedAudio);
+            EXPECT_FALSE(recognizer.recognitions[index]->cancelled) << "it finishes what it heard";
+        }
+        recognizer.report(index, c.verdict);
+        executor.runUntilIdle();
+        EXPECT_FALSE(controller->isListening());
+        EXPECT_EQ(audio.running, 0);
+        EXPECT_TRUE(recognizer.recognitions[index]->destroyed);
+        EXPECT_EQ(delivered, c.expected ? std::vector<Intent>{*c.expected} : std::vector<Intent>{});
+        EXPECT_EQ(controller->statusMessage(), c.status);
+        EXPECT_EQ(controller->liveTranscript(), c.verdict.transcript.value_or("left half"));
+    }
+}
+
 TEST_F(VoiceCommandControllerTest, AReportOfAnEndedPassDoesNotEndTheNextOne) {
     startListening();
     controller->toggleListening({}, recorder());
@@ -310,7 +360,7 @@ TEST_F(VoiceCommandControllerTest, RecognitionRefusedAsUnauthorisedShowsThePermi
     controller->toggleListening({}, recorder());
     recognizer.answer(SpeechAuthorization::authorized);
     executor.runUntilIdle();
-    EXPECT_EQ(controller->statusMessage(), "Speech Recognition permission required in System Settings.");
+    EXPECT_EQ(controller->statusMessage(), "Microphone access required for speech recognition: check the sound settings.");
     EXPECT_EQ(audio.running, 0);
 }
 

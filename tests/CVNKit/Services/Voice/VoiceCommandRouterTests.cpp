@@ -93,6 +93,23 @@ TEST(VoiceCommandRouter, EmptyTextAndDictateOnly) {
     });
 }
 
+// Text a recogniser heard as no command is typed, whatever phrases it holds; a dictation prefix is still dropped.
+TEST(VoiceCommandRouter, DictationNeverRunsACommand) {
+    const struct {
+        std::string_view text;
+        VoiceControlMode mode;
+        std::optional<Intent> expected;
+    } cases[] = {
+        {"I left half my lunch", smartCommandOrDictate, dictation("I left half my lunch")},
+        {"tile", smartCommandOrDictate, dictation("tile")},
+        {" type hello world ", smartCommandOrDictate, dictation("hello world")},
+        {"type", smartCommandOrDictate, dictation("type")},
+        {"type hello world", dictateOnly, dictation("type hello world")},
+        {"  ", smartCommandOrDictate, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(routeDictation(c.text, c.mode), c.expected) << c.text;
+}
+
 TEST(VoiceCommandRouter, InvalidBytesAreReadAsReplacementCharacters) {
     EXPECT_EQ(route("left half \xff", smartCommandOrDictate), snap(SnapLayout::leftHalf, "Sol Yarı"));
     EXPECT_EQ(route("yaz a\xff", smartCommandOrDictate), dictation("a\xEF\xBF\xBD"));

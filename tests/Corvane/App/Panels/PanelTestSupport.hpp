@@ -1,6 +1,6 @@
 #pragma once
-// What the panel twins' tests share: screens a test sets as it likes, virtual time read as seconds since the
-// test began, and a stand-in for the widget's text metrics.
+// What the panel twins' tests share: screens a test sets as it likes, the toolkit's dismiss events, virtual time
+// read as seconds since the test began, and a stand-in for the widget's text metrics.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 
 #include "CVNKit/Foundation/ManualExecutor.hpp"
 #include "CVNKit/Foundation/VirtualClock.hpp"
+#include "Corvane/App/Panels/DismissWatch.hpp"
 #include "Corvane/App/Panels/FloatingPanelModel.hpp"
 #include "Corvane/App/Panels/HudNotice.hpp"
 #include "Corvane/App/Panels/ScreenProvider.hpp"
@@ -38,6 +39,19 @@ public:
     // The test changed `list`: whoever keeps the frames reads them again.
     void changed() { observers->notify(); }
     std::shared_ptr<ObserverList<>> observers = std::make_shared<ObserverList<>>();
+};
+
+// The toolkit's side as a test plays it.
+class FakeLocalEvents final : public LocalDismissEvents {
+public:
+    ScopedObserver watchLocal(std::function<void(DismissCause)> handler) override {
+        return handlers_.addScoped(std::move(handler));
+    }
+    void send(DismissCause cause) { handlers_.notify(cause); }
+    std::size_t count() const { return handlers_.size(); }
+
+private:
+    ObserverList<DismissCause> handlers_;
 };
 
 // A: 1440 × 900 at the desktop's origin, the primary. B: 1920 × 1080 to its right at (1440, 0), which in

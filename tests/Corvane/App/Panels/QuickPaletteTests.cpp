@@ -22,23 +22,10 @@ using test::paletteSnippet;
 
 constexpr Rect kStartFrame{{300, 200}, {700, 500}};
 
-// The toolkit's side as a test plays it.
-class FakeLocalEvents final : public LocalDismissEvents {
-public:
-    ScopedObserver watchLocal(std::function<void(DismissCause)> handler) override {
-        return handlers_.addScoped(std::move(handler));
-    }
-    void send(DismissCause cause) { handlers_.notify(cause); }
-    std::size_t count() const { return handlers_.size(); }
-
-private:
-    ObserverList<DismissCause> handlers_;
-};
-
 // An editor in front with one window; the program's own "application" stands for the palette taking the focus.
 struct QuickPaletteTest : test::AppStateTest {
     test::FakeScreens screens = test::twoScreens();
-    FakeLocalEvents local;
+    test::FakeLocalEvents local;
     QuickPalette* palette = nullptr;
     ProcessId editor = 0;
     ProcessId corvane = 0;

@@ -20,11 +20,14 @@ using namespace std::chrono_literals;
 class AITextServiceOverHttp : public ::testing::Test {
 protected:
     std::string perform(AITaskKind task, std::string text, AIConfig config, AppLanguage language = AppLanguage::en) {
+        return answer(task, std::move(text), std::move(config), language).text;
+    }
+    AITextAnswer answer(AITaskKind task, std::string text, AIConfig config, AppLanguage language = AppLanguage::en) {
         AITextServicePorts ports{client, credentials, {server.url("/"), server.url("/")}};
-        auto answer = test::runToCompletion(
+        auto answered = test::runToCompletion(
             executor, AITextService::perform(ports, task, std::move(text), std::move(config), language), 30s);
-        EXPECT_TRUE(answer);
-        return answer.value_or("<no answer>");
+        EXPECT_TRUE(answered);
+        return answered.value_or(AITextAnswer{"<no answer>", std::nullopt});
     }
     static AIConfig configFor(AIProvider provider, std::string endpoint, std::string model = "") {
         AIConfig config;
@@ -56,17 +59,34 @@ TEST_F(AITextServiceOverHttp, TheLocalModelServerGetsTheDefaultModelWithoutStrea
               "Summarize the following text into 2-4 crisp bullet points. Respond concisely in English.\n\nSome text.");
 }
 
-TEST_F(AITextServiceOverHttp, AnEndpointEndingInV1GetsTheChatPathAppended) {
+// The server's base and its API base ending in "/v1" both reach "/v1/chat/completions"; the model is sent as set,
+// the local server's default included (a local server may serve it).
+TEST_F(AITextServiceOverHttp, BothEndpointFormsReachTheChatCompletions) {
     credentials.seed(CredentialItems::aiApiKey(), "sk-local");
-    server.route("/v1/v1/chat/completions",
+    server.route("/v1/chat/completions",
                  test::CannedResponse{200, "OK", {}, R"({"choices":[{"message":{"content":"Hi there."}}]})"});
-    EXPECT_EQ(perform(AITaskKind::fixGrammar, "hi there", configFor(AIProvider::openAICompatible, server.url("/v1"))),
-              "Hi there.");
+    for (const std::string& endpoint : {server.url("/"), server.url("/v1"), server.url("/v1/")}) {
+        const auto answered = answer(AITaskKind::fixGrammar, "hi there",
+                                     configFor(AIProvider::openAICompatible, endpoint, "llama3.2"));
+        EXPECT_EQ(answered, (AITextAnswer{"Hi there.", std::nullopt})) << endpoint;
+    }
     auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].target, "/v1/v1/chat/completions");
-    EXPECT_EQ(requests[0].headers["authorization"], "Bearer sk-local");
-    EXPECT_EQ(nlohmann::json::parse(requests[0].body)["model"], "gpt-4o-mini");
+    ASSERT_EQ(requests.size(), 3u);
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.target, "/v1/chat/completions");
+        EXPECT_EQ(request.headers.at("authorization"), "Bearer sk-local");
+        EXPECT_EQ(nlohmann::json::parse(request.body)["model"], "llama3.2");
+    }
+}
+
+// A server that has no such path: the offline answer, and why.
+TEST_F(AITextServiceOverHttp, ANotFoundSaysWhyTheOfflineAnswerStandsIn) {
+    credentials.seed(CredentialItems::aiApiKey(), "sk-local");
+    server.route("/v1/chat/completions", test::CannedResponse{404, "Not Found", {}, R"({"error":"no route"})"});
+    const auto answered =
+        answer(AITaskKind::fixGrammar, "is it?", configFor(AIProvider::openAICompatible, server.url("/v1")));
+    EXPECT_EQ(answered, (AITextAnswer{"Is it?", "The provider answered with status 404."}));
+    ASSERT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(AITextServiceOverHttp, GeminiGetsTheKeyAndModelEncodedInItsQuery) {
