@@ -7,8 +7,10 @@
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "CVNKit/Platform/Pasteboard.hpp"
 #include "CVNKit/Services/Clipboard/ClipboardDatabase.hpp"
+#include "CVNKit/Services/Clipboard/ClipboardEntry.hpp"
 #include "CVNKit/Services/Clipboard/ClipboardMonitor.hpp"
 #include "CVNKit/Services/Clipboard/ClipboardSearcher.hpp"
+#include "CVNKit/Services/Text/TextTransforms.hpp"
 #include "Corvane/App/AppState.hpp"
 #include "Corvane/App/Pages/ListElementEdits.hpp"
 
@@ -143,6 +145,43 @@ void ClipboardPageModel::select(std::optional<Uuid> id) {
 const ClipboardEntry* ClipboardPageModel::selectedEntry() const {
     if (auto row = highlightedRow()) return &entries_[*row];
     return entries_.empty() ? nullptr : &entries_.front();
+}
+
+namespace {
+
+ClipboardPageModel::HistoryRow rowOf(const ClipboardEntry& entry) {
+    ClipboardPageModel::HistoryRow row;
+    row.id = entry.id.string();
+    row.kindName = std::string(displayName(entry.kind));
+    row.symbol = std::string(symbolName(entry.kind));
+    row.text = entry.textContent;
+    row.sourceAppName = entry.sourceAppName;
+    row.imagePath = entry.imagePath;
+    row.colorHex = entry.colorHex;
+    row.createdAt = entry.createdAt;
+    row.isPinned = entry.isPinned;
+    row.isImage = entry.kind == ClipboardItemKind::image;
+    row.isColor = entry.kind == ClipboardItemKind::color;
+    row.offersTransforms = ClipboardPageModel::offersTransforms(entry);
+    return row;
+}
+
+}  // namespace
+
+ClipboardPageModel::HistoryRow ClipboardPageModel::historyRow(std::size_t row) const { return rowOf(entries_.at(row)); }
+
+std::optional<ClipboardPageModel::HistoryRow> ClipboardPageModel::shownRow() const {
+    if (const ClipboardEntry* entry = selectedEntry()) return rowOf(*entry);
+    return std::nullopt;
+}
+
+std::vector<ClipboardPageModel::TransformItem> ClipboardPageModel::transformMenu() const {
+    std::vector<TransformItem> items;
+    const ClipboardEntry* entry = selectedEntry();
+    if (!entry || !offersTransforms(*entry)) return items;
+    for (TextTransformKind kind : TextTransformKinds::allCases)
+        items.push_back({kind, std::string(TextTransformKinds::displayName(kind))});
+    return items;
 }
 
 std::optional<std::size_t> ClipboardPageModel::highlightedRow() const {

@@ -15,17 +15,20 @@
 #include <string>
 #include <vector>
 
+#include "CVNKit/Foundation/Date.hpp"
 #include "CVNKit/Foundation/Observers.hpp"
 #include "CVNKit/Foundation/Uuid.hpp"
 #include "CVNKit/Models/SnippetItem.hpp"
 #include "CVNKit/Models/TextSelectionBarConfig.hpp"
-#include "CVNKit/Services/Clipboard/ClipboardEntry.hpp"
-#include "CVNKit/Services/Text/TextTransforms.hpp"
 
 namespace cvn {
 
 class AppState;
 class ClipboardSearcher;
+struct ClipboardEntry;
+// Declared here without their tables so the page's widget, which may not include the services, can name them.
+enum class ClipboardItemKind;
+enum class TextTransformKind;
 
 enum class ClipboardTab { history, snippets };
 
@@ -46,6 +49,26 @@ public:
         std::string title;
         std::string symbol;
         bool isOn = false;
+    };
+
+    // What the page's widget draws of a history row, in plain values.
+    struct HistoryRow {
+        std::string id;
+        std::string kindName;  // English in every language
+        std::string symbol;
+        std::string text;
+        std::optional<std::string> sourceAppName;
+        std::optional<std::string> imagePath;
+        std::optional<std::string> colorHex;
+        Date createdAt{};
+        bool isPinned = false;
+        bool isImage = false;
+        bool isColor = false;
+        bool offersTransforms = false;
+    };
+    struct TransformItem {
+        TextTransformKind transform;
+        std::string title;
     };
 
     explicit ClipboardPageModel(AppState& state);
@@ -72,6 +95,11 @@ public:
 
     // The rows read so far for the current query, in the history's order.
     const std::vector<ClipboardEntry>& entries() const { return entries_; }
+    HistoryRow historyRow(std::size_t row) const;
+    // The row of the entry the detail pane shows; none when the list is empty.
+    std::optional<HistoryRow> shownRow() const;
+    // The transform menu, in its order, for the entry shown; empty for an image, a colour or files.
+    std::vector<TransformItem> transformMenu() const;
     // Whether the first page of the current query has arrived.
     bool hasLoaded() const { return loaded_; }
     bool canFetchMore() const;

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "CVNKit/Services/Clipboard/ClipboardDatabase.hpp"
+#include "CVNKit/Services/Clipboard/ClipboardEntry.hpp"
+#include "CVNKit/Services/Text/TextTransforms.hpp"
 #include "Corvane/App/Pages/ClipboardPageModel.hpp"
 #include "../AppStateTestSupport.hpp"
 #include "support/ThreadProbe.hpp"
@@ -203,6 +205,28 @@ TEST_F(ClipboardPageTransform, NonJSONIsCopiedUnchangedAndOnlyTextOffersTheMenu)
     }
     entry.kind = ClipboardItemKind::rtf;
     EXPECT_TRUE(ClipboardPageModel::offersTransforms(entry));
+}
+
+TEST_F(ClipboardPageTransform, TheDrawnRowsAndTheMenuFollowTheShownEntry) {
+    makeState();
+    add(ClipboardItemKind::color, "#FF0000", false, std::string("#FF0000"));
+    ClipboardEntry text = add(ClipboardItemKind::text, "hello");
+    open();
+    ASSERT_EQ(page->entries().size(), 2u);
+    auto shown = page->shownRow();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->id, text.id.string());
+    EXPECT_EQ(shown->text, "hello");
+    EXPECT_TRUE(shown->offersTransforms);
+    auto menu = page->transformMenu();
+    ASSERT_EQ(menu.size(), 13u);
+    EXPECT_EQ(menu[1].title, "JSON Pretty Print");
+
+    auto colour = page->historyRow(1);
+    EXPECT_TRUE(colour.isColor);
+    EXPECT_EQ(colour.colorHex, std::optional<std::string>("#FF0000"));
+    page->select(page->entries()[1].id);
+    EXPECT_TRUE(page->transformMenu().empty());
 }
 
 TEST_F(ClipboardPageTransform, PasteWithNowhereToGoOnlyCopies) {
