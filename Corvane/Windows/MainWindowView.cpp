@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "Corvane/App/Authoring/PageValues.hpp"
+#include "Corvane/App/Pages/ClipboardPageModel.hpp"
 #include "Corvane/App/Windows/OnboardingWizardModel.hpp"
 #include "Corvane/App/Windows/SettingsPageModel.hpp"
 #include "Corvane/App/Windows/SidebarModel.hpp"
@@ -24,6 +25,7 @@
 #include "Corvane/Kit/KitPalette.hpp"
 #include "Corvane/Kit/ScrollingPage.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
+#include "Corvane/Pages/ClipboardPageView.hpp"
 #include "Corvane/Windows/MainWindowTopRow.hpp"
 #include "Corvane/Windows/PageHost.hpp"
 #include "Corvane/Windows/OnboardingWizardView.hpp"
@@ -206,7 +208,7 @@ QWidget* MainWindowView::makePage(SidebarSection section) {
         case SidebarSection::trackpadMouse: return rulePage<TrackpadMouseView>(state, AuthoringPage::trackpadMouse);
         case SidebarSection::keyboard: return rulePage<KeyboardRulesView>(state, AuthoringPage::keyboard);
         case SidebarSection::windowSnap: return comingPage(section);
-        case SidebarSection::clipboard: return comingPage(section);
+        case SidebarSection::clipboard: return hostPage<ClipboardPageView, ClipboardPageModel>(model_.state());
         case SidebarSection::floatingMenus: return comingPage(section);
         case SidebarSection::automations: return rulePage<AutomationsView>(state, AuthoringPage::automations);
         case SidebarSection::smartPresets: return comingPage(section);

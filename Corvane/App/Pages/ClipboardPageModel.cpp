@@ -55,6 +55,8 @@ ScopedObserver ClipboardPageModel::observe(std::function<void()> observer) {
 
 std::string ClipboardPageModel::t(std::string_view key) const { return state_.language().t(key); }
 
+AppLanguage ClipboardPageModel::language() const { return state_.language().language(); }
+
 void ClipboardPageModel::changed() { observers_.notify(); }
 
 void ClipboardPageModel::setTab(ClipboardTab tab) {
@@ -167,6 +169,8 @@ ClipboardPageModel::HistoryRow rowOf(const ClipboardEntry& entry) {
 }
 
 }  // namespace
+
+std::size_t ClipboardPageModel::entryCount() const { return entries_.size(); }
 
 ClipboardPageModel::HistoryRow ClipboardPageModel::historyRow(std::size_t row) const { return rowOf(entries_.at(row)); }
 

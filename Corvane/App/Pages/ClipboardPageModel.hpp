@@ -18,6 +18,7 @@
 #include "CVNKit/Foundation/Date.hpp"
 #include "CVNKit/Foundation/Observers.hpp"
 #include "CVNKit/Foundation/Uuid.hpp"
+#include "CVNKit/Models/AppLanguage.hpp"
 #include "CVNKit/Models/SnippetItem.hpp"
 #include "CVNKit/Models/TextSelectionBarConfig.hpp"
 
@@ -80,6 +81,7 @@ public:
     [[nodiscard]] ScopedObserver observe(std::function<void()> observer);
     AppState& state() const { return state_; }
     std::string t(std::string_view key) const;
+    AppLanguage language() const;
 
     ClipboardTab tab() const { return tab_; }
     void setTab(ClipboardTab tab);
@@ -95,6 +97,8 @@ public:
 
     // The rows read so far for the current query, in the history's order.
     const std::vector<ClipboardEntry>& entries() const { return entries_; }
+    // How many rows entries() holds (its widget sees the entries only through the rows).
+    std::size_t entryCount() const;
     HistoryRow historyRow(std::size_t row) const;
     // The row of the entry the detail pane shows; none when the list is empty.
     std::optional<HistoryRow> shownRow() const;
