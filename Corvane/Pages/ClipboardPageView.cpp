@@ -29,12 +29,6 @@ namespace cvn {
 
 namespace {
 
-// The colour a swatch shows; a hex that does not parse shows the indigo the history stores for it.
-QColor swatchColor(const std::optional<std::string>& hex) {
-    QColor color = hex ? colorFromHex(*hex) : QColor();
-    return color.isValid() ? color : QColor(0x63, 0x66, 0xF1);
-}
-
 class Swatch : public QWidget {
 public:
     explicit Swatch(QWidget* parent = nullptr) : QWidget(parent) {
@@ -338,9 +332,9 @@ void ClipboardPageView::refreshDetail() {
         detailImage_->setAccessibleName(qtString(shown->text));
         detailStack_->setCurrentWidget(detailImage_);
     } else if (shown->isColor) {
-        static_cast<Swatch*>(swatch_)->setColor(swatchColor(shown->colorHex));
-        swatch_->setAccessibleName(qtString(shown->colorHex.value_or(shown->text)));
-        hex_->setText(swatchColor(shown->colorHex).name(QColor::HexRgb).toUpper());
+        static_cast<Swatch*>(swatch_)->setColor(colorFromHex(shown->swatchHex));
+        swatch_->setAccessibleName(qtString(shown->swatchHex));
+        hex_->setText(qtString(shown->swatchHex));
         detailStack_->setCurrentWidget(swatch_->parentWidget());
     } else {
         if (detailText_->toPlainText() != qtString(shown->text)) detailText_->setPlainText(qtString(shown->text));

@@ -1,6 +1,7 @@
 #include "Corvane/App/Pages/ClipboardPageModel.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "CVNKit/Configuration/Localization.hpp"
@@ -151,6 +152,20 @@ const ClipboardEntry* ClipboardPageModel::selectedEntry() const {
 
 namespace {
 
+std::string swatchHexOf(const std::optional<std::string>& hex) {
+    constexpr std::string_view kIndigo = "#6366F1";
+    if (!hex) return std::string(kIndigo);
+    std::string_view digits = *hex;
+    if (!digits.empty() && digits.front() == '#') digits.remove_prefix(1);
+    if (digits.size() != 6 && digits.size() != 8) return std::string(kIndigo);
+    std::string out = "#";
+    for (char c : digits.substr(0, 6)) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return std::string(kIndigo);
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
 ClipboardPageModel::HistoryRow rowOf(const ClipboardEntry& entry) {
     ClipboardPageModel::HistoryRow row;
     row.id = entry.id.string();
@@ -160,6 +175,7 @@ ClipboardPageModel::HistoryRow rowOf(const ClipboardEntry& entry) {
     row.sourceAppName = entry.sourceAppName;
     row.imagePath = entry.imagePath;
     row.colorHex = entry.colorHex;
+    row.swatchHex = swatchHexOf(entry.colorHex);
     row.createdAt = entry.createdAt;
     row.isPinned = entry.isPinned;
     row.isImage = entry.kind == ClipboardItemKind::image;

@@ -61,6 +61,8 @@ public:
         std::optional<std::string> sourceAppName;
         std::optional<std::string> imagePath;
         std::optional<std::string> colorHex;
+        // What a colour row's swatches show: "#RRGGBB" upper case; the brand indigo for a hex that does not read.
+        std::string swatchHex;
         Date createdAt{};
         bool isPinned = false;
         bool isImage = false;

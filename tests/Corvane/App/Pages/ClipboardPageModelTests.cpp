@@ -224,9 +224,19 @@ TEST_F(ClipboardPageTransform, TheDrawnRowsAndTheMenuFollowTheShownEntry) {
 
     auto colour = page->historyRow(1);
     EXPECT_TRUE(colour.isColor);
-    EXPECT_EQ(colour.colorHex, std::optional<std::string>("#FF0000"));
+    EXPECT_EQ(colour.swatchHex, "#FF0000");
     page->select(page->entries()[1].id);
     EXPECT_TRUE(page->transformMenu().empty());
+}
+
+TEST_F(ClipboardPageTransform, ColourSwatchesReadOnlyWholeHex) {
+    makeState();
+    for (const char* bad : {"nonsense", "#12345", "#GG0000", ""}) add(ClipboardItemKind::color, bad, false, std::string(bad));
+    add(ClipboardItemKind::color, "#abcdef80", false, std::string("#abcdef80"));
+    open();
+    ASSERT_EQ(page->entryCount(), 5u);
+    EXPECT_EQ(page->historyRow(0).swatchHex, "#ABCDEF");
+    for (std::size_t i = 1; i < 5; ++i) EXPECT_EQ(page->historyRow(i).swatchHex, "#6366F1") << i;
 }
 
 TEST_F(ClipboardPageTransform, PasteWithNowhereToGoOnlyCopies) {
