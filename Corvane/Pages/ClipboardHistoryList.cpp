@@ -53,6 +53,7 @@ QVariant ClipboardHistoryListModel::data(const QModelIndex& index, int role) con
             return qtString(row.kindName) + QStringLiteral(" · ") + when;
         }
         case HistoryRoles::pinned: return row.isPinned;
+        case HistoryRoles::swatch: return row.isColor ? QVariant(colorFromHex(row.swatchHex)) : QVariant();
         case HistoryRoles::highlighted: return page_.highlightedRow() == static_cast<std::size_t>(index.row());
         default: return {};
     }
@@ -106,8 +107,14 @@ void ClipboardHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     const QColor primary = CVNTheme::primaryLabel(scheme);
     const QColor secondary = CVNTheme::secondaryLabel(scheme);
     const QRectF icon(box.left() + 8, box.center().y() - 9, 18, 18);
-    SymbolIcons::paint(*painter, icon, index.data(HistoryRoles::symbol).toString().toStdString(),
-                       QBrush(CVNTheme::indigo()));
+    if (const QVariant swatch = index.data(HistoryRoles::swatch); swatch.isValid()) {
+        painter->setPen(QPen(CVNTheme::borderColor(scheme), 1));
+        painter->setBrush(swatch.value<QColor>());
+        painter->drawRoundedRect(icon, 4, 4);
+    } else {
+        SymbolIcons::paint(*painter, icon, index.data(HistoryRoles::symbol).toString().toStdString(),
+                           QBrush(CVNTheme::indigo()));
+    }
     double right = box.right() - 8;
     if (index.data(HistoryRoles::pinned).toBool()) {
         const QRectF pin(right - 14, box.center().y() - 7, 14, 14);

@@ -17,6 +17,7 @@ inline constexpr int symbol = Qt::UserRole + 2;
 inline constexpr int detail = Qt::UserRole + 3;  // "Safari · 5 min ago"
 inline constexpr int pinned = Qt::UserRole + 4;
 inline constexpr int highlighted = Qt::UserRole + 5;
+inline constexpr int swatch = Qt::UserRole + 6;  // a colour row's colour; none for other rows
 }  // namespace HistoryRoles
 
 class ClipboardHistoryListModel : public QAbstractListModel {

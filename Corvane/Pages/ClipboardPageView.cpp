@@ -1,6 +1,7 @@
 #include "Corvane/Pages/ClipboardPageView.hpp"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "Corvane/Kit/SegmentedControl.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
 #include "Corvane/Pages/ClipboardHistoryList.hpp"
+#include "Corvane/Pages/SnippetsTabView.hpp"
 
 namespace cvn {
 
@@ -91,7 +93,7 @@ ClipboardPageView::ClipboardPageView(ClipboardPageModel& model, QWidget* parent)
     historyColumn->addWidget(makeBarCard());
     historyColumn->addWidget(makeHistory(), 1);
     stack_->addWidget(history);
-    snippetsTab_ = new QWidget;
+    snippetsTab_ = new SnippetsTabView(model_);
     snippetsTab_->setObjectName("snippetsTab");
     stack_->addWidget(snippetsTab_);
     addWidget(stack_, 1);
@@ -117,19 +119,21 @@ QWidget* ClipboardPageView::makeBarCard() {
     barToggle_->setObjectName("selectionBarToggle");
     col->addWidget(barToggle_);
     actionRow_ = new QWidget;
-    auto* row = new QHBoxLayout(actionRow_);
+    auto* row = new QGridLayout(actionRow_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
+    constexpr int kColumns = 5;
     for (const auto& pill : model_.actionPills()) {
         auto* button = new PillButton(qtString(pill.title));
         button->setSymbol(pill.symbol);
         button->setCheckable(true);
         const auto action = pill.action;
         connect(button, &QAbstractButton::clicked, this, [this, action] { model_.toggleAction(action); });
+        const int at = static_cast<int>(actionPills_.size());
         actionPills_.push_back(button);
-        row->addWidget(button);
+        row->addWidget(button, at / kColumns, at % kColumns);
     }
-    row->addStretch(1);
+    row->setColumnStretch(kColumns, 1);
     col->addWidget(actionRow_);
     return made;
 }
@@ -262,7 +266,7 @@ void ClipboardPageView::showTransformMenu() {
     menu.setObjectName("transformMenu");
     for (const auto& item : model_.transformMenu()) {
         const auto kind = item.transform;
-        menu.addAction(qtString(item.title), this, [this, kind] { model_.transformAndCopy(kind); });
+        menu.addAction(qtLabel(item.title), this, [this, kind] { model_.transformAndCopy(kind); });
     }
     if (!menu.isEmpty()) menu.exec(transform_->mapToGlobal(QPoint(0, transform_->height())));
 }
@@ -279,13 +283,14 @@ void ClipboardPageView::refresh() {
     search_->setPlaceholderText(qtString(model_.t("clipboard.searchPlaceholder")));
     search_->setAccessibleName(qtString(model_.t("clipboard.searchPlaceholder")));
     Quietly::setText(search_, qtString(model_.searchQuery()));
-    clear_->setText(qtString(model_.t("clipboard.clearUnpinned")));
-    paste_->setText(qtString(model_.t("clipboard.paste")));
-    pastePlain_->setText(qtString(model_.t("clipboard.pastePlain")));
-    transform_->setText(qtString(model_.t("clipboard.transform")));
+    clear_->setText(qtLabel(model_.t("clipboard.clearUnpinned")));
+    paste_->setText(qtLabel(model_.t("clipboard.paste")));
+    pastePlain_->setText(qtLabel(model_.t("clipboard.pastePlain")));
+    transform_->setText(qtLabel(model_.t("clipboard.transform")));
     delete_->setAccessibleName(qtString(localized(language, "Delete", "Sil")));
     delete_->setIcon(QIcon(SymbolIcons::pixmap("trash", 16, QBrush(CVNTheme::coral()))));
     refreshPills();
+    snippetsTab_->refresh();
     listModel_->sync();
     const bool hasRows = model_.entryCount() > 0;
     list_->setVisible(hasRows || !model_.hasLoaded());

@@ -25,6 +25,7 @@ class FeatureToggleRow;
 class KitLabel;
 class PillButton;
 class SegmentedControl;
+class SnippetsTabView;
 
 class ClipboardPageView : public ScrollingPage {
     Q_OBJECT
@@ -54,6 +55,7 @@ public:
     QPushButton* transformButton() const { return transform_; }
     QPushButton* clearButton() const { return clear_; }
     QTimer* relativeTimeTimer() const { return clock_; }
+    SnippetsTabView* snippetsTab() const { return snippetsTab_; }
 
 protected:
     void refresh() override;
@@ -90,7 +92,7 @@ private:
     QPushButton* pin_ = nullptr;
     QPushButton* delete_ = nullptr;
     QPushButton* clear_ = nullptr;
-    QWidget* snippetsTab_ = nullptr;
+    SnippetsTabView* snippetsTab_ = nullptr;
     QTimer* clock_;
     ScopedObserver observer_;
 };

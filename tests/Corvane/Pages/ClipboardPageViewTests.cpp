@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,12 +29,14 @@ namespace {
 struct ClipboardPageViewTest : test::PageFixture<ClipboardPageModel, ClipboardPageView> {
     int stored = 0;
 
+    static Date now() { return Date{} + std::chrono::milliseconds(QDateTime::currentMSecsSinceEpoch()); }
+
     ClipboardEntry add(ClipboardItemKind kind, std::string text, bool pinned = false,
                        std::optional<std::string> colorHex = std::nullopt,
                        std::optional<std::string> imagePath = std::nullopt) {
         ClipboardEntry entry(Uuid::random(), kind, std::move(text), std::nullopt, std::move(imagePath),
                              std::move(colorHex), {}, std::nullopt, std::string("Editor"),
-                             Date{} + std::chrono::seconds(1'000'000 + stored++), pinned, {});
+                             now() - std::chrono::minutes(90) + std::chrono::minutes(stored++), pinned, {});
         EXPECT_TRUE(state->clipboardDatabase()->insertOrBump(entry, 0));
         return entry;
     }
@@ -77,6 +80,8 @@ TEST_F(ClipboardPageViewTest, RowsDetailAndPinFollowTheTwin) {
     EXPECT_TRUE(view.detailText()->isReadOnly());
     EXPECT_FALSE(view.historyModel()->index(0).data(HistoryRoles::highlighted).toBool());
     EXPECT_TRUE(view.transformButton()->isVisible());
+    EXPECT_EQ(view.transformButton()->text(), "Transform && Copy");
+    EXPECT_EQ(view.historyModel()->index(0).data(HistoryRoles::detail).toString(), "Editor · 1 h ago");
     EXPECT_EQ(view.pinButton()->property("symbol").toString(), "pin.fill");
     EXPECT_TRUE(test::unnamedControls(view).empty()) << ::testing::PrintToString(test::unnamedControls(view));
     EXPECT_EQ(pictures("clipboard", "text").size(), 4u);
@@ -95,6 +100,8 @@ TEST_F(ClipboardPageViewTest, RowsDetailAndPinFollowTheTwin) {
     EXPECT_TRUE(view.historyModel()->index(1).data(HistoryRoles::highlighted).toBool());
     EXPECT_TRUE(view.detailSwatch()->isVisible());
     EXPECT_EQ(view.detailHex()->text(), "#FF0000");
+    EXPECT_EQ(view.historyModel()->index(1).data(HistoryRoles::swatch).value<QColor>(), QColor(0xFF, 0, 0));
+    EXPECT_FALSE(view.historyModel()->index(0).data(HistoryRoles::swatch).isValid());
     EXPECT_FALSE(view.transformButton()->isVisible());
     EXPECT_EQ(pictures("clipboard", "colour").size(), 4u);
 }
@@ -109,6 +116,7 @@ TEST_F(ClipboardPageViewTest, ImageDetailIsAtMostTwoHundredFortyHighAndABadHexSh
     twin->select(twin->entries()[1].id);
     settle();
     EXPECT_EQ(view.detailHex()->text(), "#6366F1");
+    EXPECT_EQ(view.historyModel()->index(1).data(HistoryRoles::swatch).value<QColor>(), QColor(0x63, 0x66, 0xF1));
 }
 
 TEST_F(ClipboardPageViewTest, SearchPillsAndBarToggleReachTheTwin) {
