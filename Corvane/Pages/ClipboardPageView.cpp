@@ -54,16 +54,6 @@ private:
     QColor color_;
 };
 
-GlassCard* card(QWidget** content, QVBoxLayout** column) {
-    auto* made = new GlassCard(16, 14, false);
-    *content = new QWidget;
-    *column = new QVBoxLayout(*content);
-    (*column)->setContentsMargins(0, 0, 0, 0);
-    (*column)->setSpacing(10);
-    made->setContent(*content);
-    return made;
-}
-
 QPushButton* iconButton(const char* name) {
     auto* button = new QPushButton;
     button->setObjectName(name);
@@ -108,9 +98,8 @@ ClipboardPageView::ClipboardPageView(ClipboardPageModel& model, QWidget* parent)
 ClipboardPageView::~ClipboardPageView() = default;
 
 QWidget* ClipboardPageView::makeBarCard() {
-    QWidget* content = nullptr;
     QVBoxLayout* col = nullptr;
-    GlassCard* made = card(&content, &col);
+    GlassCard* made = GlassCard::withColumn(&col, 10);
     made->setObjectName("selectionBarCard");
     barToggle_ = new FeatureToggleRow(qtString(model_.t("v2.selectionBarTitle")), {}, std::string("text.cursor"),
                                       CVNTheme::indigo(),
@@ -139,9 +128,8 @@ QWidget* ClipboardPageView::makeBarCard() {
 }
 
 QWidget* ClipboardPageView::makeHistory() {
-    QWidget* content = nullptr;
     QVBoxLayout* col = nullptr;
-    GlassCard* made = card(&content, &col);
+    GlassCard* made = GlassCard::withColumn(&col, 10);
     made->setObjectName("historyCard");
 
     search_ = new QLineEdit;
