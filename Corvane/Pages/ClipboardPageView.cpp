@@ -113,7 +113,7 @@ QWidget* ClipboardPageView::makeBarCard() {
     row->setSpacing(6);
     constexpr int kColumns = 5;
     for (const auto& pill : model_.actionPills()) {
-        auto* button = new PillButton(qtString(pill.title));
+        auto* button = new PillButton(qtString(pill.title), PillButton::Style::plain);
         button->setSymbol(pill.symbol);
         button->setCheckable(true);
         const auto action = pill.action;
@@ -146,7 +146,7 @@ QWidget* ClipboardPageView::makeHistory() {
     pills->setSpacing(6);
     const auto pillModels = model_.filterPills();
     for (std::size_t i = 0; i < pillModels.size(); ++i) {
-        auto* button = new PillButton(qtString(pillModels[i].title));
+        auto* button = new PillButton(qtString(pillModels[i].title), PillButton::Style::plain);
         button->setCheckable(true);
         connect(button, &QAbstractButton::clicked, this, [this, i] {
             const auto now = model_.filterPills();

@@ -65,6 +65,16 @@ TEST_F(ClipboardPageViewTest, EmptyHistoryShowsTheEmptyStateAndEveryControlIsNam
     EXPECT_FALSE(view.pasteButton()->isVisible());
     EXPECT_EQ(view.filterPills().size(), 7u);
     EXPECT_EQ(view.actionPills().size(), 10u);
+    // On and off read apart: the pills' checks follow the twin, and an on pill is filled differently.
+    const auto actions = twin->actionPills();
+    int on = 0;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        EXPECT_EQ(view.actionPills()[i]->isChecked(), actions[i].isOn) << actions[i].title;
+        on += actions[i].isOn ? 1 : 0;
+    }
+    EXPECT_EQ(on, 7);
+    EXPECT_TRUE(view.filterPills()[0]->isChecked());
+    EXPECT_NE(view.filterPills()[0]->fillColor(), view.filterPills()[1]->fillColor());
     EXPECT_TRUE(test::unnamedControls(view).empty()) << ::testing::PrintToString(test::unnamedControls(view));
     EXPECT_EQ(pictures("clipboard", "empty").size(), 4u);
 }
