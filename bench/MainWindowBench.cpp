@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+
+#include "OffscreenApplication.hpp"
 #include <QCoreApplication>
 #include <QEvent>
 #include <cstdint>
@@ -21,14 +23,7 @@ namespace {
 
 constexpr int kRules = 1000;
 
-QApplication& application() {
-    static int argc = 3;
-    static char name[] = "MainWindowBench", platform[] = "-platform", offscreen[] = "offscreen";
-    static char* argv[] = {name, platform, offscreen, nullptr};
-    // Never destroyed: at exit it would run after Qt's own statics are gone, and crash.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& application() { return cvn::bench::offscreenApplication(); }
 
 std::vector<cvn::TriggerRule> rules() {
     std::vector<cvn::TriggerRule> made;

@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+
+#include "OffscreenApplication.hpp"
 #include <QCoreApplication>
 #include <QCursor>
 #include <cmath>
@@ -23,14 +25,7 @@
 
 namespace {
 
-QApplication& application() {
-    static int argc = 3;
-    static char name[] = "PanelBench", platform[] = "-platform", offscreen[] = "offscreen";
-    static char* argv[] = {name, platform, offscreen, nullptr};
-    // Never destroyed: at exit it would run after Qt's own statics are gone, and crash.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& application() { return cvn::bench::offscreenApplication(); }
 
 // A spiral outwards from (500, 450), its turns 12 apart and its points 3 apart: a long stroke that does not cover
 // itself.

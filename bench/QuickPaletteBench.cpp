@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include <QApplication>
+
+#include "OffscreenApplication.hpp"
 #include <QCursor>
 #include <filesystem>
 #include <memory>
@@ -29,13 +31,7 @@
 
 namespace {
 
-QApplication& application() {
-    static int argc = 3;
-    static char name[] = "QuickPaletteBench", platform[] = "-platform", offscreen[] = "offscreen";
-    static char* argv[] = {name, platform, offscreen, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& application() { return cvn::bench::offscreenApplication(); }
 
 const char* const kWords[] = {"report", "deploy", "staging", "meeting", "notes", "invoice", "toplantı", "çarşamba",
                               "window", "layout", "screenshot", "clipboard", "palette", "summary", "draft", "büyük"};

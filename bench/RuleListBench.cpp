@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+
+#include "OffscreenApplication.hpp"
 #include <QListView>
 #include <QPixmap>
 #include <QScrollArea>
@@ -19,13 +21,7 @@ namespace {
 
 constexpr int kRules = 1000;
 
-QApplication& application() {
-    static int argc = 3;
-    static char name[] = "RuleListBench", platform[] = "-platform", offscreen[] = "offscreen";
-    static char* argv[] = {name, platform, offscreen, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& application() { return cvn::bench::offscreenApplication(); }
 
 std::vector<cvn::TriggerRule> chordRules() {
     std::vector<cvn::TriggerRule> rules;

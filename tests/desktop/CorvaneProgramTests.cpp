@@ -29,6 +29,7 @@
 #include <sstream>
 #include <thread>
 
+#include "CVNKit/Configuration/LocalSettings.hpp"
 #include "CVNKit/Configuration/Localization.hpp"
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
@@ -442,10 +443,13 @@ TEST_F(ProgramEndToEnd, ATileOfTheDeckPageTheProgramServesFiresItsRuleFromChromi
 // With the main window closed, a link handed over by a second start changes the tiling mode; the sync that change
 // ends in schedules the push, so the synced copy follows.
 TEST_F(ProgramEndToEnd, ATileLinkWithAClosedMainWindowReachesTheSyncedCopy) {
-    // The synced folder the program uses by default is there, and folder sync is on.
-    const std::filesystem::path syncedCopy = folder / "home" / "Library" / "Mobile Documents" / "com~apple~CloudDocs" /
-                                             "Corvane" / "Corvane-Sync.cvnpreset";
-    std::filesystem::create_directories(syncedCopy.parent_path().parent_path());
+    // A sync folder is chosen (in the machine's own settings beside config.json) and there, and folder sync is on.
+    const std::filesystem::path syncFolder = folder / "sync";
+    const std::filesystem::path syncedCopy = syncFolder / "Corvane-Sync.cvnpreset";
+    std::filesystem::create_directories(syncFolder);
+    ASSERT_TRUE(LocalSettings(folder / "data" / "Corvane" / LocalSettings::kFileName)
+                    .save(LocalSettingsValues{syncFolder.string()})
+                    .ok());
     writeConfiguration([](CVNConfiguration& c) {
         c.preferences.iCloudSyncEnabled = true;
         c.autoTilingConfig.mode = TilingLayoutMode::masterStack;
