@@ -18,6 +18,7 @@
 #include "Corvane/App/Pages/ClipboardPageModel.hpp"
 #include "Corvane/Kit/Bindings.hpp"
 #include "Corvane/Kit/CVNTheme.hpp"
+#include "Corvane/Kit/FeatureDiagrams.hpp"
 #include "Corvane/Kit/GlassCard.hpp"
 #include "Corvane/Kit/HelpComponents.hpp"
 #include "Corvane/Kit/KitLabel.hpp"
@@ -80,6 +81,14 @@ ClipboardPageView::ClipboardPageView(ClipboardPageModel& model, QWidget* parent)
     auto* historyColumn = new QVBoxLayout(history);
     historyColumn->setContentsMargins(0, 0, 0, 0);
     historyColumn->setSpacing(kSpacing);
+    guide_ = new SectionGuideCard(qtString(model_.t("nav.clipboard")), qtString(model_.t("desc.clipboardGuide")),
+                                  "doc.on.clipboard.fill", CVNTheme::amber(), [this]() -> QWidget* {
+                                      return new ClipboardFlowDiagram(model_.languageManager());
+                                  });
+    guide_->setObjectName("clipboardGuide");
+    for (KitLabel* label : guide_->textColumn()->findChildren<KitLabel*>())
+        if (label != guide_->subtitleLabel()) guideTitle_ = label;
+    historyColumn->addWidget(guide_);
     historyColumn->addWidget(makeBarCard());
     historyColumn->addWidget(makeHistory(), 1);
     stack_->addWidget(history);
@@ -260,10 +269,11 @@ void ClipboardPageView::showTransformMenu() {
 }
 
 void ClipboardPageView::refresh() {
-    const AppLanguage language = model_.language();
     setTitle(qtString(model_.t("nav.clipboard")));
     tabs_->setSegmentTexts({qtString(model_.t("clipboard.history")), qtString(model_.t("clipboard.snippets"))});
     tabs_->setAccessibleName(qtString(model_.t("nav.clipboard")));
+    if (guideTitle_) guideTitle_->setText(qtString(model_.t("nav.clipboard")));
+    guide_->subtitleLabel()->setText(qtString(model_.t("desc.clipboardGuide")));
     tabs_->setCurrentIndex(model_.tab() == ClipboardTab::snippets ? 1 : 0);
     stack_->setCurrentIndex(model_.tab() == ClipboardTab::snippets ? 1 : 0);
     barToggle_->toggle()->setAccessibleName(qtString(model_.t("v2.selectionBarTitle")));
@@ -275,7 +285,7 @@ void ClipboardPageView::refresh() {
     paste_->setText(qtLabel(model_.t("clipboard.paste")));
     pastePlain_->setText(qtLabel(model_.t("clipboard.pastePlain")));
     transform_->setText(qtLabel(model_.t("clipboard.transform")));
-    delete_->setAccessibleName(qtString(localized(language, "Delete", "Sil")));
+    delete_->setAccessibleName(qtString(model_.t("clipboard.delete")));
     delete_->setIcon(QIcon(SymbolIcons::pixmap("trash", 16, QBrush(CVNTheme::coral()))));
     refreshPills();
     snippetsTab_->refresh();
@@ -304,7 +314,6 @@ void ClipboardPageView::refreshPills() {
 }
 
 void ClipboardPageView::refreshDetail() {
-    const AppLanguage language = model_.language();
     const auto shown = model_.shownRow();
     for (QWidget* widget : {static_cast<QWidget*>(pin_), static_cast<QWidget*>(delete_),
                             static_cast<QWidget*>(paste_), static_cast<QWidget*>(pastePlain_),
@@ -317,7 +326,7 @@ void ClipboardPageView::refreshDetail() {
     pin_->setIcon(QIcon(SymbolIcons::pixmap(pinned ? "pin.slash.fill" : "pin.fill", 16, QBrush(CVNTheme::amber()))));
     pin_->setProperty("symbol", QString::fromLatin1(pinned ? "pin.slash.fill" : "pin.fill"));
     pin_->setAccessibleName(
-        qtString(pinned ? localized(language, "Unpin", "Sabitlemeyi kaldır") : localized(language, "Pin", "Sabitle")));
+        qtString(model_.t(pinned ? "clipboard.unpin" : "clipboard.pin")));
     if (shown->isImage && shown->imagePath) {
         QPixmap image(qtString(*shown->imagePath));
         if (!image.isNull() && image.height() > kImageHeight) image = image.scaledToHeight(kImageHeight, Qt::SmoothTransformation);

@@ -24,6 +24,7 @@ class ClipboardPageModel;
 class FeatureToggleRow;
 class KitLabel;
 class PillButton;
+class SectionGuideCard;
 class SegmentedControl;
 class SnippetsTabView;
 
@@ -56,6 +57,7 @@ public:
     QPushButton* clearButton() const { return clear_; }
     QTimer* relativeTimeTimer() const { return clock_; }
     SnippetsTabView* snippetsTab() const { return snippetsTab_; }
+    SectionGuideCard* guideCard() const { return guide_; }
 
 protected:
     void refresh() override;
@@ -71,6 +73,8 @@ private:
     ClipboardPageModel& model_;
     SegmentedControl* tabs_;
     QStackedWidget* stack_;
+    SectionGuideCard* guide_ = nullptr;
+    KitLabel* guideTitle_ = nullptr;
     FeatureToggleRow* barToggle_ = nullptr;
     QWidget* actionRow_ = nullptr;
     std::vector<PillButton*> actionPills_;

@@ -9,6 +9,7 @@
 #include "Corvane/App/Pages/ClipboardPageModel.hpp"
 #include "Corvane/Kit/Bindings.hpp"
 #include "Corvane/Kit/CVNTheme.hpp"
+#include "Corvane/Kit/GlassCard.hpp"
 #include "Corvane/Kit/KitLabel.hpp"
 #include "Corvane/Kit/ScrollingPage.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
@@ -34,13 +35,11 @@ QVariant SnippetListModel::data(const QModelIndex& index, int role) const {
     const auto& snippets = page_.snippets();
     if (!index.isValid() || index.row() >= static_cast<int>(snippets.size())) return {};
     const SnippetItem& snippet = snippets[static_cast<std::size_t>(index.row())];
-    const AppLanguage language = page_.language();
     switch (role) {
         case Qt::DisplayRole: return qtString(snippet.title);
         case Qt::AccessibleTextRole: {
             QStringList states{qtString(snippet.trigger),
-                               qtString(snippet.isEnabled ? localized(language, "on", "açık")
-                                                          : localized(language, "off", "kapalı"))};
+                               qtString(page_.t(snippet.isEnabled ? "clipboard.snippetOn" : "clipboard.snippetOff"))};
             if (ClipboardPageModel::isTooShortTrigger(snippet.trigger))
                 states << qtString(page_.t("clipboard.shortTriggerWarning"));
             return rowAccessibleText(qtString(snippet.title), states);
@@ -76,9 +75,8 @@ std::vector<RowControl> SnippetRowDelegate::controls(const QStyleOptionViewItem&
     const QRect trash(row.right() - 10 - kTrashSide, row.center().y() - kTrashSide / 2, kTrashSide, kTrashSide);
     const QRect toggle(trash.left() - 12 - kSwitchWidth, row.center().y() - kSwitchHeight / 2, kSwitchWidth,
                        kSwitchHeight);
-    const AppLanguage language = page_.language();
-    return {{"toggle", toggle, qtString(localized(language, "Enabled", "Etkin")), QKeySequence(Qt::Key_Space)},
-            {"delete", trash, qtString(localized(language, "Delete", "Sil")), QKeySequence(Qt::Key_Delete)}};
+    return {{"toggle", toggle, qtString(page_.t("clipboard.snippetEnabled")), QKeySequence(Qt::Key_Space)},
+            {"delete", trash, qtString(page_.t("clipboard.delete")), QKeySequence(Qt::Key_Delete)}};
 }
 
 void SnippetRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -130,10 +128,14 @@ SnippetsTabView::SnippetsTabView(ClipboardPageModel& model, QWidget* parent) : Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
+    // The add form in a card of its own, as the page's other parts; each snippet's row is drawn as a card.
+    QVBoxLayout* form = nullptr;
+    GlassCard* card = GlassCard::withColumn(&form, 10);
+    card->setObjectName("snippetForm");
     hint_ = new KitLabel({}, 12, FontWeight::semibold, KitLabel::Tone::secondary);
     hint_->setWrapping(true);
-    column->addWidget(hint_);
-    auto* form = new QHBoxLayout;
+    form->addWidget(hint_);
+    auto* fields = new QHBoxLayout;
     trigger_ = new QLineEdit;
     trigger_->setObjectName("snippetTrigger");
     title_ = new QLineEdit;
@@ -148,16 +150,17 @@ SnippetsTabView::SnippetsTabView(ClipboardPageModel& model, QWidget* parent) : Q
             [this](const QString& t) { model_.newSnippetExpansion = t.toStdString(); });
     connect(add_, &QPushButton::clicked, this, [this] { add(); });
     connect(expansion_, &QLineEdit::returnPressed, this, [this] { add(); });
-    form->addWidget(trigger_, 1);
-    form->addWidget(title_, 1);
-    form->addWidget(expansion_, 2);
-    form->addWidget(add_);
-    column->addLayout(form);
+    fields->addWidget(trigger_, 1);
+    fields->addWidget(title_, 1);
+    fields->addWidget(expansion_, 2);
+    fields->addWidget(add_);
+    form->addLayout(fields);
     reason_ = new KitLabel({}, 12, FontWeight::medium, KitLabel::Tone::custom);
     reason_->setObjectName("snippetReason");
     reason_->setCustomColor(CVNTheme::amber());
     reason_->setWrapping(true);
-    column->addWidget(reason_);
+    form->addWidget(reason_);
+    column->addWidget(card);
 
     list_ = new RowListView;
     list_->setObjectName("snippetList");

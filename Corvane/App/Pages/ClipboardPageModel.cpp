@@ -56,6 +56,10 @@ ScopedObserver ClipboardPageModel::observe(std::function<void()> observer) {
 
 std::string ClipboardPageModel::t(std::string_view key) const { return state_.language().t(key); }
 
+LanguageManager& ClipboardPageModel::languageManager() const {
+    return state_.language();
+}
+
 AppLanguage ClipboardPageModel::language() const { return state_.language().language(); }
 
 void ClipboardPageModel::changed() { observers_.notify(); }

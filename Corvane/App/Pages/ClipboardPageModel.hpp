@@ -25,6 +25,7 @@
 namespace cvn {
 
 class AppState;
+class LanguageManager;
 class ClipboardSearcher;
 struct ClipboardEntry;
 // Declared here without their tables so the page's widget, which may not include the services, can name them.
@@ -84,6 +85,8 @@ public:
     AppState& state() const { return state_; }
     std::string t(std::string_view key) const;
     AppLanguage language() const;
+    // For the help card's diagram, which follows the language itself.
+    LanguageManager& languageManager() const;
 
     ClipboardTab tab() const { return tab_; }
     void setTab(ClipboardTab tab);

@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QScrollBar>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -153,11 +156,56 @@ TEST_F(ClipboardPageViewTest, SearchPillsAndBarToggleReachTheTwin) {
     EXPECT_FALSE(view.actionPills()[0]->parentWidget()->isVisible());
 }
 
+TEST_F(ClipboardPageViewTest, ScrollingTheListToItsEndReadsTheNextPagesUpToTheLimit) {
+    for (int i = 0; i < 280; ++i) add(ClipboardItemKind::text, "entry " + std::to_string(i));
+    auto& view = open();
+    ASSERT_EQ(view.historyModel()->rowCount(), int(ClipboardPageModel::kPageSize));
+    QScrollBar* bar = view.historyList()->verticalScrollBar();
+    for (int pages = 2; pages * ClipboardPageModel::kPageSize <= ClipboardPageModel::kListLimit; ++pages) {
+        bar->setValue(bar->maximum());
+        const int expected = int(pages * ClipboardPageModel::kPageSize);
+        ASSERT_TRUE(executor.runUntil(
+            [&] {
+                test::settleEvents();
+                return view.historyModel()->rowCount() == expected;
+            },
+            test::kRealTimeout))
+            << "page " << pages << ": " << view.historyModel()->rowCount() << " rows";
+    }
+    // At the limit the end of the list asks for nothing more.
+    bar->setValue(bar->maximum());
+    executor.runUntilIdle();
+    test::settleEvents();
+    EXPECT_EQ(view.historyModel()->rowCount(), int(ClipboardPageModel::kListLimit));
+    EXPECT_FALSE(view.historyModel()->canFetchMore({}));
+}
+
+TEST_F(ClipboardPageViewTest, TheTransformMenuOpensFromItsButtonWithThirteenItemsAndCopiesTheChosenOne) {
+    add(ClipboardItemKind::text, "not json {");
+    auto& view = open();
+    QStringList titles;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->objectName(), "transformMenu");
+        for (QAction* action : menu->actions()) titles << action->text();
+        for (QAction* action : menu->actions())
+            if (action->text() == "JSON Pretty Print") action->trigger();
+        menu->close();
+    });
+    QTest::mouseClick(view.transformButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(titles.size(), 13);
+    EXPECT_EQ(desktop.pasteboard().string(), "not json {");
+    ASSERT_FALSE(panels.hud->shows.empty());
+    EXPECT_EQ(panels.hud->shows.back().title, "JSON Pretty Print");
+}
+
 TEST_F(ClipboardPageViewTest, RelativeTimesRedrawEveryThirtySecondsAndSymbolsExist) {
     auto& view = open();
     EXPECT_EQ(view.relativeTimeTimer()->interval(), 30'000);
     EXPECT_TRUE(view.relativeTimeTimer()->isActive());
-    for (const char* name : {"pin.fill", "pin.slash.fill", "trash", "text.cursor"})
+    for (const char* name : {"pin.fill", "pin.slash.fill", "trash", "text.cursor", "doc.on.clipboard.fill"})
         EXPECT_TRUE(SymbolIcons::has(name)) << name;
 }
 
