@@ -277,6 +277,9 @@ void ClipboardPageView::refresh() {
     tabs_->setCurrentIndex(model_.tab() == ClipboardTab::snippets ? 1 : 0);
     stack_->setCurrentIndex(model_.tab() == ClipboardTab::snippets ? 1 : 0);
     barToggle_->toggle()->setAccessibleName(qtString(model_.t("v2.selectionBarTitle")));
+    // The row's one label is its title (it has no explanation line here).
+    for (KitLabel* label : barToggle_->textColumn()->findChildren<KitLabel*>())
+        if (!label->text().isEmpty()) label->setText(qtString(model_.t("v2.selectionBarTitle")));
     barToggle_->toggle()->update();
     search_->setPlaceholderText(qtString(model_.t("clipboard.searchPlaceholder")));
     search_->setAccessibleName(qtString(model_.t("clipboard.searchPlaceholder")));

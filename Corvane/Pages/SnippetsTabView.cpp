@@ -166,6 +166,9 @@ SnippetsTabView::SnippetsTabView(ClipboardPageModel& model, QWidget* parent) : Q
     list_->setObjectName("snippetList");
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMinimumHeight(320);
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setAutoFillBackground(false);
+    list_->setStyleSheet("QListView { background: transparent; }");
     listModel_ = new SnippetListModel(model_, list_);
     list_->setModel(listModel_);
     delegate_ = new SnippetRowDelegate(model_, list_);
@@ -201,8 +204,9 @@ void SnippetsTabView::refresh() {
     Quietly::setText(trigger_, qtString(model_.newSnippetTrigger));
     Quietly::setText(title_, qtString(model_.newSnippetTitle));
     Quietly::setText(expansion_, qtString(model_.newSnippetExpansion));
-    reason_->setText(model_.formReason() ? qtString(*model_.formReason()) : QString());
-    reason_->setVisible(model_.formReason().has_value());
+    const auto reason = model_.formReason();
+    reason_->setText(reason ? qtString(*reason) : QString());
+    reason_->setVisible(reason.has_value());
     list_->setAccessibleName(qtString(model_.t("clipboard.snippets")));
     listModel_->sync();
 }

@@ -56,6 +56,11 @@ ScopedObserver ClipboardPageModel::observe(std::function<void()> observer) {
 
 std::string ClipboardPageModel::t(std::string_view key) const { return state_.language().t(key); }
 
+std::optional<std::string> ClipboardPageModel::formReason() const {
+    if (!formReasonKey_) return std::nullopt;
+    return t(*formReasonKey_);
+}
+
 LanguageManager& ClipboardPageModel::languageManager() const {
     return state_.language();
 }
@@ -325,7 +330,7 @@ bool ClipboardPageModel::isTooShortTrigger(std::string_view trigger) {
 
 bool ClipboardPageModel::addSnippet() {
     if (isTooShortTrigger(newSnippetTrigger)) {
-        formReason_ = t("clipboard.triggerTooShort");
+        formReasonKey_ = "clipboard.triggerTooShort";
         changed();
         return false;
     }
@@ -340,7 +345,7 @@ bool ClipboardPageModel::addSnippet() {
     newSnippetTrigger = ";";
     newSnippetTitle.clear();
     newSnippetExpansion.clear();
-    formReason_.reset();
+    formReasonKey_.reset();
     state_.store().modify([&item](CVNConfiguration& c) { c.snippets.push_back(std::move(item)); });
     return true;
 }

@@ -144,8 +144,8 @@ public:
     std::string newSnippetTrigger = ";";
     std::string newSnippetTitle;
     std::string newSnippetExpansion;
-    // Why the last Add was refused; cleared by a successful one.
-    const std::optional<std::string>& formReason() const { return formReason_; }
+    // Why the last Add was refused, in the language shown now; cleared by a successful one.
+    std::optional<std::string> formReason() const;
     const std::vector<SnippetItem>& snippets() const;
     // False, with the reason set and the form kept, when refused.
     bool addSnippet();
@@ -169,7 +169,7 @@ private:
     std::vector<ClipboardEntry> entries_;
     std::optional<std::int64_t> nextOffset_;
     bool loaded_ = false;
-    std::optional<std::string> formReason_;
+    std::optional<std::string> formReasonKey_;
     ObserverList<> observers_;
     ScopedObserver stateObserver_;
     ScopedObserver storeObserver_;

@@ -338,6 +338,9 @@ TEST_F(SnippetsTabForm, TheRefusalSaysWhy) {
     page->newSnippetExpansion = "x";
     EXPECT_FALSE(page->addSnippet());
     EXPECT_EQ(page->formReason(), "A trigger needs at least two characters besides blanks.");
+    // It reads in the language shown, also when that changes after the refusal.
+    language.setLanguage(AppLanguage::tr);
+    EXPECT_EQ(page->formReason(), "Tetikleyici, boşluklar dışında en az iki karakter içermeli.");
     EXPECT_TRUE(ClipboardPageModel::isTooShortTrigger(";"));
     EXPECT_FALSE(ClipboardPageModel::isTooShortTrigger(";d"));
 }
