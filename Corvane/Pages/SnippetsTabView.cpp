@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -166,9 +167,10 @@ SnippetsTabView::SnippetsTabView(ClipboardPageModel& model, QWidget* parent) : Q
     list_->setObjectName("snippetList");
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMinimumHeight(320);
-    list_->viewport()->setAutoFillBackground(false);
-    list_->setAutoFillBackground(false);
-    list_->setStyleSheet("QListView { background: transparent; }");
+    // On the page's own background; only the base is set, so the light and dark schemes still reach the rows.
+    QPalette clear;
+    clear.setColor(QPalette::Base, Qt::transparent);
+    list_->setPalette(clear);
     listModel_ = new SnippetListModel(model_, list_);
     list_->setModel(listModel_);
     delegate_ = new SnippetRowDelegate(model_, list_);
