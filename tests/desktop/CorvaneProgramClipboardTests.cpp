@@ -2,6 +2,7 @@
 // bus (an unlocked keyring on it) with the accessibility bus up: the program's widgets are found there (their places on the screen), and
 // xdotool clicks them as a person would. With another application's window worked in last, Paste reaches that
 // window's text field and not the program's own search field; with none, Paste only copies.
+// It runs with and without xcompmgr; pictures go to artefacts/program.
 #include <atspi/atspi.h>
 #include <gtest/gtest.h>
 
@@ -85,6 +86,12 @@ std::string dump(AtspiAccessible* node, int depth = 0) {
         if (child) g_object_unref(child);
     }
     return out;
+}
+
+// A picture's name tells the session with a compositing manager from the one without.
+std::string picture(const std::string& name) {
+    auto pid = Environment::process().get("CVN_COMPOSITOR_PID");
+    return test::artefact(name + (pid && !pid->empty() ? "-composited" : "") + ".png");
 }
 
 class ProgramClipboard : public test::CorvaneProgram {
@@ -174,7 +181,7 @@ protected:
             return role == ATSPI_ROLE_PUSH_BUTTON && name == "Paste";
         });
         ASSERT_TRUE(paste) << "the Paste button shows";
-        test::runProgram({"/usr/bin/import", "-window", "root", test::artefact("clipboard-page-before-paste.png")});
+        test::runProgram({"/usr/bin/import", "-window", "root", picture("clipboard-page-before-paste")});
         click(*paste);
     }
 };
@@ -197,7 +204,7 @@ TEST_F(ProgramClipboard, PasteReachesTheFieldOfTheWindowWorkedInLastAndNotThePro
     auto search = searchField();
     ASSERT_TRUE(search);
     EXPECT_EQ(search->text, "");
-    test::runProgram({"/usr/bin/import", "-window", "root", test::artefact("clipboard-paste-into-client.png")});
+    test::runProgram({"/usr/bin/import", "-window", "root", picture("clipboard-paste-into-client")});
     ::kill(pid, SIGTERM);
     EXPECT_EQ(waitForExit(10s), 0);
 }
@@ -213,7 +220,7 @@ TEST_F(ProgramClipboard, WithNoOtherWindowPasteOnlyCopies) {
     auto search = searchField();
     ASSERT_TRUE(search);
     EXPECT_EQ(search->text, "");
-    test::runProgram({"/usr/bin/import", "-window", "root", test::artefact("clipboard-paste-copies-only.png")});
+    test::runProgram({"/usr/bin/import", "-window", "root", picture("clipboard-paste-copies-only")});
     ::kill(pid, SIGTERM);
     EXPECT_EQ(waitForExit(10s), 0);
 }
