@@ -1,6 +1,6 @@
 // The clipboard page's Paste in the program itself, inside a private X session with openbox and a private session
-// bus (an unlocked keyring on it) with the accessibility bus up: the program's widgets are found there (their places on the screen), and
-// xdotool clicks them as a person would. With another application's window worked in last, Paste reaches that
+// bus (an unlocked keyring on it) with the accessibility bus up: the program's widgets are found there (their places
+// on the screen), and xdotool clicks them as a person would. With another application's window worked in last, Paste reaches that
 // window's text field and not the program's own search field; with none, Paste only copies.
 // It runs with and without xcompmgr; pictures go to artefacts/program.
 #include <atspi/atspi.h>
