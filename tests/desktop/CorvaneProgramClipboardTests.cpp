@@ -188,11 +188,21 @@ protected:
 
 TEST_F(ProgramClipboard, PasteReachesTheFieldOfTheWindowWorkedInLastAndNotTheProgramsOwnSearchField) {
     start({"--verbose"});
-    ASSERT_TRUE(test::eventually([&] { return !mainWindow().empty(); }, 30s)) << logText();
+    ASSERT_TRUE(test::eventually([&] { return !mainWindow().empty() && logSays("start: running"); }, 30s))
+        << logText();
     test::BackgroundProgram client({CVN_PASTE_TARGET_WINDOW, report.string()});
     ASSERT_TRUE(client.started());
     ASSERT_TRUE(test::eventually([&] { return test::capture("cat " + report.string()) == "ready"; }, 20s));
-    ASSERT_TRUE(test::eventually([&] { return activeWindowPid() == std::to_string(client.pid()) + "\n"; }, 10s))
+    // The user works in the client last: it is activated until it is in front (the program's start may still
+    // bring its own window forward).
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            for (const std::string& window :
+                 test::lines(test::capture("xdotool search --onlyvisible --pid " + std::to_string(client.pid()))))
+                test::runProgram({"xdotool", "windowactivate", "--sync", window});
+            return activeWindowPid() == std::to_string(client.pid()) + "\n";
+        },
+        20s))
         << "the client is the active window";
 
     ASSERT_NO_FATAL_FAILURE(openPageAndSelectTheEntry());
