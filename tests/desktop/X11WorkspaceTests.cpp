@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
@@ -164,26 +163,6 @@ TEST_F(X11WorkspaceTest, ActivatingAnotherApplicationsWindowFiresActivationWithI
     main.runUntilIdle();
     EXPECT_EQ(of(WorkspaceNotificationKind::applicationActivated), expected);
     EXPECT_TRUE(of(WorkspaceNotificationKind::applicationLaunched).empty());
-}
-
-TEST_F(X11WorkspaceTest, AWindowOfThisProcessIsTheProgramsOwnWhateverItsClassNames) {
-    // A build run in place: no desktop entry names its class, and the class is not the entry's id.
-    XWindow own = makeWindow(*x, std::string_view("Corvane\0Corvane\0", 16));
-    XWindow other = makeWindow(*x, std::string_view("beta\0Beta\0", 10), "org.example.Beta");
-    for (auto [window, pid] : {std::pair{own, std::uint32_t(::getpid())}, std::pair{other, std::uint32_t(1)}})
-        xcb_change_property(x->raw(), XCB_PROP_MODE_REPLACE, window, x->atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
-                            &pid);
-    xcb_flush(x->raw());
-    ASSERT_TRUE(eventually([&] { return listed(*x, {own, other}); }));
-    activate(*x, other);
-    ASSERT_TRUE(eventually([&] { return x->activeWindow() == other; }));
-    auto workspace = start();
-    activate(*x, own);
-    ASSERT_TRUE(hear(WorkspaceNotificationKind::applicationActivated, 1));
-    EXPECT_EQ(of(WorkspaceNotificationKind::applicationActivated).back().application, workspace->ownIdentity());
-    activate(*x, other);
-    ASSERT_TRUE(hear(WorkspaceNotificationKind::applicationActivated, 2));
-    EXPECT_EQ(of(WorkspaceNotificationKind::applicationActivated).back(), activated("org.example.Beta", "Beta"));
 }
 
 TEST_F(X11WorkspaceTest, ANewClientFiresOneLaunchWhateverItsWindowCount) {

@@ -1,6 +1,5 @@
 #include "Platform/Linux/X11/X11Workspace.hpp"
 
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -382,15 +381,7 @@ void X11Workspace::readEvents() {
 }
 
 X11Workspace::Window X11Workspace::describe(XWindow window) {
-    Window owner = worker.identities->describe(*worker.connection, window, worker_->clock().now(ClockKind::monotonic));
-    // This process's windows are the program's own even where no desktop entry names its executable (a build run
-    // in place), so the front is never taken for another application's.
-    if (owner.pid && *owner.pid == static_cast<int>(::getpid())) {
-        const cvn::ApplicationIdentity own = ownIdentity();
-        owner.identity = ApplicationIdentity{own.bundleIdentifier.value_or(""), own.localizedName.value_or("")};
-        owner.appKey = "app:" + owner.identity->bundleIdentifier;
-    }
-    return owner;
+    return worker.identities->describe(*worker.connection, window, worker_->clock().now(ClockKind::monotonic));
 }
 
 void X11Workspace::clientListChanged() {

@@ -42,7 +42,7 @@ TEST(StringTables, BothTablesHoldTheSameKeysInTheSameOrder) {
     auto turkish = L10n::turkishTable();
     ASSERT_EQ(english.size(), L10n::entryCount);
     ASSERT_EQ(turkish.size(), L10n::entryCount);
-    ASSERT_EQ(L10n::entryCount, 377u);
+    ASSERT_EQ(L10n::entryCount, 383u);
     for (std::size_t i = 0; i < english.size(); ++i) {
         EXPECT_EQ(english[i].key, turkish[i].key) << "row " << i;
     }
