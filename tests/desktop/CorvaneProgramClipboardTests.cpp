@@ -190,7 +190,7 @@ TEST_F(ProgramClipboard, PasteReachesTheFieldOfTheWindowWorkedInLastAndNotThePro
     start({"--verbose"});
     ASSERT_TRUE(test::eventually([&] { return !mainWindow().empty() && logSays("start: running"); }, 30s))
         << logText();
-    test::BackgroundProgram client({CVN_PASTE_TARGET_WINDOW, report.string()});
+    test::BackgroundProgram client({CVN_PASTE_TARGET_WINDOW, report.string()}, {{"QT_QPA_PLATFORM", "xcb"}});
     ASSERT_TRUE(client.started());
     ASSERT_TRUE(test::eventually([&] { return test::capture("cat " + report.string()) == "ready"; }, 20s));
     // The user works in the client last: it is activated until it is in front (the program's start may still
