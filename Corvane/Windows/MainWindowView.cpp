@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "Corvane/App/Authoring/PageValues.hpp"
+#include "Corvane/App/Pages/ClipboardPageModel.hpp"
 #include "Corvane/App/Pages/FloatingMenusPageModel.hpp"
 #include "Corvane/App/Pages/SmartPresetsPageModel.hpp"
 #include "Corvane/App/Pages/WindowSnapPageModel.hpp"
@@ -29,6 +30,7 @@
 #include "Corvane/Kit/KitPalette.hpp"
 #include "Corvane/Kit/ScrollingPage.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
+#include "Corvane/Pages/ClipboardPageView.hpp"
 #include "Corvane/Pages/WindowSnapView.hpp"
 #include "Corvane/Windows/AIAndEcosystemView.hpp"
 #include "Corvane/Windows/FloatingMenusView.hpp"
@@ -214,7 +216,7 @@ QWidget* MainWindowView::makePage(SidebarSection section) {
         case SidebarSection::trackpadMouse: return rulePage<TrackpadMouseView>(state, AuthoringPage::trackpadMouse);
         case SidebarSection::keyboard: return rulePage<KeyboardRulesView>(state, AuthoringPage::keyboard);
         case SidebarSection::windowSnap: return hostPage<WindowSnapView, WindowSnapPageModel>(state);
-        case SidebarSection::clipboard: return comingPage(section);
+        case SidebarSection::clipboard: return hostPage<ClipboardPageView, ClipboardPageModel>(state);
         case SidebarSection::floatingMenus: return hostPage<FloatingMenusView, FloatingMenusPageModel>(state);
         case SidebarSection::automations: return rulePage<AutomationsView>(state, AuthoringPage::automations);
         case SidebarSection::smartPresets: return hostPage<SmartPresetsView, SmartPresetsPageModel>(state);
