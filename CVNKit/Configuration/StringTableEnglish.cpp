@@ -415,6 +415,7 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"widget.volumeUp", "Volume up"},
     {"widget.playPause", "Play or pause"},
     {"widget.radialMenu", "Radial menu"},
+    {"v2.analyticsChart", "Actions per day, last 7 days"},
 });
 static_assert(kEnglishTable.size() == L10n::entryCount);
 

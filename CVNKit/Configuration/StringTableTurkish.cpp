@@ -415,6 +415,7 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"widget.volumeUp", "Sesi aç"},
     {"widget.playPause", "Oynat veya duraklat"},
     {"widget.radialMenu", "Radyal menü"},
+    {"v2.analyticsChart", "Son 7 günde günlük eylemler"},
 });
 static_assert(kTurkishTable.size() == L10n::entryCount);
 

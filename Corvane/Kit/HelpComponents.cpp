@@ -118,10 +118,11 @@ FeatureToggleRow::FeatureToggleRow(const QString& title, const QString& subtitle
     auto* column = new QVBoxLayout(textColumn_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(new KitLabel(title, 13, FontWeight::semibold));
-    auto* sub = new KitLabel(subtitle, 11, FontWeight::regular, KitLabel::Tone::secondary);
-    sub->setWrapping(true);
-    column->addWidget(sub);
+    title_ = new KitLabel(title, 13, FontWeight::semibold);
+    column->addWidget(title_);
+    subtitle_ = new KitLabel(subtitle, 11, FontWeight::regular, KitLabel::Tone::secondary);
+    subtitle_->setWrapping(true);
+    column->addWidget(subtitle_);
     layout->addWidget(textColumn_, 1, Qt::AlignVCenter);
     layout->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     toggle_ = new ToggleSwitch({isOn_.get, [this](bool v) {
@@ -131,6 +132,16 @@ FeatureToggleRow::FeatureToggleRow(const QString& title, const QString& subtitle
     // The switch has no label of its own: a screen reader says the row's title.
     toggle_->setAccessibleName(title);
     layout->addWidget(toggle_, 0, Qt::AlignVCenter);
+}
+
+void FeatureToggleRow::setTexts(const QString& title, const QString& subtitle) {
+    if (title_->text() != title) title_->setText(title);
+    if (subtitle_->text() != subtitle) subtitle_->setText(subtitle);
+    toggle_->setAccessibleName(title);
+}
+
+QString FeatureToggleRow::title() const {
+    return title_->text();
 }
 
 QColor FeatureToggleRow::tileFill() const {

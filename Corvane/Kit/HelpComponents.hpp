@@ -60,6 +60,10 @@ public:
     FeatureToggleRow(const QString& title, const QString& subtitle, std::optional<std::string> symbol, QColor accent,
                      BoolBinding isOn, QWidget* parent = nullptr);
 
+    // New texts, as after a change of language; the switch takes the title as its name.
+    void setTexts(const QString& title, const QString& subtitle);
+    QString title() const;
+
     // The icon tile, absent without a symbol.
     QWidget* tile() const { return tile_; }
     QWidget* textColumn() const { return textColumn_; }
@@ -74,6 +78,8 @@ private:
     QWidget* tile_ = nullptr;
     SymbolView* icon_ = nullptr;
     QWidget* textColumn_;
+    KitLabel* title_;
+    KitLabel* subtitle_;
     ToggleSwitch* toggle_;
 };
 

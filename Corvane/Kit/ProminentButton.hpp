@@ -3,6 +3,7 @@
 // when it cannot be used, with a ring while it has the keyboard focus. It is never a dialog's default button.
 
 #include <QPushButton>
+#include <string>
 
 namespace cvn {
 
@@ -14,11 +15,17 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // A symbol before the text, in the text's white; none by default.
+    void setSymbol(std::string name);
+    const std::string& symbol() const { return symbol_; }
     // The fill as painted now.
     QColor fillColor() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::string symbol_;
 };
 
 }  // namespace cvn

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "Corvane/App/Authoring/PageValues.hpp"
+#include "Corvane/App/Windows/DashboardPageModel.hpp"
 #include "Corvane/App/Windows/OnboardingWizardModel.hpp"
 #include "Corvane/App/Windows/SettingsPageModel.hpp"
 #include "Corvane/App/Windows/SidebarModel.hpp"
@@ -25,6 +26,7 @@
 #include "Corvane/Kit/KitPalette.hpp"
 #include "Corvane/Kit/ScrollingPage.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
+#include "Corvane/Windows/DashboardView.hpp"
 #include "Corvane/Windows/MainWindowTopRow.hpp"
 #include "Corvane/Windows/PageHost.hpp"
 #include "Corvane/Windows/OnboardingWizardView.hpp"
@@ -202,7 +204,7 @@ QWidget* rulePage(AppState& state, AuthoringPage page) {
 QWidget* MainWindowView::makePage(SidebarSection section) {
     AppState& state = model_.state();
     switch (section) {
-        case SidebarSection::dashboard: return comingPage(section);
+        case SidebarSection::dashboard: return hostPage<DashboardView, DashboardPageModel>(state);
         case SidebarSection::trackpadMouse: return rulePage<TrackpadMouseView>(state, AuthoringPage::trackpadMouse);
         case SidebarSection::keyboard: return rulePage<KeyboardRulesView>(state, AuthoringPage::keyboard);
         case SidebarSection::windowSnap: return comingPage(section);

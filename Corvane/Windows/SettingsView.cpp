@@ -234,13 +234,7 @@ void SettingsView::refresh() {
     setTitle(qtString(model_.pageTitle()));
     for (auto [row, index] : rows_) {
         const auto toggle = static_cast<Toggle>(index);
-        const QString title = qtString(model_.toggleTitle(toggle));
-        auto labels = row->textColumn()->findChildren<KitLabel*>(QString(), Qt::FindDirectChildrenOnly);
-        if (labels.size() >= 2) {
-            labels[0]->setText(title);
-            labels[1]->setText(qtString(model_.toggleDescription(toggle)));
-        }
-        row->toggle()->setAccessibleName(title);
+        row->setTexts(qtString(model_.toggleTitle(toggle)), qtString(model_.toggleDescription(toggle)));
         row->toggle()->update();
         row->update();
     }
