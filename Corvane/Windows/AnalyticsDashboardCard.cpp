@@ -112,8 +112,8 @@ AnalyticsDashboardCard::AnalyticsDashboardCard(AnalyticsCardModel& model, QWidge
                         Qt::AlignVCenter);
     title_ = new KitLabel({}, 13, FontWeight::bold);
     title_->setObjectName("analyticsTitle");
-    title_->setWrapping(true);
-    titleRow->addWidget(title_, 1, Qt::AlignVCenter);
+    // The title keeps its line; the note beside it wraps first.
+    titleRow->addWidget(title_, 0, Qt::AlignVCenter);
     privacy_ = new KitLabel({}, 10, FontWeight::regular, KitLabel::Tone::secondary);
     privacy_->setObjectName("analyticsPrivacy");
     privacy_->setWrapping(true);
@@ -178,9 +178,8 @@ void AnalyticsDashboardCard::refresh() {
         auto [caption, value] = tiles_[i];
         caption->setText(qtString(tiles[i].title));
         value->setText(qtString(tiles[i].value));
+        // A screen reader says the caption, then the value, each a label of its own.
         value->setCustomColor(accentColor(tiles[i].color));
-        // Read as "Today 3", the caption with its value.
-        value->setAccessibleName(qtString(tiles[i].title));
     }
     chart_->setAccessibleName(qtString(model_.chartName()));
     chart_->setBars(model_.bars());

@@ -74,7 +74,6 @@ StatCard::StatCard(QWidget* parent) : GlassCard(16, 14, false, parent) {
 void StatCard::show(const DashboardCounter& counter) {
     title_->setText(qtString(counter.title));
     value_->setText(qtString(counter.value));
-    value_->setAccessibleName(qtString(counter.title));
     if (icon_->name() != counter.symbol) {
         auto* replaced = new SymbolView(counter.symbol, 18, FontWeight::semibold, {});
         replaced->setColorSource([this] { return color_; });
