@@ -1,7 +1,8 @@
 // The dashboard of the program itself inside a private X session with openbox, on a session bus with an unlocked
-// keyring (tests/desktop/secret-session) whose accessibility bus is up before the program starts: xdotool presses a rule's chord and
-// the usage card's "Today" and "All-Time Actions", read through AT-SPI as a screen reader reads them, go up by one.
-// The window's picture after the press goes to artefacts/program.
+// keyring (tests/desktop/secret-session) whose accessibility bus is up before the program starts: xdotool presses a
+// rule's chord and the usage card's "Today" and "All-Time Actions", read through AT-SPI as a screen reader reads
+// them, go up by one. It runs with and without xcompmgr; the window's picture after the press goes to
+// artefacts/program, named for the case.
 #include <atspi/atspi.h>
 #include <gtest/gtest.h>
 
@@ -164,7 +165,9 @@ TEST_F(ProgramDashboard, AChordRuleCountsOnTheDashboardAtOnce) {
     EXPECT_TRUE(test::eventually([&] { return tile("Today") == "1"; }, 10s)) << tile("Today").value_or("none");
     EXPECT_EQ(tile("All-Time Actions"), "1");
     EXPECT_EQ(tile("Last 7 Days"), "1");
-    EXPECT_EQ(test::runProgram({"/usr/bin/import", "-window", window, artefact("dashboard-after-chord.png")}), 0);
+    auto compositor = Environment::process().get("CVN_COMPOSITOR_PID");
+    const std::string name = std::string("dashboard-after-chord") + (compositor && !compositor->empty() ? "-composited" : "");
+    EXPECT_EQ(test::runProgram({"/usr/bin/import", "-window", window, artefact(name + ".png")}), 0);
     ::kill(pid, SIGTERM);
     EXPECT_EQ(waitForExit(10s), 0);
 }
