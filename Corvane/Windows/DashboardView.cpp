@@ -77,7 +77,7 @@ void StatCard::show(const DashboardCounter& counter) {
     if (icon_->name() != counter.symbol) {
         auto* replaced = new SymbolView(counter.symbol, 18, FontWeight::semibold, {});
         replaced->setColorSource([this] { return color_; });
-        tile_->layout()->replaceWidget(icon_, replaced);
+        delete tile_->layout()->replaceWidget(icon_, replaced);  // the old item is ours to delete
         delete icon_;
         icon_ = replaced;
     }

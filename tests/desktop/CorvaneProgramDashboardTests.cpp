@@ -127,20 +127,12 @@ protected:
         }
         return out;
     }
-    bool chordFires() {
-        std::filesystem::remove(fired);
-        test::runProgram({"xdotool", "key", "ctrl+alt+r"});
-        return test::eventually([&] { return std::filesystem::exists(fired); }, 1s);
-    }
+    bool chordFires() { return CorvaneProgram::chordFires(fired); }
 };
 
 TEST_F(ProgramDashboard, AChordRuleCountsOnTheDashboardAtOnce) {
     writeConfiguration([&](CVNConfiguration& c) {
-        TriggerRule rule = touchRule("Touch a file", fired);
-        // Stored ⌘⌥R: Ctrl+Alt+R here.
-        rule.trigger = TriggerKind::keyboardShortcut(KeyboardShortcutSpec{
-            15, CVNModifierFlags::command | CVNModifierFlags::option, "R", KeyPressMode::singlePress});
-        c.rules = {rule};
+        c.rules = {chordRule("Touch a file", fired)};
         c.preferences.language = AppLanguage::en;
         c.preferences.hasCompletedOnboarding = true;
     });
