@@ -438,6 +438,7 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"snap.zoneOverflows", "Reaches past the screen edge"},
     {"snap.zonePreview", "Zone preview"},
     {"snap.deleteWorkspace", "Delete Workspace"},
+    {"v2.analyticsChart", "Actions per day, last 7 days"},
 });
 static_assert(kEnglishTable.size() == L10n::entryCount);
 

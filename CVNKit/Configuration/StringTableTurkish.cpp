@@ -438,6 +438,7 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"snap.zoneOverflows", "Ekran kenarının ötesine uzanıyor"},
     {"snap.zonePreview", "Bölge önizlemesi"},
     {"snap.deleteWorkspace", "Çalışma Alanını Sil"},
+    {"v2.analyticsChart", "Son 7 günde günlük eylemler"},
 });
 static_assert(kTurkishTable.size() == L10n::entryCount);
 

@@ -173,6 +173,26 @@ std::optional<Date> LocalCalendar::addingDays(Date date, int days) const {
     });
 }
 
+std::optional<Date> LocalCalendar::startOfNextDay(Date date) const {
+    return impl_->withZone([&](const icu::TimeZone& zone) -> std::optional<Date> {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::GregorianCalendar calendar(zone, icu::Locale("en_US_POSIX"), status);
+        if (U_FAILURE(status)) return std::nullopt;
+        calendar.setTime(toUDate(date), status);
+        calendar.add(UCAL_DATE, 1, status);
+        // A midnight the zone skips is the first local time after it; one it repeats is the first of the two.
+        calendar.setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+        calendar.setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
+        calendar.set(UCAL_HOUR_OF_DAY, 0);
+        calendar.set(UCAL_MINUTE, 0);
+        calendar.set(UCAL_SECOND, 0);
+        calendar.set(UCAL_MILLISECOND, 0);
+        UDate next = calendar.getTime(status);
+        if (U_FAILURE(status)) return std::nullopt;
+        return Date(std::chrono::milliseconds(static_cast<std::int64_t>(next)));
+    });
+}
+
 std::string LocalCalendar::weekdayAbbreviation(Date date, std::string_view locale) const {
     return impl_->withZone([&](const icu::TimeZone& zone) { return format(zone, "EEE", locale, date); });
 }

@@ -32,6 +32,9 @@ public:
     // The date moved by whole calendar days (the local time of day kept); nothing when the
     // calendar cannot tell.
     std::optional<Date> addingDays(Date date, int days) const;
+    // The first instant of the local day after the one that holds the date (its midnight, or the first hour that
+    // exists where the zone skips midnight); nothing when the calendar cannot tell.
+    std::optional<Date> startOfNextDay(Date date) const;
     // The abbreviated weekday name ("EEE") in the given locale ("en_US", "tr_TR").
     std::string weekdayAbbreviation(Date date, std::string_view locale) const;
     // The date in an ICU pattern ("yyyy-MM-dd", "HH:mm") or the locale's medium date style ("19 Ara 2026"), in a

@@ -140,11 +140,15 @@ FeatureToggleRow::FeatureToggleRow(const QString& title, const QString& subtitle
 }
 
 void FeatureToggleRow::setTexts(const QString& title, const QString& subtitle) {
-    title_->setText(title);
-    subtitle_->setText(subtitle);
+    if (title_->text() != title) title_->setText(title);
+    if (subtitle_->text() != subtitle) subtitle_->setText(subtitle);
     toggle_->setAccessibleName(title);
     toggle_->update();
     update();
+}
+
+QString FeatureToggleRow::title() const {
+    return title_->text();
 }
 
 QColor FeatureToggleRow::tileFill() const {

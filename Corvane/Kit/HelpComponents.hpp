@@ -63,12 +63,14 @@ public:
     FeatureToggleRow(const QString& title, const QString& subtitle, std::optional<std::string> symbol, QColor accent,
                      BoolBinding isOn, QWidget* parent = nullptr);
 
+    // New texts, as after a change of language; the switch takes the title as its name.
+    void setTexts(const QString& title, const QString& subtitle);
+    QString title() const;
+
     // The icon tile, absent without a symbol.
     QWidget* tile() const { return tile_; }
     QWidget* textColumn() const { return textColumn_; }
     ToggleSwitch* toggle() const { return toggle_; }
-    // New texts, in another language; the switch is named after the title.
-    void setTexts(const QString& title, const QString& subtitle);
     QColor tileFill() const;
     QColor iconColor() const;
 

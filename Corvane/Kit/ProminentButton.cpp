@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Corvane/Kit/CVNTheme.hpp"
+#include "Corvane/Kit/SymbolIcons.hpp"
 
 namespace cvn {
 namespace {
@@ -13,6 +14,10 @@ constexpr double kTextPoints = 13;
 constexpr double kPaddingX = 14, kPaddingY = 5;
 constexpr double kCornerRadius = 7;
 constexpr int kMinimumWidth = 64;
+constexpr double kSymbolGap = 6;
+
+// The symbol's square beside text of these metrics.
+double symbolSide(const QFontMetricsF& metrics) { return std::round(metrics.height() * 0.9); }
 
 }  // namespace
 
@@ -27,7 +32,9 @@ ProminentButton::ProminentButton(const QString& text, QWidget* parent) : QPushBu
 
 QSize ProminentButton::sizeHint() const {
     const QFontMetricsF metrics(font());
-    const double width = std::max<double>(kMinimumWidth, metrics.horizontalAdvance(text()) + 2 * kPaddingX);
+    double content = metrics.horizontalAdvance(text());
+    if (!symbol_.empty()) content += symbolSide(metrics) + kSymbolGap;
+    const double width = std::max<double>(kMinimumWidth, content + 2 * kPaddingX);
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(metrics.height() + 2 * kPaddingY))};
 }
 
@@ -53,7 +60,24 @@ void ProminentButton::paintEvent(QPaintEvent*) {
                      QPen(withOpacity(Qt::white, 0.7), 1));
     p.setFont(font());
     p.setPen(Qt::white);
-    p.drawText(rect(), Qt::AlignCenter, text());
+    if (symbol_.empty()) {
+        p.drawText(rect(), Qt::AlignCenter, text());
+        return;
+    }
+    const QFontMetricsF metrics(font());
+    const double side = symbolSide(metrics);
+    const double content = side + kSymbolGap + metrics.horizontalAdvance(text());
+    const double left = (width() - content) / 2;
+    SymbolIcons::paint(p, QRectF(left, (height() - side) / 2, side, side), symbol_, QBrush(Qt::white),
+                       FontWeight::semibold);
+    p.drawText(QRectF(left + side + kSymbolGap, 0, width() - left - side - kSymbolGap, height()),
+               Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+void ProminentButton::setSymbol(std::string name) {
+    symbol_ = std::move(name);
+    updateGeometry();
+    update();
 }
 
 }  // namespace cvn

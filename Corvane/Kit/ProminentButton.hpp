@@ -3,6 +3,7 @@
 // when it cannot be used, with a ring while it has the keyboard focus. It is never a dialog's default button.
 
 #include <QPushButton>
+#include <string>
 
 namespace cvn {
 
@@ -14,6 +15,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // A symbol before the text, in the text's white; none by default.
+    void setSymbol(std::string name);
+    const std::string& symbol() const { return symbol_; }
     // The fill as painted now.
     QColor fillColor() const;
     // Another fill than the brand's indigo (red for a stop, emerald for the deck); darker while pressed.
@@ -24,6 +28,7 @@ protected:
 
 private:
     QColor tint_;
+    std::string symbol_;
 };
 
 }  // namespace cvn

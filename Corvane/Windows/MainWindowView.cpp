@@ -17,6 +17,7 @@
 #include "Corvane/App/Pages/SmartPresetsPageModel.hpp"
 #include "Corvane/App/Pages/WindowSnapPageModel.hpp"
 #include "Corvane/App/Windows/AIEcosystemPageModel.hpp"
+#include "Corvane/App/Windows/DashboardPageModel.hpp"
 #include "Corvane/App/Windows/OnboardingWizardModel.hpp"
 #include "Corvane/App/Windows/SettingsPageModel.hpp"
 #include "Corvane/App/Windows/SidebarModel.hpp"
@@ -33,6 +34,7 @@
 #include "Corvane/Pages/ClipboardPageView.hpp"
 #include "Corvane/Pages/WindowSnapView.hpp"
 #include "Corvane/Windows/AIAndEcosystemView.hpp"
+#include "Corvane/Windows/DashboardView.hpp"
 #include "Corvane/Windows/FloatingMenusView.hpp"
 #include "Corvane/Windows/MainWindowTopRow.hpp"
 #include "Corvane/Windows/PageHost.hpp"
@@ -212,7 +214,7 @@ QWidget* rulePage(AppState& state, AuthoringPage page) {
 QWidget* MainWindowView::makePage(SidebarSection section) {
     AppState& state = model_.state();
     switch (section) {
-        case SidebarSection::dashboard: return comingPage(section);
+        case SidebarSection::dashboard: return hostPage<DashboardView, DashboardPageModel>(state);
         case SidebarSection::trackpadMouse: return rulePage<TrackpadMouseView>(state, AuthoringPage::trackpadMouse);
         case SidebarSection::keyboard: return rulePage<KeyboardRulesView>(state, AuthoringPage::keyboard);
         case SidebarSection::windowSnap: return hostPage<WindowSnapView, WindowSnapPageModel>(state);

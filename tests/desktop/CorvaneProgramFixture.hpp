@@ -234,6 +234,19 @@ protected:
         rule.steps.push_back(ActionStep{Uuid::random(), true, ActionKind::shellScript("touch " + file.string(), "")});
         return rule;
     }
+    // touchRule on the chord stored ⌘⌥R, which is Control+Alt+R here.
+    static TriggerRule chordRule(const std::string& name, const std::filesystem::path& file) {
+        TriggerRule rule = touchRule(name, file);
+        rule.trigger = TriggerKind::keyboardShortcut(KeyboardShortcutSpec{
+            15, CVNModifierFlags::command | CVNModifierFlags::option, "R", KeyPressMode::singlePress});
+        return rule;
+    }
+    // Presses the chord of chordRule; true when its file appeared within a second.
+    static bool chordFires(const std::filesystem::path& file) {
+        std::filesystem::remove(file);
+        test::runProgram({"xdotool", "key", "ctrl+alt+r"});
+        return test::eventually([&] { return std::filesystem::exists(file); }, 1s);
+    }
     int waitForExit(std::chrono::milliseconds deadline) {
         int status = 0;
         bool ended = test::eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, deadline);

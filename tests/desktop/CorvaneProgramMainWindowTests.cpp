@@ -93,20 +93,12 @@ protected:
         test::runProgram(
             {"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
     }
-    // The chord of the rule (stored ⌘⌥R: Control+Alt+R here) fires it within a second.
-    bool chordFires() {
-        std::filesystem::remove(fired);
-        test::runProgram({"xdotool", "key", "ctrl+alt+r"});
-        return test::eventually([&] { return std::filesystem::exists(fired); }, 1s);
-    }
+    bool chordFires() { return CorvaneProgram::chordFires(fired); }
 };
 
 TEST_F(ProgramMainWindow, TheLanguageButtonTurnsTheWindowAndTheTrayTurkishAndTheEngineButtonPausesTheRules) {
     writeConfiguration([&](CVNConfiguration& c) {
-        TriggerRule rule = touchRule("Touch a file", fired);
-        rule.trigger = TriggerKind::keyboardShortcut(KeyboardShortcutSpec{
-            15, CVNModifierFlags::command | CVNModifierFlags::option, "R", KeyPressMode::singlePress});
-        c.rules = {rule};
+        c.rules = {chordRule("Touch a file", fired)};
         c.preferences.language = AppLanguage::en;
         c.preferences.hasCompletedOnboarding = true;
     });

@@ -30,7 +30,7 @@ const std::vector<FamilyCount> kFamilies = {
     {"onboarding", 8}, {"dashboard", 12}, {"triggers", 7},  {"scroll", 4},    {"keyboard", 1},
     {"viz", 5},        {"snap", 26},     {"clipboard", 25}, {"floating", 15}, {"auto", 5},
     {"presets", 10},   {"editor", 15},   {"palette", 5},   {"settings", 5},  {"hud", 1},
-    {"diag", 14},      {"desc", 44},     {"menu", 13},     {"v2", 70},       {"v3", 36},
+    {"diag", 14},      {"desc", 44},     {"menu", 13},     {"v2", 71},       {"v3", 36},
     {"window", 2},     {"notice", 6},    {"drawer", 17},   {"selbar", 2},    {"aicard", 2},
     {"appbar", 1},      {"radial", 2},    {"widget", 6},
 };
@@ -42,7 +42,7 @@ TEST(StringTables, BothTablesHoldTheSameKeysInTheSameOrder) {
     auto turkish = L10n::turkishTable();
     ASSERT_EQ(english.size(), L10n::entryCount);
     ASSERT_EQ(turkish.size(), L10n::entryCount);
-    ASSERT_EQ(L10n::entryCount, 397u);
+    ASSERT_EQ(L10n::entryCount, 398u);
     for (std::size_t i = 0; i < english.size(); ++i) {
         EXPECT_EQ(english[i].key, turkish[i].key) << "row " << i;
     }

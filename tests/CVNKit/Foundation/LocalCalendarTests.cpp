@@ -25,6 +25,26 @@ TEST(LocalCalendar, DayKeysFollowTheTimeZoneAndAddingDaysCrossesDaylightSaving) 
     EXPECT_EQ(berlin.weekdayAbbreviation(beforeSpring, "tr_TR"), "Cmt");
 }
 
+// The next day begins at the first instant whose day key is the next one, also where the zone skips midnight
+// (Santiago in September) or repeats it (Havana in November).
+TEST(LocalCalendar, TheNextDayStartsAtTheLocalMidnight) {
+    LocalCalendar istanbul("Europe/Istanbul");
+    Date evening = Date(sys_days(year(2026) / 12 / 19) + hours(20) + minutes(59));  // 23:59 there
+    auto next = istanbul.startOfNextDay(evening);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(*next, Date(sys_days(year(2026) / 12 / 19) + hours(21)));
+    EXPECT_EQ(istanbul.startOfNextDay(*next), Date(sys_days(year(2026) / 12 / 20) + hours(21)));
+    for (const char* zone : {"America/Santiago", "America/Havana", "Europe/Berlin"}) {
+        LocalCalendar calendar(zone);
+        for (Date day = Date(sys_days(year(2026) / 1 / 1)); day < Date(sys_days(year(2027) / 1 / 1)); day += hours(24)) {
+            auto start = calendar.startOfNextDay(day);
+            ASSERT_TRUE(start) << zone;
+            ASSERT_NE(calendar.dayKey(*start), calendar.dayKey(day)) << zone << " " << calendar.dayKey(day);
+            ASSERT_EQ(calendar.dayKey(*start - milliseconds(1)), calendar.dayKey(day)) << zone << " " << calendar.dayKey(day);
+        }
+    }
+}
+
 TEST(LocalCalendar, DatesAreFormattedInTheZoneByPatternOrMediumStyle) {
     LocalCalendar istanbul("Europe/Istanbul");
     Date evening = Date(sys_days(year(2026) / 12 / 19) + hours(21) + minutes(30));  // 00:30 on the 20th there

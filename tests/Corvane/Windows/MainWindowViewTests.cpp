@@ -181,7 +181,7 @@ TEST_F(ShellTest, ClickingARuleSectionShowsItsRulePage) {
     const Case cases[] = {{SidebarSection::keyboard, "cvn::KeyboardRulesView"},
                           {SidebarSection::trackpadMouse, "cvn::TrackpadMouseView"},
                           {SidebarSection::automations, "cvn::AutomationsView"},
-                          {SidebarSection::dashboard, "cvn::ScrollingPage"}};
+                          {SidebarSection::dashboard, "cvn::PageHost"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         ASSERT_TRUE(clickSection(c.section));
