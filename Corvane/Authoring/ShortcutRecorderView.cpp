@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Corvane/App/Authoring/ShortcutRecorderModel.hpp"
+#include "Corvane/Authoring/RecordingKeys.hpp"
 #include "Corvane/Kit/Bindings.hpp"
 #include "Corvane/Kit/CVNTheme.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
@@ -21,12 +22,6 @@ constexpr double kCornerRadius = 8;
 
 QFont labelFont() {
     return kitFont(kTextPoints, FontWeight::semibold, true);
-}
-
-NativeKeyPress nativePress(const QKeyEvent& event) {
-    const Qt::KeyboardModifiers held = event.modifiers();
-    return {event.nativeScanCode(), held.testFlag(Qt::ControlModifier), held.testFlag(Qt::AltModifier),
-            held.testFlag(Qt::MetaModifier), held.testFlag(Qt::ShiftModifier)};
 }
 
 }  // namespace
@@ -100,22 +95,12 @@ void ShortcutRecorderView::paintEvent(QPaintEvent*) {
 }
 
 bool ShortcutRecorderView::event(QEvent* e) {
-    if (model_->isRecording()) {
-        // Listening: the window's shortcuts and Tab focus moves must not take the key first.
-        if (e->type() == QEvent::ShortcutOverride) {
-            e->accept();
-            return true;
-        }
-        if (e->type() == QEvent::KeyPress) {
-            keyPressEvent(static_cast<QKeyEvent*>(e));
-            return true;
-        }
-    }
+    if (RecordingKeys::take(e, model_->isRecording(), [this](QKeyEvent* key) { keyPressEvent(key); })) return true;
     return QAbstractButton::event(e);
 }
 
 void ShortcutRecorderView::keyPressEvent(QKeyEvent* e) {
-    if (model_->handleNativeKey(nativePress(*e))) {
+    if (model_->handleNativeKey(RecordingKeys::nativePress(*e))) {
         e->accept();
         return;
     }

@@ -17,6 +17,7 @@
 #include "Corvane/App/Windows/SidebarModel.hpp"
 #include "Corvane/Authoring/AutomationsView.hpp"
 #include "Corvane/Authoring/KeyboardRulesView.hpp"
+#include "Corvane/Authoring/MacroRecorderSheetView.hpp"
 #include "Corvane/Authoring/TrackpadMouseView.hpp"
 #include "Corvane/Kit/Bindings.hpp"
 #include "Corvane/Kit/CVNTheme.hpp"
@@ -28,7 +29,6 @@
 #include "Corvane/Windows/PageHost.hpp"
 #include "Corvane/Windows/OnboardingWizardView.hpp"
 #include "Corvane/Windows/SettingsView.hpp"
-#include "Corvane/Windows/SheetStandIn.hpp"
 #include "Corvane/Windows/SidebarView.hpp"
 
 namespace cvn {
@@ -269,14 +269,12 @@ void MainWindowView::presentSheetsNow() {
             delete holder;
         });
     } else {
-        sheet = new SheetStandIn(qtString(model_.sheetTitle(kind)), qtString(model_.sheetSubtitle(kind)),
-                                 qtString(model_.sheetDoneTitle()), MainWindowModel::kMacroRecorderSheetWidth,
-                                 MainWindowModel::kMacroRecorderSheetHeight, this);
-        sheet->setObjectName("macroRecorderSheet");
+        // The sheet makes its twin and ends its recording however it goes.
+        sheet = new MacroRecorderSheetView(model_.state(), this);
     }
     sheet_ = sheet;
     sheetKind_ = kind;
-    // Done, Escape and the window manager's close all end here.
+    // Every button, Escape and the window manager's close all end here.
     connect(sheet, &QDialog::finished, this, [this, sheet, kind] {
         if (sheet_ == sheet) sheet_ = nullptr;
         sheet->deleteLater();

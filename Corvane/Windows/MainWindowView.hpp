@@ -30,7 +30,6 @@ class QVBoxLayout;
 namespace cvn {
 
 class MainWindowTopRow;
-class SheetStandIn;
 class SidebarModel;
 class SidebarView;
 

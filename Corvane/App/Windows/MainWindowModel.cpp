@@ -153,34 +153,6 @@ void MainWindowModel::sheetClosed(Sheet sheet) {
     if (sheet == Sheet::macroRecorder) state_.setShowMacroRecorderSheet(false);
 }
 
-namespace {
-
-// The string keys of a sheet's title and explanation.
-std::pair<std::string_view, std::string_view> sheetKeys(MainWindowModel::Sheet sheet) {
-    switch (sheet) {
-        case MainWindowModel::Sheet::onboarding: return {"onboarding.title", "onboarding.subtitle"};
-        case MainWindowModel::Sheet::macroRecorder: return {"v2.watchMeTitle", "v2.watchMeSubtitle"};
-        case MainWindowModel::Sheet::none: break;
-    }
-    return {};
-}
-
-}  // namespace
-
-std::string MainWindowModel::sheetTitle(Sheet sheet) const {
-    const std::string_view key = sheetKeys(sheet).first;
-    return key.empty() ? std::string() : state_.language().t(key);
-}
-
-std::string MainWindowModel::sheetSubtitle(Sheet sheet) const {
-    const std::string_view key = sheetKeys(sheet).second;
-    return key.empty() ? std::string() : state_.language().t(key);
-}
-
-std::string MainWindowModel::sheetDoneTitle() const {
-    return state_.language().t("editor.done");
-}
-
 std::optional<bool> MainWindowModel::isDarkAppearance() const {
     return state_.ports().workspace.isDarkAppearance();
 }

@@ -115,11 +115,6 @@ public:
     bool isSheetRaised(Sheet sheet) const;
     // Every way a sheet closes ends here: its flag goes down.
     void sheetClosed(Sheet sheet);
-    static constexpr int kOnboardingSheetWidth = 580;
-    static constexpr int kMacroRecorderSheetWidth = 560, kMacroRecorderSheetHeight = 430;
-    std::string sheetTitle(Sheet sheet) const;
-    std::string sheetSubtitle(Sheet sheet) const;
-    std::string sheetDoneTitle() const;
 
     // --- appearance ---
     // The desktop's light or dark appearance now; none when it does not say.

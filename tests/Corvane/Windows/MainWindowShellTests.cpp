@@ -29,7 +29,6 @@
 #include "Corvane/Windows/MainWindowTopRow.hpp"
 #include "Corvane/Windows/MainWindowView.hpp"
 #include "Corvane/Windows/PageHost.hpp"
-#include "Corvane/Windows/SheetStandIn.hpp"
 #include "Corvane/Windows/SidebarView.hpp"
 
 namespace cvn {
@@ -292,10 +291,11 @@ TEST_F(MainWindowShell, ARaisedSheetOpensAndEveryWayOfClosingItLowersItsFlag) {
             switch (way) {
                 case Way::done:
                     // The onboarding sheet's way out without a refresh.
-                    sheet->findChild<QPushButton*>(kind == Sheet::onboarding ? "continueAnyway" : "sheetDone")
+                    sheet->findChild<QPushButton*>(kind == Sheet::onboarding ? "continueAnyway" : "cancel")
                         ->click();
                     break;
                 case Way::escape:
+                    // Watch Me records meanwhile: there the bare Escape is its Cancel.
                     QTest::keyClick(sheet, Qt::Key_Escape);
                     break;
                 case Way::windowClose:

@@ -203,8 +203,6 @@ TEST_F(MainWindowTopRowTest, OnboardingComesBeforeWatchMeAndClosingLowersItsFlag
     state->setShowMacroRecorderSheet(true);
     state->setShowOnboardingSheet(true);
     EXPECT_EQ(model.raisedSheet(), Sheet::onboarding);
-    EXPECT_EQ(model.sheetTitle(Sheet::onboarding), "Welcome to Corvane");
-    EXPECT_EQ(model.sheetTitle(Sheet::macroRecorder), "Watch Me — Live Macro & Gesture Recorder");
     model.sheetClosed(Sheet::onboarding);
     EXPECT_FALSE(state->showOnboardingSheet());
     EXPECT_EQ(model.raisedSheet(), Sheet::macroRecorder);
