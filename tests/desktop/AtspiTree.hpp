@@ -3,9 +3,11 @@
 // afresh each time (no cache), controls found by role and name, and clicked where AT-SPI says they are on the
 // screen. Meant to run inside tests/desktop/a11y-session, whose accessibility bus is up before the program starts.
 #include <atspi/atspi.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -27,6 +29,7 @@ struct AtspiNode {
     bool focused = false;
     bool checked = false;
     bool enabled = false;
+    bool selected = false;
 };
 
 class AtspiTree {
@@ -102,6 +105,66 @@ public:
         return node && click(*node);
     }
 
+    // A popup menu's item (a tray menu's, say): popups are no children of their application in the tree, so the
+    // menu is found through the first item the toolkit reports focused once `open` has opened it and Down is
+    // pressed; its items are then read like any others.
+    static std::optional<AtspiNode> popupItem(pid_t pid, const std::string& name, const std::function<void()>& open,
+                                              std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+        struct Focused {
+            pid_t pid;
+            AtspiAccessible* item = nullptr;
+            std::string seen;  // what else took the focus, for the failure's message
+        } focused{pid, nullptr, {}};
+        AtspiEventListener* listener = atspi_event_listener_new(
+            [](AtspiEvent* event, void* data) {
+                auto* f = static_cast<Focused*>(data);
+                // Focus that lands elsewhere meanwhile (the window a closed sheet gives it back to) is not the menu.
+                if (!f->item && event->detail1 == 1 && event->source &&
+                    static_cast<pid_t>(atspi_accessible_get_process_id(event->source, nullptr)) == f->pid &&
+                    atspi_accessible_get_role(event->source, nullptr) == ATSPI_ROLE_MENU_ITEM)
+                    f->item = static_cast<AtspiAccessible*>(g_object_ref(event->source));
+                else if (event->source && event->detail1 == 1)
+                    f->seen += text(atspi_accessible_get_role_name(event->source, nullptr)) + " '" +
+                               text(atspi_accessible_get_name(event->source, nullptr)) + "'; ";
+                g_boxed_free(ATSPI_TYPE_EVENT, event);
+            },
+            &focused, nullptr);
+        atspi_event_listener_register(listener, "object:state-changed:focused", nullptr);
+        open();
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        auto nextKey = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (!focused.item && std::chrono::steady_clock::now() < end) {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            if (std::chrono::steady_clock::now() > nextKey) {
+                test::runProgram({"xdotool", "key", "Down"});
+                nextKey = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);
+        g_object_unref(listener);
+        if (!focused.item) {
+            ADD_FAILURE() << "no menu item took the focus; the focus went to: " << focused.seen;
+            return std::nullopt;
+        }
+        std::optional<AtspiNode> found;
+        if (AtspiAccessible* menu = atspi_accessible_get_parent(focused.item, nullptr)) {
+            std::vector<AtspiNode> items;
+            walk(menu, "", 200, items);
+            for (const AtspiNode& item : items)
+                if (item.name == name && item.role == "menu item") found = item;
+            if (!found) {
+                std::string all;
+                for (const AtspiNode& item : items) all += item.path + "; ";
+                ADD_FAILURE() << "the menu holds no item '" << name << "': " << all;
+            }
+            g_object_unref(menu);
+        }
+        g_object_unref(focused.item);
+        return found;
+    }
+
     // Controls a user works (buttons, switches, check boxes, pickers, sliders, fields) without a name, each as its
     // path in the tree.
     static std::vector<std::string> unnamedControls(const std::vector<AtspiNode>& nodes) {
@@ -134,6 +197,7 @@ private:
             node.checked = atspi_state_set_contains(states, ATSPI_STATE_CHECKED) ||
                            atspi_state_set_contains(states, ATSPI_STATE_PRESSED);
             node.enabled = atspi_state_set_contains(states, ATSPI_STATE_ENABLED);
+            node.selected = atspi_state_set_contains(states, ATSPI_STATE_SELECTED);
             g_object_unref(states);
         }
         if (!node.showing) return;

@@ -9,12 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "AtspiTree.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
-#include "CorvaneProgramFixture.hpp"
 #include "Platform/Linux/X11/X11Permissions.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/TestSupport.hpp"
+#include "WholeProgramSupport.hpp"
 
 namespace cvn {
 namespace {
@@ -23,37 +22,12 @@ using namespace std::chrono_literals;
 using test::AtspiNode;
 using test::AtspiTree;
 
-// Whether any shown element's name holds the text.
-bool shows(pid_t pid, const std::string& text) {
-    for (const AtspiNode& node : AtspiTree::shown(pid))
-        if (node.name.find(text) != std::string::npos) return true;
-    return false;
-}
-
-std::string treeOf(pid_t pid) {
-    std::string out;
-    for (const AtspiNode& node : AtspiTree::shown(pid)) out += node.path + "\n";
-    return out;
-}
-
-// The window manager x-session --wm-later holds back until asked; true once it answers.
-bool startWindowManager() {
-    auto fifo = Environment::process().get("CVN_START_WM");
-    if (!fifo || fifo->empty()) return false;
-    std::ofstream(*fifo) << "start\n";
-    return test::eventually(
-        [] { return test::capture("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; },
-        20s);
-}
-
-class ProgramOnboardingSettings : public test::CorvaneProgram {
+class ProgramOnboardingSettings : public test::WholeProgramSession {
 protected:
-    void SetUp() override {
-        CorvaneProgram::SetUp();
-        // The session's own bus, so the program registers with its accessibility bus and keyring.
-        extraEnvironment.emplace_back("DBUS_SESSION_BUS_ADDRESS",
-                                      Environment::process().get("DBUS_SESSION_BUS_ADDRESS").value_or(""));
-        extraEnvironment.emplace_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    bool shows(const std::string& text) const {
+        for (const AtspiNode& node : AtspiTree::shown(pid))
+            if (node.name.find(text) != std::string::npos) return true;
+        return false;
     }
     std::string netWmState(const std::string& window) const {
         return test::capture("xprop -id " + window + " _NET_WM_STATE");
@@ -73,24 +47,24 @@ TEST_F(ProgramOnboardingSettings, TheSheetNamesTheMissingManagerUntilOneRunsAndT
 
     // First start, no config.json: the sheet, its window-control row missing with the backend's reason.
     ASSERT_TRUE(AtspiTree::await(pid, "push button", "Check Again", 90s)) << logText();
-    ASSERT_TRUE(test::eventually([&] { return shows(pid, "Window Control: Required"); }, 10s)) << treeOf(pid);
-    EXPECT_TRUE(shows(pid, "No window manager answers for the windows of this session.")) << treeOf(pid);
-    EXPECT_TRUE(shows(pid, "Input Watching: Granted")) << "XInput 2 needs no window manager\n" << treeOf(pid);
-    EXPECT_TRUE(AtspiTree::find(pid, "push button", "Relaunch App")) << treeOf(pid);
-    EXPECT_TRUE(shows(pid, "Secret Service: Available")) << treeOf(pid);
+    ASSERT_TRUE(test::eventually([&] { return shows("Window Control: Required"); }, 10s)) << tree();
+    EXPECT_TRUE(shows("No window manager answers for the windows of this session.")) << tree();
+    EXPECT_TRUE(shows("Input Watching: Granted")) << "XInput 2 needs no window manager\n" << tree();
+    EXPECT_TRUE(AtspiTree::find(pid, "push button", "Relaunch App")) << tree();
+    EXPECT_TRUE(shows("Secret Service: Available")) << tree();
     // Nothing here can read an input device: the touch row says how to join the input group.
     linux_backend::X11Permissions devices(Environment::process());
     if (!devices.touchDevicesStatus().ok()) {
-        EXPECT_TRUE(shows(pid, "Touch Gestures: Not Available")) << treeOf(pid);
-        EXPECT_TRUE(shows(pid, "Join the input group (sudo usermod -aG input $USER)")) << treeOf(pid);
-        EXPECT_TRUE(shows(pid, "No event device under /dev/input can be opened.")) << treeOf(pid);
+        EXPECT_TRUE(shows("Touch Gestures: Not Available")) << tree();
+        EXPECT_TRUE(shows("Join the input group (sudo usermod -aG input $USER)")) << tree();
+        EXPECT_TRUE(shows("No event device under /dev/input can be opened.")) << tree();
     }
     test::runProgram({"/usr/bin/import", "-window", "root", test::artefact("onboarding-without-wm.png")});
 
     // openbox comes; Check Again: the row granted, Relaunch gone, the sheet still open.
     ASSERT_TRUE(startWindowManager());
     ASSERT_TRUE(AtspiTree::clickNamed(pid, "push button", "Check Again"));
-    EXPECT_TRUE(test::eventually([&] { return shows(pid, "Window Control: Granted"); }, 20s)) << treeOf(pid);
+    EXPECT_TRUE(test::eventually([&] { return shows("Window Control: Granted"); }, 20s)) << tree();
     EXPECT_TRUE(test::eventually([&] { return !AtspiTree::find(pid, "push button", "Relaunch App"); }, 10s));
     EXPECT_TRUE(AtspiTree::find(pid, "push button", "Check Again")) << "the sheet stays open";
     test::runProgram({"/usr/bin/import", "-window", "root", test::artefact("onboarding-with-wm.png")});
@@ -101,9 +75,9 @@ TEST_F(ProgramOnboardingSettings, TheSheetNamesTheMissingManagerUntilOneRunsAndT
     EXPECT_TRUE(test::eventually([&] { return storedFlag("hasCompletedOnboarding") == true; }, 10s));
 
     // The settings page, from the sidebar.
-    ASSERT_TRUE(AtspiTree::clickNamed(pid, "list item", "Settings")) << treeOf(pid);
+    ASSERT_TRUE(AtspiTree::clickNamed(pid, "list item", "Settings")) << tree();
     auto taskbar = AtspiTree::await(pid, "push button", "Show in Taskbar");
-    ASSERT_TRUE(taskbar) << treeOf(pid);
+    ASSERT_TRUE(taskbar) << tree();
     std::string window;
     ASSERT_TRUE(test::eventually([&] { return !(window = mainWindow()).empty(); }, 10s));
     EXPECT_EQ(netWmState(window).find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << netWmState(window);
@@ -132,7 +106,7 @@ TEST_F(ProgramOnboardingSettings, TheSheetNamesTheMissingManagerUntilOneRunsAndT
     // Launch at login, against the XDG autostart folder of this test's own config folder.
     const std::filesystem::path entry = folder / "config" / "autostart" / "com.corvane.app.desktop";
     ASSERT_FALSE(std::filesystem::exists(entry));
-    ASSERT_TRUE(AtspiTree::clickNamed(pid, "push button", "Launch at Login")) << treeOf(pid);
+    ASSERT_TRUE(AtspiTree::clickNamed(pid, "push button", "Launch at Login")) << tree();
     EXPECT_TRUE(test::eventually([&] { return std::filesystem::exists(entry); }, 10s)) << logText();
     EXPECT_TRUE(test::eventually([&] { return storedFlag("launchAtLogin") == true; }, 10s));
     ASSERT_TRUE(AtspiTree::clickNamed(pid, "push button", "Launch at Login"));
