@@ -109,60 +109,46 @@ public:
     // menu is found through the first item the toolkit reports focused once `open` has opened it and Down is
     // pressed; its items are then read like any others.
     static std::optional<AtspiNode> popupItem(pid_t pid, const std::string& name, const std::function<void()>& open,
-                                              std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
-        struct Focused {
-            pid_t pid;
-            AtspiAccessible* item = nullptr;
-            std::string seen;  // what else took the focus, for the failure's message
-        } focused{pid, nullptr, {}};
-        AtspiEventListener* listener = atspi_event_listener_new(
-            [](AtspiEvent* event, void* data) {
-                auto* f = static_cast<Focused*>(data);
-                // Focus that lands elsewhere meanwhile (the window a closed sheet gives it back to) is not the menu.
-                if (!f->item && event->detail1 == 1 && event->source &&
-                    static_cast<pid_t>(atspi_accessible_get_process_id(event->source, nullptr)) == f->pid &&
-                    atspi_accessible_get_role(event->source, nullptr) == ATSPI_ROLE_MENU_ITEM)
-                    f->item = static_cast<AtspiAccessible*>(g_object_ref(event->source));
-                else if (event->source && event->detail1 == 1)
-                    f->seen += text(atspi_accessible_get_role_name(event->source, nullptr)) + " '" +
-                               text(atspi_accessible_get_name(event->source, nullptr)) + "'; ";
-                g_boxed_free(ATSPI_TYPE_EVENT, event);
-            },
-            &focused, nullptr);
-        atspi_event_listener_register(listener, "object:state-changed:focused", nullptr);
-        open();
-        const auto end = std::chrono::steady_clock::now() + deadline;
-        auto nextKey = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-        while (!focused.item && std::chrono::steady_clock::now() < end) {
+                                              std::chrono::milliseconds deadline = std::chrono::seconds(20));
+
+    // Elements of the process that took the focus while `act` ran (and a moment after), in order.
+    class FocusEvents {
+    public:
+        explicit FocusEvents(pid_t pid) : pid_(pid) {
+            listener_ = atspi_event_listener_new(&FocusEvents::received, this, nullptr);
+            atspi_event_listener_register(listener_, "object:state-changed:focused", nullptr);
+        }
+        ~FocusEvents() {
+            atspi_event_listener_deregister(listener_, "object:state-changed:focused", nullptr);
+            g_object_unref(listener_);
+            for (AtspiAccessible* e : gained_) g_object_unref(e);
+        }
+        FocusEvents(const FocusEvents&) = delete;
+        FocusEvents& operator=(const FocusEvents&) = delete;
+        // Hands over what arrived.
+        void pump() {
             while (g_main_context_iteration(nullptr, FALSE)) {
             }
-            if (std::chrono::steady_clock::now() > nextKey) {
-                test::runProgram({"xdotool", "key", "Down"});
-                nextKey = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);
-        g_object_unref(listener);
-        if (!focused.item) {
-            ADD_FAILURE() << "no menu item took the focus; the focus went to: " << focused.seen;
-            return std::nullopt;
+        const std::vector<AtspiAccessible*>& gained() const { return gained_; }
+
+    private:
+        static void received(AtspiEvent* event, void* data) {
+            auto* self = static_cast<FocusEvents*>(data);
+            if (event->detail1 == 1 && event->source &&
+                static_cast<pid_t>(atspi_accessible_get_process_id(event->source, nullptr)) == self->pid_)
+                self->gained_.push_back(static_cast<AtspiAccessible*>(g_object_ref(event->source)));
+            g_boxed_free(ATSPI_TYPE_EVENT, event);
         }
-        std::optional<AtspiNode> found;
-        if (AtspiAccessible* menu = atspi_accessible_get_parent(focused.item, nullptr)) {
-            std::vector<AtspiNode> items;
-            walk(menu, "", 200, items);
-            for (const AtspiNode& item : items)
-                if (item.name == name && item.role == "menu item") found = item;
-            if (!found) {
-                std::string all;
-                for (const AtspiNode& item : items) all += item.path + "; ";
-                ADD_FAILURE() << "the menu holds no item '" << name << "': " << all;
-            }
-            g_object_unref(menu);
-        }
-        g_object_unref(focused.item);
-        return found;
+        pid_t pid_;
+        AtspiEventListener* listener_ = nullptr;
+        std::vector<AtspiAccessible*> gained_;
+    };
+    // The element, copied out as the tree walk copies it (no children).
+    static AtspiNode describe(AtspiAccessible* element) {
+        std::vector<AtspiNode> one;
+        walk(element, "", 0, one, false);
+        return one.empty() ? AtspiNode{} : one.front();
     }
 
     // Controls a user works (buttons, switches, check boxes, pickers, sliders, fields) without a name, each as its
@@ -185,7 +171,8 @@ private:
         return out;
     }
 
-    static void walk(AtspiAccessible* element, const std::string& above, int rowLimit, std::vector<AtspiNode>& out) {
+    static void walk(AtspiAccessible* element, const std::string& above, int rowLimit, std::vector<AtspiNode>& out,
+                     bool down = true) {
         AtspiNode node;
         node.role = text(atspi_accessible_get_role_name(element, nullptr));
         node.name = text(atspi_accessible_get_name(element, nullptr));
@@ -200,7 +187,7 @@ private:
             node.selected = atspi_state_set_contains(states, ATSPI_STATE_SELECTED);
             g_object_unref(states);
         }
-        if (!node.showing) return;
+        if (!node.showing && down) return;
         if (AtspiComponent* component = atspi_accessible_get_component_iface(element)) {
             if (AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
                 node.x = r->x, node.y = r->y, node.width = r->width, node.height = r->height;
@@ -209,6 +196,7 @@ private:
             g_object_unref(component);
         }
         out.push_back(node);
+        if (!down) return;
         const bool list = node.role == "list" || node.role == "table" || node.role == "tree table";
         int count = atspi_accessible_get_child_count(element, nullptr);
         if (list) count = std::min(count, rowLimit);
@@ -219,5 +207,49 @@ private:
             }
     }
 };
+
+inline std::optional<AtspiNode> AtspiTree::popupItem(pid_t pid, const std::string& name,
+                                                     const std::function<void()>& open,
+                                                     std::chrono::milliseconds deadline) {
+    FocusEvents focus(pid);
+    open();
+    // Focus that lands elsewhere meanwhile (the window a closed sheet gives it back to) is not the menu.
+    auto menuItem = [&]() -> AtspiAccessible* {
+        for (AtspiAccessible* e : focus.gained())
+            if (atspi_accessible_get_role(e, nullptr) == ATSPI_ROLE_MENU_ITEM) return e;
+        return nullptr;
+    };
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    auto nextKey = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (!menuItem() && std::chrono::steady_clock::now() < end) {
+        focus.pump();
+        if (std::chrono::steady_clock::now() > nextKey) {
+            test::runProgram({"xdotool", "key", "Down"});
+            nextKey = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    AtspiAccessible* item = menuItem();
+    if (!item) {
+        std::string seen;
+        for (AtspiAccessible* e : focus.gained()) seen += describe(e).path + "; ";
+        ADD_FAILURE() << "no menu item took the focus; the focus went to: " << seen;
+        return std::nullopt;
+    }
+    std::optional<AtspiNode> found;
+    if (AtspiAccessible* menu = atspi_accessible_get_parent(item, nullptr)) {
+        std::vector<AtspiNode> items;
+        walk(menu, "", 200, items);
+        for (const AtspiNode& node : items)
+            if (node.name == name && node.role == "menu item") found = node;
+        if (!found) {
+            std::string all;
+            for (const AtspiNode& node : items) all += node.path + "; ";
+            ADD_FAILURE() << "the menu holds no item '" << name << "': " << all;
+        }
+        g_object_unref(menu);
+    }
+    return found;
+}
 
 }  // namespace cvn::test

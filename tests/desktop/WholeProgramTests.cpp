@@ -56,6 +56,7 @@ public:
     std::string window;  // the main window's X id
     std::vector<std::string> unnamed;  // what the accessibility walk found, each with where
     bool checkNames = false;  // the accessibility case: every control named on every page, tab and panel
+    std::string picturePrefix;  // before every picture's name
 
     // Tells the test (by its name) which controls it walks and checks.
     void checkNamesHere(const std::string& where) {
@@ -139,7 +140,7 @@ protected:
     void sheetPicture(const std::string& name) {
         // The sheet is a window of its own; its title is the sheet's.
         for (const std::string& w : visibleWindows())
-            if (w != mainWindow() && test::geometry(w).width > 400) picture(w, name);
+            if (w != mainWindow() && test::geometry(w).width > 400) picture(w, picturePrefix + name);
     }
 
     void chooseMode(AppLanguage language, UIMode mode) {
@@ -190,13 +191,13 @@ void WholeProgramWalk::walk(const Pass& pass, bool withSteps) {
             << name << " did not show\n" << tree();
         std::this_thread::sleep_for(200ms);  // the page draws once shown
         const std::string section(rawValue(page.section));
-        picture(window, pass.name() + "-" + section);
+        picture(window, picturePrefix + pass.name() + "-" + section);
         checkNamesHere(pass.name() + " " + section);
         for (const std::string& tab : page.tabs) {
             const std::string tabName = t(pass.language, tab);
             EXPECT_TRUE(AtspiTree::clickNamed(pid, "page tab", tabName, 10s)) << tabName << "\n" << tree();
             std::this_thread::sleep_for(200ms);
-            picture(window, pass.name() + "-" + section + "-" + tab);
+            picture(window, picturePrefix + pass.name() + "-" + section + "-" + tab);
             checkNamesHere(pass.name() + " " + section + " tab " + tab);
         }
         if (withSteps && page.steps) page.steps(*this);
@@ -223,6 +224,7 @@ const std::vector<PageWalk>& pages() {
 class ProgramWholeProgram : public WholeProgramWalk {};
 
 TEST_F(ProgramWholeProgram, EveryPageInBothLanguagesAndAppearancesThePanelsAndTheEffects) {
+    std::filesystem::remove_all(std::filesystem::path(CVN_ARTEFACT_DIR) / "whole-program");
     setDark(false);
     firstStart("light");
     if (HasFatalFailure()) return;
@@ -309,6 +311,78 @@ TEST_F(ProgramWholeProgram, EveryPageInBothLanguagesAndAppearancesThePanelsAndTh
     EXPECT_TRUE(stored["preferences"].value("hasCompletedOnboarding", false));
     EXPECT_TRUE(stored["aiConfig"].value("apiKey", "").empty());
     EXPECT_TRUE(stored["companionDeckConfig"].value("accessToken", "").empty());
+}
+
+class ProgramAccessibility : public WholeProgramWalk {
+protected:
+    // The controls that can take the focus now (enabled ones), by role and name.
+    std::set<std::pair<std::string, std::string>> controls() const {
+        static const std::set<std::string> roles{"push button", "toggle button", "check box", "combo box",
+                                                 "slider", "text", "entry", "spin button", "radio button"};
+        std::set<std::pair<std::string, std::string>> out;
+        for (const AtspiNode& node : AtspiTree::shown(pid))
+            if (roles.count(node.role) && node.enabled) out.emplace(node.role, node.name);
+        return out;
+    }
+};
+
+TEST_F(ProgramAccessibility, EveryControlOfEveryPageSheetAndPanelHasANameAndTabReachesTheSettings) {
+    checkNames = true;
+    picturePrefix = "a11y-";
+    setDark(true);
+    firstStart("dark");
+    if (HasFatalFailure()) return;
+    writeFixtureConfiguration(test::freePort());
+    writeFixtureHistory();
+    const std::string field = openTestWindow();
+    ASSERT_FALSE(field.empty());
+    startAgain();
+    if (HasFatalFailure()) return;
+    chooseLanguage(AppLanguage::tr, AppLanguage::en);
+    walk({AppLanguage::en, true, UIMode::pro}, false);
+    watchMe(AppLanguage::en, "en-dark");
+
+    // Tab from the sidebar reaches every control the settings page adds to the shell.
+    ASSERT_TRUE(AtspiTree::clickNamed(pid, "list item", title(SidebarSection::dashboard, english)));
+    ASSERT_TRUE(test::eventually([&] { return pageShows(AppLanguage::en, SidebarSection::dashboard); }, 10s));
+    const auto shell = controls();
+    ASSERT_TRUE(AtspiTree::clickNamed(pid, "list item", title(SidebarSection::settings, english)));
+    ASSERT_TRUE(test::eventually([&] { return pageShows(AppLanguage::en, SidebarSection::settings); }, 10s));
+    std::this_thread::sleep_for(300ms);
+    std::set<std::pair<std::string, std::string>> page;
+    for (const auto& control : controls())
+        if (!shell.count(control)) page.insert(control);
+    ASSERT_FALSE(page.empty()) << tree();
+    std::set<std::pair<std::string, std::string>> reached;
+    {
+        AtspiTree::FocusEvents focus(pid);
+        for (int i = 0; i < static_cast<int>(page.size() + shell.size()) + 10; ++i) {
+            test::runProgram({"xdotool", "key", "Tab"});
+            std::this_thread::sleep_for(60ms);
+            focus.pump();
+        }
+        std::this_thread::sleep_for(300ms);
+        focus.pump();
+        for (AtspiAccessible* e : focus.gained()) {
+            const AtspiNode node = AtspiTree::describe(e);
+            reached.emplace(node.role, node.name);
+        }
+    }
+    for (const auto& [role, name] : page)
+        EXPECT_TRUE(reached.count({role, name})) << "Tab never reaches " << role << " '" << name << "'";
+
+    // The quick palette takes keys: its controls are named too.
+    activate(field);
+    test::runProgram({"xdotool", "key", "alt+space"});
+    EXPECT_TRUE(test::eventually([&] { return activeWindow() != field && !activeWindow().empty(); }, 20s));
+    std::this_thread::sleep_for(500ms);
+    checkNamesHere("quick palette");
+    picture(activeWindow(), "a11y-quick-palette-en-dark");
+    test::runProgram({"xdotool", "key", "Escape"});
+    EXPECT_TRUE(test::eventually([&] { return activeWindow() == field; }, 10s));
+
+    quitFromTray(AppLanguage::en);
+    EXPECT_TRUE(unnamed.empty()) << "controls without a name:\n" << ::testing::PrintToString(unnamed);
 }
 
 }  // namespace
