@@ -440,7 +440,8 @@ Status PresetStore::exportPreset(const std::filesystem::path& file) const {
     return writeFileAtomically(file, *text);
 }
 
-Result<PresetImportResult> PresetStore::importPreset(const std::filesystem::path& file, bool mergeRules) {
+Result<PresetImportResult> PresetStore::importPreset(const std::filesystem::path& file, bool mergeRules,
+                                                     PresetImportResult* taken) {
     CVN_ASSERT_CURRENT(executor_);
     auto content = readFile(file);
     if (!content) return fail(invalidPresetFileError());
@@ -484,6 +485,7 @@ Result<PresetImportResult> PresetStore::importPreset(const std::filesystem::path
         setConfiguration(std::move(incoming));
     }
 
+    if (taken) *taken = result;
     if (Status saved = saveNow(); !saved) return fail(saved.error());
     return result;
 }

@@ -134,8 +134,10 @@ public:
     // triggers) are new; replacing takes the whole document with this machine's secrets. A backup
     // is written first, and config.json right after. An unreadable file fails with
     // "CVNPresetStore" 1001 "Invalid .cvnpreset file" and changes nothing; a failed save is
-    // returned with the document already changed.
-    Result<PresetImportResult> importPreset(const std::filesystem::path& file, bool mergeRules);
+    // returned with the document already changed. `taken`, when given, receives what was taken in
+    // whenever the document changed, so a caller can say what a failed save left unsaved.
+    Result<PresetImportResult> importPreset(const std::filesystem::path& file, bool mergeRules,
+                                            PresetImportResult* taken = nullptr);
 
     // Why config.json could not be read at start, when it existed and could not.
     const std::optional<Error>& loadError() const { return loadError_; }

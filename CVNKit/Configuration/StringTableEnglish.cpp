@@ -352,6 +352,11 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"v3.cliTitle", "cvn Terminal CLI & URL Scheme (corvane://)"},
     {"v3.cliInstall", "Install ~/.local/bin/cvn"},
     {"v3.cliInstalled", "Installed at ~/.local/bin/cvn"},
+    {"v3.cliNotOnPath", "— ~/.local/bin is not on PATH: call it as ~/.local/bin/cvn or add the folder to PATH."},
+    {"v3.cliForeignFile", "~/.local/bin/cvn is a file Corvane did not write; it was left as it is."},
+    {"v3.voiceEnglishOnly", "Speech is recognised in US English only; Turkish speech is not understood yet."},
+    {"v3.secretsSessionOnly", "No Secret Service answers: the API key and the deck PIN last only until Corvane quits."},
+    {"v3.deckNotListening", "Not listening on port {port}: {reason}"},
 
     {"desc.aiAssistant", "Summarize, fix grammar, explain code, or draft a formal e-mail right from the selection bar — offline, or through Ollama, Gemini, or OpenAI."},
     {"desc.voiceControl", "Speak commands to snap/tile windows or dictate text directly into the frontmost app."},
@@ -415,6 +420,12 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"widget.volumeUp", "Volume up"},
     {"widget.playPause", "Play or pause"},
     {"widget.radialMenu", "Radial menu"},
+    {"floating.sectorTitle", "Sector Title"},
+    {"floating.deleteSector", "Delete Sector"},
+    {"presets.nothingNew", "Nothing new: every rule, snippet and workspace of the file is here already."},
+    {"presets.added", "Added — rules: {rules}, snippets: {snippets}, workspaces: {workspaces}."},
+    {"presets.switchedOff", "{count} of the imported rules arrived switched off: they run shell commands, scripts or web requests. Check them before switching them on."},
+    {"presets.notSaved", "Merged preset from {file}, but it could not be saved: {reason}"},
 });
 static_assert(kEnglishTable.size() == L10n::entryCount);
 

@@ -352,6 +352,11 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"v3.cliTitle", "cvn Terminal CLI & URL Şeması (corvane://)"},
     {"v3.cliInstall", "~/.local/bin/cvn Olarak Kur"},
     {"v3.cliInstalled", "~/.local/bin/cvn konumuna kuruldu"},
+    {"v3.cliNotOnPath", "— ~/.local/bin PATH içinde değil: ~/.local/bin/cvn olarak çağırın ya da klasörü PATH'e ekleyin."},
+    {"v3.cliForeignFile", "~/.local/bin/cvn Corvane'in yazmadığı bir dosya; olduğu gibi bırakıldı."},
+    {"v3.voiceEnglishOnly", "Konuşma yalnızca ABD İngilizcesiyle tanınır; Türkçe konuşma henüz anlaşılmaz."},
+    {"v3.secretsSessionOnly", "Hiçbir Gizli Anahtar Hizmeti yanıt vermiyor: API anahtarı ve ped PIN'i yalnızca Corvane kapanana dek saklanır."},
+    {"v3.deckNotListening", "{port} numaralı bağlantı noktası dinlenmiyor: {reason}"},
 
     {"desc.aiAssistant", "Seçim çubuğundan metni özetleyin, dil bilgisini düzeltin, kodu açıklayın veya resmî e-posta taslağı oluşturun — çevrimdışı ya da Ollama, Gemini veya OpenAI ile."},
     {"desc.voiceControl", "Pencereleri yaslamak/döşemek için komut söyleyin veya metni doğrudan öndeki uygulamaya dikte edin."},
@@ -415,6 +420,12 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"widget.volumeUp", "Sesi aç"},
     {"widget.playPause", "Oynat veya duraklat"},
     {"widget.radialMenu", "Radyal menü"},
+    {"floating.sectorTitle", "Sektör Başlığı"},
+    {"floating.deleteSector", "Sektörü Sil"},
+    {"presets.nothingNew", "Yeni bir şey yok: dosyadaki her kural, snippet ve çalışma alanı zaten burada."},
+    {"presets.added", "Eklenen — kural: {rules}, snippet: {snippets}, çalışma alanı: {workspaces}."},
+    {"presets.switchedOff", "İçe aktarılan kuralların {count} tanesi kapalı geldi: kabuk komutu, betik ya da web isteği çalıştırıyorlar. Açmadan önce gözden geçirin."},
+    {"presets.notSaved", "{file} paketi birleştirildi ancak kaydedilemedi: {reason}"},
 });
 static_assert(kTurkishTable.size() == L10n::entryCount);
 

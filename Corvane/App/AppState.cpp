@@ -159,6 +159,11 @@ void AppState::construct(PanelFactory& panels, const AppStateOptions& options) {
             if (auto self = weak.lock()) self->companionDeckWrongCodes(count);
         });
     };
+    deckOptions.onListenerChanged = [weak, &executor = mainExecutor_] {
+        executor.post([weak] {
+            if (auto self = weak.lock()) self->followCompanionDeckListener();
+        });
+    };
     companionDeckServer_ = std::make_unique<CompanionDeckServer>(
         [weak, &executor = mainExecutor_](const std::string& command) {
             executor.post([weak, command] {
@@ -302,7 +307,8 @@ void AppState::syncEngineConfiguration() {
     drawingRecognizer_ = std::make_shared<const DrawingRecognizer>(configuration.customDrawingTemplates);
     announce(AppStateField::drawingRecognizer);
 
-    assign(conflictWarnings_, ConflictDetector::detectConflicts(configuration.rules), AppStateField::conflictWarnings);
+    assign(conflictWarnings_, ConflictDetector::detectConflicts(configuration.rules, preferences.language),
+           AppStateField::conflictWarnings);
     keySequenceDetector_->update(configuration.rules, configuration.snippets, activeContext_);
     if (clipboardMonitor_) clipboardMonitor_->updateConfig(configuration.clipboardConfig);
 
@@ -346,6 +352,7 @@ void AppState::syncEngineConfiguration() {
         } else {
             companionDeckServer_->stop();
         }
+        followCompanionDeckListener();
     }
     if (!configuration.textSelectionBarConfig.isEnabled && selectionActionBarController_)
         selectionActionBarController_->hide();
@@ -355,6 +362,11 @@ void AppState::syncEngineConfiguration() {
     hasDrawingRules_->store(hasEnabledDrawingRule(configuration.rules), std::memory_order_release);
     if (preferences.iCloudSyncEnabled) scheduleICloudPush();
     if (onConfigurationDidSync_) onConfigurationDidSync_();
+}
+
+void AppState::followCompanionDeckListener() {
+    if (!companionDeckServer_) return;
+    assign(companionDeckListenError_, companionDeckServer_->listenError(), AppStateField::companionDeckListenError);
 }
 
 void AppState::followStore() {

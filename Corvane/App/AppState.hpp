@@ -98,6 +98,7 @@ enum class AppStateField {
     isDrawingStrokeActive,
     startupNotices,
     syncFolder,
+    companionDeckListenError,
 };
 
 // Where the state keeps its files; the defaults are the program's folders.
@@ -240,6 +241,9 @@ public:
     void toggleVoiceCommandNow();
     void runVoiceTextCommand(const std::string& text);
     std::string companionDeckURLString() const;
+    // Why the deck server is not listening though the deck is on (the system's reason); none while it listens or
+    // is off. Announced as companionDeckListenError.
+    const std::optional<std::string>& companionDeckListenError() const { return companionDeckListenError_; }
 
     // --- rule dispatch ---
     // Counts one use by the trigger's category and runs the rule on the main executor with the notice switch of
@@ -349,6 +353,8 @@ private:
     // differs from the copy the last sync handed out. So a write made during a sync (a panel that keeps its place
     // when hidden) costs at most one more sync, and a change that changes nothing costs none.
     void followStore();
+    // Takes the deck server's listen error over, on the main executor.
+    void followCompanionDeckListener();
     void scheduleSync();
     // Hands the taskbar choice to the toolkit layer when it differs from the one handed last.
     void applyTaskbarChoice();
@@ -442,6 +448,7 @@ private:
     ScopedObserver storeStatusObserver_;
     // The name an unreadable configuration waits to be kept under, as last announced.
     std::optional<std::filesystem::path> announcedKeptAs_;
+    std::optional<std::string> companionDeckListenError_;
     bool isSyncPending_ = false;
     std::uint64_t syncCount_ = 0;
     // What the last sync handed to the engines, taken at its start; none before the first.

@@ -61,9 +61,9 @@ SectionGuideCard::SectionGuideCard(const QString& title, const QString& subtitle
     auto* heading = new QHBoxLayout;
     heading->setSpacing(6);
     heading->addWidget(new SymbolView(symbol, 14, FontWeight::bold, accent));
-    auto* titleLabel = new KitLabel(title, 14, FontWeight::bold);
-    titleLabel->setCustomColor(accent);
-    heading->addWidget(titleLabel);
+    title_ = new KitLabel(title, 14, FontWeight::bold);
+    title_->setCustomColor(accent);
+    heading->addWidget(title_);
     heading->addStretch(1);
     column->addLayout(heading);
     subtitle_ = new KitLabel(subtitle, 12, FontWeight::regular, KitLabel::Tone::secondary);
@@ -81,6 +81,11 @@ SectionGuideCard::SectionGuideCard(const QString& title, const QString& subtitle
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(card);
+}
+
+void SectionGuideCard::setTexts(const QString& title, const QString& subtitle) {
+    title_->setText(title);
+    subtitle_->setText(subtitle);
 }
 
 class FeatureToggleRow::Tile : public QWidget {
@@ -118,10 +123,11 @@ FeatureToggleRow::FeatureToggleRow(const QString& title, const QString& subtitle
     auto* column = new QVBoxLayout(textColumn_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(new KitLabel(title, 13, FontWeight::semibold));
-    auto* sub = new KitLabel(subtitle, 11, FontWeight::regular, KitLabel::Tone::secondary);
-    sub->setWrapping(true);
-    column->addWidget(sub);
+    title_ = new KitLabel(title, 13, FontWeight::semibold);
+    column->addWidget(title_);
+    subtitle_ = new KitLabel(subtitle, 11, FontWeight::regular, KitLabel::Tone::secondary);
+    subtitle_->setWrapping(true);
+    column->addWidget(subtitle_);
     layout->addWidget(textColumn_, 1, Qt::AlignVCenter);
     layout->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     toggle_ = new ToggleSwitch({isOn_.get, [this](bool v) {
@@ -131,6 +137,14 @@ FeatureToggleRow::FeatureToggleRow(const QString& title, const QString& subtitle
     // The switch has no label of its own: a screen reader says the row's title.
     toggle_->setAccessibleName(title);
     layout->addWidget(toggle_, 0, Qt::AlignVCenter);
+}
+
+void FeatureToggleRow::setTexts(const QString& title, const QString& subtitle) {
+    title_->setText(title);
+    subtitle_->setText(subtitle);
+    toggle_->setAccessibleName(title);
+    toggle_->update();
+    update();
 }
 
 QColor FeatureToggleRow::tileFill() const {

@@ -44,8 +44,11 @@ public:
     QWidget* textColumn() const { return textColumn_; }
     QWidget* visual() const { return visual_; }
     KitLabel* subtitleLabel() const { return subtitle_; }
+    // New texts, in another language.
+    void setTexts(const QString& title, const QString& subtitle);
 
 private:
+    KitLabel* title_;
     QWidget* textColumn_;
     KitLabel* subtitle_;
     QWidget* visual_;
@@ -64,6 +67,8 @@ public:
     QWidget* tile() const { return tile_; }
     QWidget* textColumn() const { return textColumn_; }
     ToggleSwitch* toggle() const { return toggle_; }
+    // New texts, in another language; the switch is named after the title.
+    void setTexts(const QString& title, const QString& subtitle);
     QColor tileFill() const;
     QColor iconColor() const;
 
@@ -74,6 +79,8 @@ private:
     QWidget* tile_ = nullptr;
     SymbolView* icon_ = nullptr;
     QWidget* textColumn_;
+    KitLabel* title_;
+    KitLabel* subtitle_;
     ToggleSwitch* toggle_;
 };
 

@@ -33,7 +33,14 @@ QSize ProminentButton::sizeHint() const {
 
 QColor ProminentButton::fillColor() const {
     if (!isEnabled()) return withOpacity(CVNTheme::grey(), 0.45);
+    if (tint_.isValid()) return isDown() ? tint_.darker(125) : tint_;
     return isDown() ? CVNTheme::indigoDeep() : CVNTheme::indigo();
+}
+
+void ProminentButton::setTint(QColor tint) {
+    if (tint == tint_) return;
+    tint_ = tint;
+    update();
 }
 
 void ProminentButton::paintEvent(QPaintEvent*) {

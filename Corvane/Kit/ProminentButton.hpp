@@ -16,9 +16,14 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
     // The fill as painted now.
     QColor fillColor() const;
+    // Another fill than the brand's indigo (red for a stop, emerald for the deck); darker while pressed.
+    void setTint(QColor tint);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor tint_;
 };
 
 }  // namespace cvn

@@ -239,6 +239,8 @@ Result<ProgramArguments> parseArguments(const std::vector<std::string>& argument
             parsed.verbose = true;
         } else if (argument == "--help" || argument == "-h") {
             parsed.help = true;
+        } else if (argument == "--if-running") {
+            parsed.ifRunning = true;
         } else if (argument == linux_backend::kRelaunchFlag) {
             if (&argument == &arguments.back()) return fail("Corvane", 2, "--relaunch needs the old instance's pid");
             const std::string& value = *(&argument + 1);
@@ -262,6 +264,7 @@ std::string usage() {
            "  --simulated   run on the simulated desktop instead of this session's\n"
            "  --verbose     write debug lines to the log (stderr)\n"
            "  -h, --help    show this text\n"
+           "  --if-running  hand the URLs to the running instance and exit (3 when none runs); never start\n"
            "  --relaunch PID  take over from the instance PID, which is ending (the program's own relaunch)\n"
            "  corvane://…   a command handed to the program once it has started\n";
 }
@@ -291,6 +294,12 @@ int main(int argc, char** argv) {
     }
     ProgramLog::setVerbose(parsed->verbose);
     const Environment& environment = Environment::process();
+    // The command-line script's way in: a command for the program that runs, or a plain answer that none does.
+    if (parsed->ifRunning) {
+        if (std::optional<int> code = handToRunningInstance(environment, parsed->urls)) return *code;
+        std::fputs("Corvane is not running\n", stderr);
+        return 3;
+    }
     // A plain start first looks for a running instance; a relaunch is that instance's successor and skips this.
     if (!parsed->relaunchOf)
         if (std::optional<int> code = handToRunningInstance(environment, parsed->urls)) return *code;

@@ -24,6 +24,7 @@ struct ProgramArguments {
     bool help = false;
     std::vector<std::string> urls;    // corvane:// URLs, in the order given
     std::optional<pid_t> relaunchOf;  // --relaunch <pid>: the instance this one replaces
+    bool ifRunning = false;           // --if-running: hand the URLs to a running instance, never start one
     bool operator==(const ProgramArguments&) const = default;
 };
 

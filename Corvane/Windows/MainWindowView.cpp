@@ -12,6 +12,9 @@
 #include <QVBoxLayout>
 
 #include "Corvane/App/Authoring/PageValues.hpp"
+#include "Corvane/App/Pages/FloatingMenusPageModel.hpp"
+#include "Corvane/App/Pages/SmartPresetsPageModel.hpp"
+#include "Corvane/App/Windows/AIEcosystemPageModel.hpp"
 #include "Corvane/App/Windows/OnboardingWizardModel.hpp"
 #include "Corvane/App/Windows/SettingsPageModel.hpp"
 #include "Corvane/App/Windows/SidebarModel.hpp"
@@ -25,11 +28,14 @@
 #include "Corvane/Kit/KitPalette.hpp"
 #include "Corvane/Kit/ScrollingPage.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
+#include "Corvane/Windows/AIAndEcosystemView.hpp"
+#include "Corvane/Windows/FloatingMenusView.hpp"
 #include "Corvane/Windows/MainWindowTopRow.hpp"
 #include "Corvane/Windows/PageHost.hpp"
 #include "Corvane/Windows/OnboardingWizardView.hpp"
 #include "Corvane/Windows/SettingsView.hpp"
 #include "Corvane/Windows/SidebarView.hpp"
+#include "Corvane/Windows/SmartPresetsView.hpp"
 
 namespace cvn {
 namespace {
@@ -207,11 +213,11 @@ QWidget* MainWindowView::makePage(SidebarSection section) {
         case SidebarSection::keyboard: return rulePage<KeyboardRulesView>(state, AuthoringPage::keyboard);
         case SidebarSection::windowSnap: return comingPage(section);
         case SidebarSection::clipboard: return comingPage(section);
-        case SidebarSection::floatingMenus: return comingPage(section);
+        case SidebarSection::floatingMenus: return hostPage<FloatingMenusView, FloatingMenusPageModel>(state);
         case SidebarSection::automations: return rulePage<AutomationsView>(state, AuthoringPage::automations);
-        case SidebarSection::smartPresets: return comingPage(section);
-        case SidebarSection::aiEcosystem: return comingPage(section);
-        case SidebarSection::settings: return hostPage<SettingsView, SettingsPageModel>(model_.state());
+        case SidebarSection::smartPresets: return hostPage<SmartPresetsView, SmartPresetsPageModel>(state);
+        case SidebarSection::aiEcosystem: return hostPage<AIAndEcosystemView, AIEcosystemPageModel>(state);
+        case SidebarSection::settings: return hostPage<SettingsView, SettingsPageModel>(state);
     }
     return nullptr;  // every section returns above
 }

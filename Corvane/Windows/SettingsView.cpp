@@ -59,8 +59,19 @@ KitLabel* smallLine(const char* name, QColor color) {
     return label;
 }
 
+// The platform's button leaves a long label touching its frame (the Turkish ones are long); the page has room.
+class RoomyButton : public QPushButton {
+public:
+    QSize sizeHint() const override {
+        QSize hint = QPushButton::sizeHint();
+        if (!text().isEmpty()) hint.rwidth() += 16;
+        return hint;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 QPushButton* button(const char* name) {
-    auto* made = new QPushButton;
+    auto* made = new RoomyButton;
     made->setFont(kitFont(12));
     made->setObjectName(name);
     made->setAutoDefault(false);
@@ -234,15 +245,7 @@ void SettingsView::refresh() {
     setTitle(qtString(model_.pageTitle()));
     for (auto [row, index] : rows_) {
         const auto toggle = static_cast<Toggle>(index);
-        const QString title = qtString(model_.toggleTitle(toggle));
-        auto labels = row->textColumn()->findChildren<KitLabel*>(QString(), Qt::FindDirectChildrenOnly);
-        if (labels.size() >= 2) {
-            labels[0]->setText(title);
-            labels[1]->setText(qtString(model_.toggleDescription(toggle)));
-        }
-        row->toggle()->setAccessibleName(title);
-        row->toggle()->update();
-        row->update();
+        row->setTexts(qtString(model_.toggleTitle(toggle)), qtString(model_.toggleDescription(toggle)));
     }
     languageTitle_->setText(qtString(model_.languageTitle()));
     language_->setCurrentIndex(model_.languageIndex());

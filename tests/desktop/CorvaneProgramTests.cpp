@@ -35,6 +35,8 @@
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/ManualExecutor.hpp"
 #include "CVNKit/Services/Companion/DeckClient.hpp"
+#include "Corvane/App/Windows/CommandLineBridge.hpp"
+#include "CVNKit/Foundation/Files.hpp"
 #include "CorvaneProgramFixture.hpp"
 #include "HeadlessBrowser.hpp"
 #include "Platform/Linux/X11/X11Accessibility.hpp"
@@ -521,6 +523,114 @@ TEST_F(ProgramEndToEnd, ASpokenLeftHalfSnapsTheActiveWindow) {
     EXPECT_EQ(sound.play(wav), 0);
     // The recogniser ends the utterance at the silence after it.
     EXPECT_TRUE(test::eventually([&] { return frame(w) == leftHalf; }, 20s)) << logText();
+}
+
+
+// ---- The cvn script -----------------------------------------------------------------------------------------
+
+class ProgramCommandLine : public ProgramEndToEnd {
+protected:
+    std::filesystem::path script() const { return folder / "home" / ".local" / "bin" / "cvn"; }
+    // The user's shell: the installed script's folder and this build's program on PATH, the session's variables.
+    int inShell(const std::string& line, std::string* errors = nullptr) {
+        const std::filesystem::path errorFile = folder / "cvn.err";
+        auto shellEnvironment = environment();
+        shellEnvironment.emplace_back("PATH", script().parent_path().string() + ":" +
+                                                  std::filesystem::path(CVN_CORVANE_PROGRAM).parent_path().string() +
+                                                  ":/usr/bin:/bin");
+        const int status = test::runProgram({"/bin/sh", "-c", line + " 2>" + errorFile.string()}, shellEnvironment);
+        if (errors) *errors = readFile(errorFile).valueOr("");
+        return status;
+    }
+    // The window's picture, and the first and last column right of the sidebar of each row's pixels near `colour`.
+    struct Runs {
+        std::vector<std::pair<int, int>> rows;  // (-1, -1) where none
+    };
+    static Runs colourRuns(const std::string& window, const std::string& name, QColor colour) {
+        Runs runs;
+        const std::string file = artefact(name);
+        if (test::runProgram({"/usr/bin/import", "-window", window, file}) != 0) return runs;
+        const QImage image(QString::fromStdString(file));
+        for (int y = 0; y < image.height(); ++y) {
+            int first = -1, last = -1;
+            for (int x = 300; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - colour.red()) < 8 && std::abs(c.green() - colour.green()) < 8 &&
+                    std::abs(c.blue() - colour.blue()) < 8) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            }
+            runs.rows.emplace_back(first, last);
+        }
+        return runs;
+    }
+    // The lowest patch of the brand's indigo: the install button, the page scrolled to its end. A button's fill row
+    // is wide; a switch's thumb or an icon's stroke is not.
+    static std::optional<std::pair<int, int>> lowestIndigo(const std::string& window) {
+        const Runs runs = colourRuns(window, "cli-page.png", QColor(0x63, 0x66, 0xF1));
+        for (int y = static_cast<int>(runs.rows.size()) - 1; y >= 0; --y) {
+            const auto [first, last] = runs.rows[static_cast<std::size_t>(y)];
+            if (last - first > 80) return std::pair{(first + last) / 2, y - 8};
+        }
+        return std::nullopt;
+    }
+    // Emerald text (the success line) below the row `y`.
+    static bool emeraldBelow(const std::string& window, int y) {
+        const Runs runs = colourRuns(window, "cli-installed.png", QColor(0x10, 0xB9, 0x81));
+        for (std::size_t row = static_cast<std::size_t>(std::max(y, 0)); row < runs.rows.size(); ++row)
+            if (runs.rows[row].first >= 0) return true;
+        return false;
+    }
+};
+
+TEST_F(ProgramCommandLine, TheInstalledScriptSnapsTheActiveWindowAndAfterQuitSaysNoneRuns) {
+    writeConfiguration([](CVNConfiguration& c) {
+        c.preferences.hasCompletedOnboarding = true;
+        c.preferences.language = AppLanguage::en;
+    });
+    startProgram();
+    const std::string window = mainWindow();
+    test::runProgram({"xdotool", "windowsize", "--sync", window, "1080", "1000"});
+    // The sidebar takes keys once clicked: the last row is Settings, the one above it the AI, voice and deck page.
+    test::runProgram({"xdotool", "mousemove", "--window", window, "100", "200", "click", "1"});
+    test::runProgram({"xdotool", "key", "End", "Up"});
+    // Scrolled to its end, the page's lowest indigo button is "Install ~/.local/bin/cvn".
+    test::runProgram({"xdotool", "mousemove", "--window", window, "700", "500", "click", "--repeat", "20", "5"});
+    std::optional<std::pair<int, int>> button;
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            button = lowestIndigo(window);
+            if (!button) return false;
+            test::runProgram({"xdotool", "mousemove", "--window", window, std::to_string(button->first),
+                              std::to_string(button->second), "click", "1"});
+            return test::eventually([&] { return std::filesystem::exists(script()); }, 1s);
+        },
+        20s))
+        << logText();
+    // The status line under the button, in green (the last picture stays in artefacts/program).
+    EXPECT_TRUE(test::eventually([&] { return emeraldBelow(window, button->second + 12); }, 10s));
+    EXPECT_EQ(readFile(script()).valueOr(""), CommandLineBridge::scriptText());
+    EXPECT_EQ(std::filesystem::status(script()).permissions() & std::filesystem::perms::all,
+              static_cast<std::filesystem::perms>(0755));
+
+    linux_backend::XWindow w = testWindow({{500, 300}, {600, 400}});
+    const Rect leftHalf{{8, 8}, {(1920 - 8 - 8 - 8) / 2, 1080 - 28 - 8 - 8}};
+    std::string errors;
+    EXPECT_EQ(inShell("cvn snap left", &errors), 0) << errors;
+    EXPECT_TRUE(test::eventually([&] { return frame(w) == leftHalf; }, 2s))
+        << "frame now " << frame(w).minX() << "," << frame(w).minY() << " " << frame(w).width() << "x"
+        << frame(w).height() << "\n"
+        << logText();
+    EXPECT_TRUE(logSays("info  instance: URL from another start"));
+
+    // The tray menu's last row quits; then the script finds no instance and starts none.
+    ASSERT_TRUE(openMenu(trayIcon()));
+    test::runProgram({"xdotool", "key", "Up", "Return"});
+    EXPECT_EQ(waitForExit(10s), 0);
+    EXPECT_EQ(inShell("cvn snap left", &errors), 3);
+    EXPECT_NE(errors.find("not running"), std::string::npos) << errors;
+    EXPECT_TRUE(runningInstances().empty());
 }
 
 }  // namespace

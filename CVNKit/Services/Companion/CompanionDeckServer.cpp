@@ -87,6 +87,8 @@ void closeOnExec(int fd) {
 struct CompanionDeckServer::Core : std::enable_shared_from_this<Core> {
     struct State {
         bool isRunning = false;
+        std::optional<std::string> listenError;
+        std::uint16_t failedPort = 0;  // the port listenError is about
         std::uint16_t port = kDefaultPort;
         std::string token;
         AppLanguage language = AppLanguage::tr;
@@ -167,26 +169,38 @@ struct CompanionDeckServer::Core : std::enable_shared_from_this<Core> {
         if (!ec) next->listen(asio::socket_base::max_listen_connections, ec);
         if (!ec) next->non_blocking(true, ec);
         std::optional<Cancellable> watch;
-        if (!ec) {
+        std::string reason;
+        if (ec) {
+            reason = ec.message();
+        } else {
             closeOnExec(next->native_handle());
             auto w = jobs.watchReadable(next->native_handle(), [this, gen] { onAcceptable(gen); });
             if (w) watch = std::move(*w);
+            else reason = w.error().description;
         }
         if (!watch) {
-            state.withLock([&](State& s) {
-                if (s.generation == gen) s.isRunning = false;
+            const bool current = state.withLock([&](State& s) {
+                if (s.generation != gen) return false;
+                s.isRunning = false;
+                s.listenError = reason;
+                s.failedPort = requestedPort;
+                return true;
             });
+            if (current && options.onListenerChanged) options.onListenerChanged();
             return;
         }
         acceptor = std::move(next);
         acceptWatch = std::move(*watch);
         listenerGeneration = gen;
         acceptPaused = false;
-        state.withLock([&](State& s) {
-            if (s.generation != gen) return;
+        const bool current = state.withLock([&](State& s) {
+            if (s.generation != gen) return false;
             s.isRunning = true;
+            s.listenError.reset();
             s.port = requestedPort;
+            return true;
         });
+        if (current && options.onListenerChanged) options.onListenerChanged();
     }
 
     void closeListener() {
@@ -476,6 +490,10 @@ bool CompanionDeckServer::isRunning() const {
     return core_->state.withLock([](const Core::State& s) { return s.isRunning; });
 }
 
+std::optional<std::string> CompanionDeckServer::listenError() const {
+    return core_->state.withLock([](const Core::State& s) { return s.listenError; });
+}
+
 std::uint16_t CompanionDeckServer::port() const {
     return core_->state.withLock([](const Core::State& s) { return s.port; });
 }
@@ -504,8 +522,21 @@ void CompanionDeckServer::start(std::uint16_t port, std::string token, AppLangua
     const bool running = core_->state.withLock([&](const Core::State& s) { return s.isRunning && s.port == port; });
     updateMetadata(std::move(token), language, std::move(ruleNames));
     if (running) return;
+    // A new try on the port that failed keeps saying why until it ends otherwise, so the reason does not blink.
+    std::optional<std::string> earlier = core_->state.withLock([&](const Core::State& s) {
+        return s.failedPort == port ? s.listenError : std::nullopt;
+    });
     stop();
-    if (port == 0) return;  // a port the system would choose could never be reached from the phone
+    if (port == 0) {
+        // A port the system would choose could never be reached from the phone.
+        core_->state.withLock([](Core::State& s) {
+            s.listenError = "port 0 cannot be reached from other devices";
+            s.failedPort = 0;
+        });
+        if (core_->options.onListenerChanged) core_->options.onListenerChanged();
+        return;
+    }
+    if (earlier) core_->state.withLock([&](Core::State& s) { s.listenError = std::move(earlier); });
     const auto gen = core_->state.withLock([](const Core::State& s) { return s.generation; });
     Core* core = core_.get();
     core->jobs.post([core, port, gen] { core->openListener(port, gen); });
@@ -514,6 +545,7 @@ void CompanionDeckServer::start(std::uint16_t port, std::string token, AppLangua
 void CompanionDeckServer::stop() {
     core_->state.withLock([](Core::State& s) {
         s.isRunning = false;
+        s.listenError.reset();
         ++s.generation;
     });
     Core* core = core_.get();

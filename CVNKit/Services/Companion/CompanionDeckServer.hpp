@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ public:
         // Told, on the server's queue, when wrong codes start holding back the devices that did not use the deck
         // lately, with the number of wrong codes of the last minute; not again within an hour. Must not block.
         std::function<void(std::size_t wrongCodes)> onWrongCodes;
+        // Told when the listener starts listening or fails to (then listenError() says why): on the server's queue,
+        // or in start() for a port refused at once. Must not block.
+        std::function<void()> onListenerChanged;
     };
 
     // onCommand runs on the server's queue for each accepted command; it must not block.
@@ -56,6 +60,9 @@ public:
 
     // True once the listener listens, until it stops or fails.
     bool isRunning() const;
+    // Why the last start did not end in a listener (the system's reason, "Address already in use"); none while
+    // it listens, before it has tried, and after stop().
+    std::optional<std::string> listenError() const;
     // The port of the running listener (the default before the first start).
     std::uint16_t port() const;
     // The rule names of the page's metadata, as stored (at most kMaxRuleNames).

@@ -572,6 +572,10 @@ Task<AITextAnswer> perform(AITextServicePorts ports, AITaskKind task, std::strin
     co_return AITextAnswer{std::move(answer).value(), std::nullopt};
 }
 
+std::optional<std::string> endpointRefusal(std::string_view url, bool carriesKey, AppLanguage language) {
+    return refusalToContact(url, carriesKey, language);
+}
+
 }  // namespace AITextService
 
 }  // namespace cvn

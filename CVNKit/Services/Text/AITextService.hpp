@@ -134,6 +134,10 @@ Result<std::string, std::string> readResponse(AIProvider provider, const HttpRes
 // any other name counts as public.
 bool isLocalNetworkHost(std::string_view host);
 
+// Why a request to `url` would not be sent, or nothing when it would: an http(s) URL with a host, and a key only
+// over https or to the local network. The settings page shows it beside the endpoint.
+std::optional<std::string> endpointRefusal(std::string_view url, bool carriesKey, AppLanguage language);
+
 }  // namespace AITextService
 
 }  // namespace cvn

@@ -539,6 +539,17 @@ TEST_F(ChordDisplay, TwoRulesOnOneChordWarnWithTheChordsLinuxNames) {
     EXPECT_EQ(titles, std::vector<std::string>{"Duplicate Trigger: Ctrl+Alt+K"});
 }
 
+TEST_F(ChordDisplay, ConflictWarningsSpeakTheChosenLanguageAndFollowAChange) {
+    withRules({rule("One", TriggerKind::keyboardShortcut(chord)), rule("Two", TriggerKind::keyboardShortcut(chord))});
+    edit([](CVNConfiguration& c) { c.preferences.language = AppLanguage::tr; });
+    start();
+    auto title = [&] { return state->conflictWarnings().empty() ? std::string() : state->conflictWarnings()[0].title; };
+    EXPECT_EQ(title(), "Yinelenen Tetikleyici: Ctrl+Alt+K");
+    edit([](CVNConfiguration& c) { c.preferences.language = AppLanguage::en; });
+    executor.runUntilIdle();
+    EXPECT_EQ(title(), "Duplicate Trigger: Ctrl+Alt+K");
+}
+
 // ---- end to end: one trigger of each kind moves the window ----
 
 struct EndToEnd : DispatchTest {

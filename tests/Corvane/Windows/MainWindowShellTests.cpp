@@ -224,7 +224,10 @@ TEST_F(MainWindowShell, EachSectionGivesItsOwnPageAndComingBackStartsItAfresh) {
         auto* standIn = qobject_cast<ScrollingPage*>(window->page());
         if (!standIn) standIn = window->page()->findChild<ScrollingPage*>();
         ASSERT_NE(standIn, nullptr);
-        EXPECT_EQ(standIn->titleLabel()->text().toStdString(), title(section, state->language()));
+        // The presets page heads itself with its own title.
+        EXPECT_EQ(standIn->titleLabel()->text().toStdString(),
+                  section == SidebarSection::smartPresets ? state->language().t("presets.title")
+                                                          : title(section, state->language()));
     }
     // The page's own state (here its scroll position and a mark of its own) goes with it.
     state->setSelectedSection(SidebarSection::settings);
@@ -383,7 +386,8 @@ TEST_F(MainWindowShell, PicturesOfTheShellInBothModesBothLanguagesAndBothSchemes
     }
     // The dark picture's canvas is the dark canvas colour.
     QImage dark(QString::fromStdString(std::string(CVN_ARTEFACT_DIR) + "/pages/shell/pro-en-dark.png"));
-    EXPECT_EQ(dark.pixelColor(1070, 400), CVNTheme::canvasBackground(ColorScheme::dark));
+    // Between the page's cards and its scroll bar.
+    EXPECT_EQ(dark.pixelColor(1050, 400), CVNTheme::canvasBackground(ColorScheme::dark));
 }
 
 // What a person sees of the three rule pages inside the shell: English and Turkish, light and dark.

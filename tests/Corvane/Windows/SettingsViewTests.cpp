@@ -13,6 +13,7 @@
 #include "Corvane/Kit/SymbolIcons.hpp"
 #include "Corvane/PageTestSupport.hpp"
 #include "Platform/Linux/Net/CurlHttpClient.hpp"
+#include "support/ForwardingHttpClient.hpp"
 #include "support/LocalHttpServer.hpp"
 
 namespace cvn {
@@ -31,6 +32,18 @@ TEST_F(SettingsViewTest, SwitchesAndPickerWriteTheDocument) {
     test::settleEvents();
     EXPECT_EQ(page->findChild<QPushButton*>("checkForUpdates")->text(), QString::fromUtf8("Güncellemeleri Kontrol Et"))
         << page->findChild<QPushButton*>("checkForUpdates")->text().toStdString();
+}
+
+TEST_F(SettingsViewTest, LongTurkishButtonLabelsKeepRoomInsideTheirFrame) {
+    setLanguage(AppLanguage::tr);
+    makePage({840, 1100});
+    page->show();
+    test::settleEvents();
+    for (auto* button : page->findChildren<QPushButton*>()) {
+        if (button->text().isEmpty() || !button->isVisible()) continue;
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 24);
+    }
 }
 
 TEST_F(SettingsViewTest, TheSyncFolderRowChoosesAndClears) {
@@ -56,14 +69,7 @@ TEST_F(SettingsViewTest, UpdateLinesAgainstALoopbackServer) {
     test::LocalHttpServer server;
     // The simulated desktop's client hands each request to the real one and its answer back on the main executor.
     linux_backend::CurlHttpClient curl;
-    desktop.httpClient().setHandler([&](const HttpRequest& request) -> std::optional<HttpResult> {
-        (void)curl.send(request, [&](HttpResult result) {
-            executor.post([&, result = std::move(result)]() mutable {
-                desktop.httpClient().completeNext(std::move(result));
-            });
-        });
-        return std::nullopt;
-    });
+    test::forwardHttpRequests(desktop.httpClient(), curl, executor);
     makePage();
     struct Case {
         const char* name;

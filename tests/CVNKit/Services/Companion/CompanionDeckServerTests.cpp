@@ -380,20 +380,35 @@ TEST_F(DeckServer, StartStopAndPorts) {
     EXPECT_EQ(get("/?token=111111")->status, 200);
     EXPECT_EQ(get("/?token=482913")->status, 401);
 
-    // Port 0 is refused and leaves the server stopped.
+    EXPECT_EQ(server->listenError(), std::nullopt);
+
+    // Port 0 is refused and leaves the server stopped, saying why.
     server->start(0, kCode, AppLanguage::tr, {});
     EXPECT_FALSE(server->isRunning());
+    EXPECT_EQ(server->listenError(), "port 0 cannot be reached from other devices");
     EXPECT_TRUE(eventually([&] { return !deckExchange(first, requestText("GET", "/", first)); }));
 
-    // A start on a taken port fails quietly.
-    CompanionDeckServer other([](const std::string&) {}, store);
+    // A start on a taken port fails, keeps the system's reason and tells its listener; stop() forgets it.
+    Guarded<int> told{0};
+    CompanionDeckServer::Options options;
+    options.onListenerChanged = [&] { told.withLock([](int& n) { ++n; }); };
+    CompanionDeckServer other([](const std::string&) {}, store, options);
     port = test::freeLoopbackPort();
     server->start(port, kCode, AppLanguage::tr, {});
     ASSERT_TRUE(eventually([&] { return server->isRunning(); }));
+    EXPECT_EQ(server->listenError(), std::nullopt);
     other.start(port, kCode, AppLanguage::tr, {});
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(eventually([&] { return told.copy() == 1; }));
     EXPECT_FALSE(other.isRunning());
+    EXPECT_EQ(other.listenError(), "Address already in use");
     EXPECT_EQ(get("/?token=482913")->status, 200);
+    // Another try on the same port keeps the reason while it runs, and ends with it.
+    other.start(port, kCode, AppLanguage::tr, {});
+    EXPECT_EQ(other.listenError(), "Address already in use");
+    ASSERT_TRUE(eventually([&] { return told.copy() == 2; }));
+    EXPECT_EQ(other.listenError(), "Address already in use");
+    other.stop();
+    EXPECT_EQ(other.listenError(), std::nullopt);
 
     // A stop followed at once by a start on another port: only the last listener stands.
     const auto before = port;
