@@ -76,8 +76,9 @@ TEST_F(ProgramOnboardingSettings, TheSheetNamesTheMissingManagerUntilOneRunsAndT
 
     // The settings page, from the sidebar.
     ASSERT_TRUE(AtspiTree::clickNamed(pid, "list item", "Settings")) << tree();
-    auto taskbar = AtspiTree::await(pid, "push button", "Show in Taskbar");
+    auto taskbar = AtspiTree::await(pid, "check box", "Show in Taskbar");
     ASSERT_TRUE(taskbar) << tree();
+    EXPECT_TRUE(taskbar->checked) << "a screen reader hears the switch on";
     std::string window;
     ASSERT_TRUE(test::eventually([&] { return !(window = mainWindow()).empty(); }, 10s));
     EXPECT_EQ(netWmState(window).find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << netWmState(window);
@@ -93,7 +94,14 @@ TEST_F(ProgramOnboardingSettings, TheSheetNamesTheMissingManagerUntilOneRunsAndT
         10s))
         << netWmState(window);
     EXPECT_TRUE(test::eventually([&] { return storedFlag("showDockIcon") == false; }, 10s));
-    ASSERT_TRUE(AtspiTree::clickNamed(pid, "push button", "Show in Taskbar"));
+    EXPECT_TRUE(test::eventually(
+        [&] {
+            auto now = AtspiTree::find(pid, "check box", "Show in Taskbar");
+            return now && !now->checked;
+        },
+        10s))
+        << "a screen reader hears the switch off";
+    ASSERT_TRUE(AtspiTree::clickNamed(pid, "check box", "Show in Taskbar"));
     EXPECT_TRUE(test::eventually(
         [&] {
             const std::string state = netWmState(window);
@@ -106,10 +114,10 @@ TEST_F(ProgramOnboardingSettings, TheSheetNamesTheMissingManagerUntilOneRunsAndT
     // Launch at login, against the XDG autostart folder of this test's own config folder.
     const std::filesystem::path entry = folder / "config" / "autostart" / "com.corvane.app.desktop";
     ASSERT_FALSE(std::filesystem::exists(entry));
-    ASSERT_TRUE(AtspiTree::clickNamed(pid, "push button", "Launch at Login")) << tree();
+    ASSERT_TRUE(AtspiTree::clickNamed(pid, "check box", "Launch at Login")) << tree();
     EXPECT_TRUE(test::eventually([&] { return std::filesystem::exists(entry); }, 10s)) << logText();
     EXPECT_TRUE(test::eventually([&] { return storedFlag("launchAtLogin") == true; }, 10s));
-    ASSERT_TRUE(AtspiTree::clickNamed(pid, "push button", "Launch at Login"));
+    ASSERT_TRUE(AtspiTree::clickNamed(pid, "check box", "Launch at Login"));
     EXPECT_TRUE(test::eventually([&] { return !std::filesystem::exists(entry); }, 10s));
     EXPECT_TRUE(test::eventually([&] { return storedFlag("launchAtLogin") == false; }, 10s));
     test::runProgram({"/usr/bin/import", "-window", "root", test::artefact("settings-page-desktop.png")});
