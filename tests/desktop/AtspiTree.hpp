@@ -213,15 +213,28 @@ inline std::optional<AtspiNode> AtspiTree::popupItem(pid_t pid, const std::strin
                                                      std::chrono::milliseconds deadline) {
     FocusEvents focus(pid);
     open();
-    // Focus that lands elsewhere meanwhile (the window a closed sheet gives it back to) is not the menu.
-    auto menuItem = [&]() -> AtspiAccessible* {
-        for (AtspiAccessible* e : focus.gained())
-            if (atspi_accessible_get_role(e, nullptr) == ATSPI_ROLE_MENU_ITEM) return e;
-        return nullptr;
+    // The named item, shown, of the menu of an item that took the focus. Focus that lands elsewhere meanwhile (the
+    // window a closed sheet gives it back to, a menu closed before) is passed over.
+    std::string seen;
+    auto named = [&]() -> std::optional<AtspiNode> {
+        seen.clear();
+        for (auto it = focus.gained().rbegin(); it != focus.gained().rend(); ++it) {
+            seen += describe(*it).path + "; ";
+            if (atspi_accessible_get_role(*it, nullptr) != ATSPI_ROLE_MENU_ITEM) continue;
+            AtspiAccessible* menu = atspi_accessible_get_parent(*it, nullptr);
+            if (!menu) continue;
+            std::vector<AtspiNode> items;
+            walk(menu, "", 200, items);
+            g_object_unref(menu);
+            for (const AtspiNode& node : items)
+                if (node.name == name && node.role == "menu item" && node.width > 0) return node;
+        }
+        return std::nullopt;
     };
     const auto end = std::chrono::steady_clock::now() + deadline;
     auto nextKey = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (!menuItem() && std::chrono::steady_clock::now() < end) {
+    std::optional<AtspiNode> found;
+    while (!(found = named()) && std::chrono::steady_clock::now() < end) {
         focus.pump();
         if (std::chrono::steady_clock::now() > nextKey) {
             test::runProgram({"xdotool", "key", "Down"});
@@ -229,26 +242,7 @@ inline std::optional<AtspiNode> AtspiTree::popupItem(pid_t pid, const std::strin
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    AtspiAccessible* item = menuItem();
-    if (!item) {
-        std::string seen;
-        for (AtspiAccessible* e : focus.gained()) seen += describe(e).path + "; ";
-        ADD_FAILURE() << "no menu item took the focus; the focus went to: " << seen;
-        return std::nullopt;
-    }
-    std::optional<AtspiNode> found;
-    if (AtspiAccessible* menu = atspi_accessible_get_parent(item, nullptr)) {
-        std::vector<AtspiNode> items;
-        walk(menu, "", 200, items);
-        for (const AtspiNode& node : items)
-            if (node.name == name && node.role == "menu item") found = node;
-        if (!found) {
-            std::string all;
-            for (const AtspiNode& node : items) all += node.path + "; ";
-            ADD_FAILURE() << "the menu holds no item '" << name << "': " << all;
-        }
-        g_object_unref(menu);
-    }
+    if (!found) ADD_FAILURE() << "no shown menu item '" << name << "'; the focus went to: " << seen;
     return found;
 }
 

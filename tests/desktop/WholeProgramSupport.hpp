@@ -215,6 +215,31 @@ protected:
         return AtspiTree::click(*item);
     }
 
+    // Clicks a control of the main window, scrolling its page with the wheel until the control is inside the
+    // window (the program may reverse the wheel: the direction is learnt from how the control moves).
+    bool clickInView(const std::string& window, const std::string& role, const std::string& name) {
+        const Geometry w = geometry(window);
+        std::string towards = "5";
+        std::optional<int> last;
+        for (int step = 0; step < 40; ++step) {
+            auto node = AtspiTree::await(pid, role, name, 10s);
+            if (!node) return false;
+            const int y = node->y + node->height / 2;
+            const bool below = y > w.y + w.height - 40;
+            if (!below && y > w.y + 60) return AtspiTree::click(*node);
+            if (last && (below ? y >= *last : y <= *last)) towards = towards == "5" ? "4" : "5";
+            last = y;
+            const std::string button = below ? towards : (towards == "5" ? "4" : "5");
+            // Over the page's scroll bar at the right edge, where no slider or picker takes the wheel.
+            runProgram({"xdotool", "mousemove", std::to_string(w.x + w.width - 6), std::to_string(w.y + w.height / 2),
+                        "click", "--repeat", "4", "--delay", "30", button});
+            std::this_thread::sleep_for(150ms);
+        }
+        ADD_FAILURE() << role << " '" << name << "' stays outside the window " << w.x << "," << w.y << " " << w.width
+                      << "x" << w.height;
+        return false;
+    }
+
     // --- pictures ---
 
     // The main window's picture, artefacts/whole-program/<name>.png.

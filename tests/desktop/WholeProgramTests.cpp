@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CVNKit/Configuration/SmartPresets.hpp"
 #include "Corvane/App/SidebarSection.hpp"
 #include "Corvane/App/Windows/SidebarModel.hpp"
 #include "WholeProgramSupport.hpp"
@@ -38,7 +39,7 @@ class WholeProgramWalk;
 struct PageWalk {
     SidebarSection section;
     std::vector<std::string> tabs;
-    std::function<void(WholeProgramWalk&)> steps;
+    void (WholeProgramWalk::*steps)() = nullptr;
 };
 
 struct Pass {
@@ -65,7 +66,72 @@ public:
             unnamed.push_back(where + ": " + control);
     }
 
+    // --- the pages' own steps (English, light, pro mode) ---
+
+    // Each preview maps its panel without taking the focus, and goes again.
+    void floatingMenuSteps() {
+        for (const char* key : {"floating.radialPreview", "floating.notchToggle", "v2.contextualBarPreview"}) {
+            const std::string name = t(AppLanguage::en, key);
+            const auto before = visibleWindows();
+            ASSERT_TRUE(clickInView(window, "push button", name)) << tree();
+            std::string panel;
+            EXPECT_TRUE(test::eventually([&] { return !(panel = newWindow(before)).empty(); }, 10s))
+                << name << " mapped no panel";
+            if (panel.empty()) continue;
+            EXPECT_EQ(activeWindow(), window) << name << ": the panel took the focus";
+            picture("root", std::string("panel-") + key);
+            // The shelf and the bar go with a second press; the radial menu with Escape.
+            if (std::string(key) == "floating.radialPreview")
+                test::runProgram({"xdotool", "key", "Escape"});
+            else
+                clickInView(window, "push button", name);
+            EXPECT_TRUE(test::eventually([&] { return newWindow(before).empty(); }, 10s)) << name << " stayed";
+        }
+    }
+    // A pack switched on shows its notice, which goes by itself and takes no focus.
+    void smartPresetSteps() {
+        const SmartPresetPack& pack = SmartPresetCatalog::allPacks().front();
+        const std::string name = pack.localizedTitle(AppLanguage::en);
+        const auto before = visibleWindows();
+        ASSERT_TRUE(clickInView(window, "check box", name)) << tree();
+        std::string notice;
+        EXPECT_TRUE(test::eventually([&] { return !(notice = newWindow(before)).empty(); }, 20s)) << "no notice";
+        EXPECT_EQ(activeWindow(), window) << "the notice took the focus";
+        EXPECT_TRUE(test::eventually([&] { return newWindow(before).empty(); }, 20s)) << "the notice stayed";
+        activePack = pack.id;
+    }
+    // Install puts cvn in ~/.local/bin; `cvn snap right` then moves the window in front to the right half.
+    void aiEcosystemSteps() {
+        ASSERT_TRUE(clickInView(window, "push button", t(AppLanguage::en, "v3.cliInstall"))) << tree();
+        const std::filesystem::path cvn = folder / "home" / ".local" / "bin" / "cvn";
+        ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(cvn); }, 10s)) << tree();
+        activate(testWindowId);
+        ASSERT_TRUE(test::eventually([&] { return activeWindow() == testWindowId; }, 10s));
+        auto env = environment();
+        env.emplace_back("PATH", std::filesystem::path(CVN_CORVANE_PROGRAM).parent_path().string() + ":" +
+                                     cvn.parent_path().string() + ":/usr/bin:/bin");
+        EXPECT_EQ(test::runProgram({cvn.string(), "snap", "right"}, env), 0);
+        EXPECT_TRUE(test::eventually(
+            [&] {
+                const test::Geometry g = test::geometry(testWindowId);
+                return g.x > 900 && g.x < 1000 && g.width > 900 && g.width < 980;
+            },
+            20s))
+            << "x " << test::geometry(testWindowId).x << " width " << test::geometry(testWindowId).width;
+        activate(window);
+    }
+
+    std::string testWindowId;  // the test window's X id
+    std::string activePack;    // the pack switched on on the way
+
 protected:
+    // A window of the program mapped now that was not in `before`.
+    std::string newWindow(const std::vector<std::string>& before) const {
+        for (const std::string& w : visibleWindows())
+            if (std::find(before.begin(), before.end(), w) == before.end()) return w;
+        return {};
+    }
+
     void SetUp() override {
         WholeProgramSession::SetUp();
         // Light or dark comes from GSettings, kept in a key file under the program's own config folder.
@@ -200,7 +266,7 @@ void WholeProgramWalk::walk(const Pass& pass, bool withSteps) {
             picture(window, picturePrefix + pass.name() + "-" + section + "-" + tab);
             checkNamesHere(pass.name() + " " + section + " tab " + tab);
         }
-        if (withSteps && page.steps) page.steps(*this);
+        if (withSteps && page.steps) (this->*page.steps)();
     }
 }
 
@@ -212,10 +278,10 @@ const std::vector<PageWalk>& pages() {
         {SidebarSection::keyboard, {}, {}},
         {SidebarSection::windowSnap, {}, {}},
         {SidebarSection::clipboard, {}, {}},
-        {SidebarSection::floatingMenus, {}, {}},
+        {SidebarSection::floatingMenus, {}, &WholeProgramWalk::floatingMenuSteps},
         {SidebarSection::automations, {}, {}},
-        {SidebarSection::smartPresets, {}, {}},
-        {SidebarSection::aiEcosystem, {}, {}},
+        {SidebarSection::smartPresets, {}, &WholeProgramWalk::smartPresetSteps},
+        {SidebarSection::aiEcosystem, {}, &WholeProgramWalk::aiEcosystemSteps},
         {SidebarSection::settings, {}, {}},
     };
     return all;
@@ -231,7 +297,7 @@ TEST_F(ProgramWholeProgram, EveryPageInBothLanguagesAndAppearancesThePanelsAndTh
 
     writeFixtureConfiguration(test::freePort());
     writeFixtureHistory();
-    const std::string field = openTestWindow();
+    const std::string field = testWindowId = openTestWindow();
     ASSERT_FALSE(field.empty());
 
     // Light: Turkish (the first start's choice) in both modes, then English.
@@ -309,6 +375,9 @@ TEST_F(ProgramWholeProgram, EveryPageInBothLanguagesAndAppearancesThePanelsAndTh
     EXPECT_EQ(stored["preferences"].value("language", ""), "tr");
     EXPECT_EQ(stored["preferences"].value("uiMode", ""), "pro");
     EXPECT_TRUE(stored["preferences"].value("hasCompletedOnboarding", false));
+    EXPECT_NE(std::find(stored["activeSmartPresetIDs"].begin(), stored["activeSmartPresetIDs"].end(), activePack),
+              stored["activeSmartPresetIDs"].end())
+        << "the pack switched on is stored";
     EXPECT_TRUE(stored["aiConfig"].value("apiKey", "").empty());
     EXPECT_TRUE(stored["companionDeckConfig"].value("accessToken", "").empty());
 }
