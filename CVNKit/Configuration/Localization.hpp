@@ -63,7 +63,7 @@ private:
 namespace L10n {
 
 // Both tables hold this many rows, with the same keys in the same order.
-inline constexpr std::size_t entryCount = 385;
+inline constexpr std::size_t entryCount = 397;
 
 // The rows in table order.
 std::span<const StringEntry> englishTable();

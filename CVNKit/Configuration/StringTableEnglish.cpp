@@ -135,6 +135,15 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"clipboard.titlePlaceholder", "Title"},
     {"clipboard.expandedPlaceholder", "Expanded text"},
     {"clipboard.add", "Add"},
+    {"clipboard.copiedPressPaste", "Copied: press Ctrl+V where it goes"},
+    {"clipboard.triggerTooShort", "A trigger needs at least two characters besides blanks."},
+    {"clipboard.shortTriggerWarning", "This trigger is very short: it expands wherever you type it."},
+    {"clipboard.pin", "Pin"},
+    {"clipboard.unpin", "Unpin"},
+    {"clipboard.delete", "Delete"},
+    {"clipboard.snippetEnabled", "Enabled"},
+    {"clipboard.snippetOn", "on"},
+    {"clipboard.snippetOff", "off"},
 
     {"floating.radialTitle", "Cursor Radial (Pie) Menu"},
     {"floating.radialPreview", "Preview at Cursor"},
@@ -220,7 +229,7 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"desc.modifierResize", "Hold Super+Alt+Shift over a window to resize it from the nearest corner."},
     {"desc.gap", "Spacing left between adjacent snapped windows."},
     {"desc.outerGap", "Margin left around the outer screen edges."},
-    {"desc.clipboardGuide", "Leaves out copies a password manager marks secret and copies from the apps you exclude. Search, pin, OCR, or transform text."},
+    {"desc.clipboardGuide", "Automatically excludes KeePassXC, Bitwarden, 1Password, and copies a password manager marks secret. Search, pin, OCR, or transform text."},
     {"desc.floatingGuide", "Configure cursor Radial Menu wedges, the Top-Edge Dropzone Shelf, and pinned CPU/RAM widget."},
     {"desc.radialToggle", "Triggers an instant circular menu around your cursor via shortcut or gesture."},
     {"desc.notchToggle", "Dwell your cursor at the top center of the screen to reveal system stats, media controls, and a file dropzone."},
@@ -426,6 +435,9 @@ constexpr auto kEnglishTable = std::to_array<StringEntry>({
     {"presets.added", "Added — rules: {rules}, snippets: {snippets}, workspaces: {workspaces}."},
     {"presets.switchedOff", "{count} of the imported rules arrived switched off: they run shell commands, scripts or web requests. Check them before switching them on."},
     {"presets.notSaved", "Merged preset from {file}, but it could not be saved: {reason}"},
+    {"snap.zoneOverflows", "Reaches past the screen edge"},
+    {"snap.zonePreview", "Zone preview"},
+    {"snap.deleteWorkspace", "Delete Workspace"},
 });
 static_assert(kEnglishTable.size() == L10n::entryCount);
 

@@ -135,6 +135,15 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"clipboard.titlePlaceholder", "Başlık"},
     {"clipboard.expandedPlaceholder", "Genişletilmiş metin"},
     {"clipboard.add", "Ekle"},
+    {"clipboard.copiedPressPaste", "Kopyalandı: yapıştıracağınız yerde Ctrl+V'ye basın"},
+    {"clipboard.triggerTooShort", "Tetikleyici, boşluklar dışında en az iki karakter içermeli."},
+    {"clipboard.shortTriggerWarning", "Bu tetikleyici çok kısa: yazdığınız her yerde genişler."},
+    {"clipboard.pin", "Sabitle"},
+    {"clipboard.unpin", "Sabitlemeyi kaldır"},
+    {"clipboard.delete", "Sil"},
+    {"clipboard.snippetEnabled", "Etkin"},
+    {"clipboard.snippetOn", "açık"},
+    {"clipboard.snippetOff", "kapalı"},
 
     {"floating.radialTitle", "İmleç Dairesel (Pasta) Menüsü"},
     {"floating.radialPreview", "İmleçte Önizle"},
@@ -220,7 +229,7 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"desc.modifierResize", "Bir pencereyi en yakın köşesinden boyutlandırmak için üzerindeyken Super+Alt+Shift tuşlarını basılı tutun."},
     {"desc.gap", "Yan yana yaslanan pencereler arasında bırakılan boşluk."},
     {"desc.outerGap", "Ekranın dış kenarları çevresinde bırakılan boşluk."},
-    {"desc.clipboardGuide", "Bir parola yöneticisinin gizli olarak işaretlediği kopyalar ve hariç tuttuğunuz uygulamalardan gelen kopyalar geçmişe alınmaz. Metinleri arayın, sabitleyin, OCR ile okuyun veya dönüştürün."},
+    {"desc.clipboardGuide", "KeePassXC, Bitwarden, 1Password ve bir parola yöneticisinin gizli olarak işaretlediği kopyalar otomatik olarak hariç tutulur. Metinleri arayın, sabitleyin, OCR ile okuyun veya dönüştürün."},
     {"desc.floatingGuide", "İmleç Dairesel Menüsü dilimlerini, Üst Kenar Bırakma Rafını ve sabit CPU/RAM widget'ını yapılandırın."},
     {"desc.radialToggle", "Kısayol veya jestle imlecinizin çevresinde anında dairesel bir menü açar."},
     {"desc.notchToggle", "Sistem istatistiklerini, medya kontrollerini ve dosya bırakma alanını görmek için imleci ekranın üst ortasında bekletin."},
@@ -426,6 +435,9 @@ constexpr auto kTurkishTable = std::to_array<StringEntry>({
     {"presets.added", "Eklenen — kural: {rules}, snippet: {snippets}, çalışma alanı: {workspaces}."},
     {"presets.switchedOff", "İçe aktarılan kuralların {count} tanesi kapalı geldi: kabuk komutu, betik ya da web isteği çalıştırıyorlar. Açmadan önce gözden geçirin."},
     {"presets.notSaved", "{file} paketi birleştirildi ancak kaydedilemedi: {reason}"},
+    {"snap.zoneOverflows", "Ekran kenarının ötesine uzanıyor"},
+    {"snap.zonePreview", "Bölge önizlemesi"},
+    {"snap.deleteWorkspace", "Çalışma Alanını Sil"},
 });
 static_assert(kTurkishTable.size() == L10n::entryCount);
 

@@ -111,6 +111,7 @@ void AppState::construct(PanelFactory& panels, const AppStateOptions& options) {
             return SystemActions::execute(ports, executor, command);
         });
     hudController_ = panels.makeHUD();
+    externalWindowFocus_ = std::make_unique<FocusGiveBack>(ports_.accessibility, ports_.workspace, mainExecutor_);
     snapEngine_ = std::make_unique<SnapEngine>(ports_.accessibility, ports_.workspace, ports_.displays);
     snapOverlayController_ = panels.makeSnapOverlay();
     workspaceManager_ = std::make_unique<WorkspaceSnapshotManager>(snapEngine_->windowManager(), mainExecutor_);

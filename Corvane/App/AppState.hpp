@@ -38,6 +38,7 @@
 #include "CVNKit/Platform/Ports.hpp"
 #include "CVNKit/Services/Clipboard/ClipboardEntry.hpp"
 #include "CVNKit/Services/Voice/VoiceCommandEngine.hpp"
+#include "Corvane/App/FocusGiveBack.hpp"
 #include "Corvane/App/PanelControllers.hpp"
 #include "Corvane/App/PressWatchers.hpp"
 #include "Corvane/App/ShortcutCapture.hpp"
@@ -211,6 +212,11 @@ public:
     // The last front application that is not this program and has an id; what the app bar and Watch Me's scope
     // mean by "the application the user works in" while one of the program's own windows is in front.
     const ContextSnapshot& lastExternalContext() const { return lastExternalContext_; }
+    // The window of that application that was active when it last came to the front: where the main window's
+    // Paste gives the focus back before it pastes.
+    FocusGiveBack& externalWindowFocus() const { return *externalWindowFocus_; }
+    // Reads the newest entries into clipboardEntries again (after a view changed the history).
+    void reloadClipboardEntries();
     // What the user is told at start (shown once as notices when the services start), in the current language:
     // an unreadable configuration until the first save has kept it aside, a Wayland session for the whole run.
     std::vector<StartupNotice> startupNotices() const;
@@ -363,7 +369,6 @@ private:
     void followFocusedElement(const FocusedElementChange& change);
     void pollPermissions();
     void scheduleICloudPush();
-    void reloadClipboardEntries();
     void handleDisplayCount(int count);
     std::string shortTime(Date date) const;
     std::string syncFolderLine(std::string_view arrow, Date date) const;
@@ -435,6 +440,7 @@ private:
     bool dismissedPermissionBanner_ = false;
     ContextSnapshot activeContext_;
     ContextSnapshot lastExternalContext_;
+    std::unique_ptr<FocusGiveBack> externalWindowFocus_;
     std::optional<std::string> lastICloudSyncMessage_;
     std::function<void()> onOpenMainWindow_;
     std::function<void()> onConfigurationDidSync_;

@@ -2,6 +2,8 @@
 // the frontmost-application observer with its automatic tiling, the permission poll, the display handler, the
 // clipboard list, the automations, the tap, the touch devices, and the configuration's sync through the synced
 // folder. Also the relaunch.
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "CVNKit/Actions/Windows/AutoTilingEngine.hpp"
@@ -137,9 +139,17 @@ void AppState::updateFrontmostApp(const std::optional<ApplicationIdentity>& appl
     if (snapshot.activeBundleID != activeContext_.activeBundleID) keySequenceDetector_->clear();
     setActiveContext(snapshot);
     // The program's own windows and a front without an id leave the application the user works in as it was.
-    if (snapshot.activeBundleID && !snapshot.activeBundleID->empty() &&
-        snapshot.activeBundleID != ports_.workspace.ownIdentity().bundleIdentifier)
+    // Run in place, with no desktop entry naming it, the program's windows carry another id than its own: the
+    // front's process tells them apart.
+    auto isOwnFront = [&] {
+        if (snapshot.activeBundleID == ports_.workspace.ownIdentity().bundleIdentifier) return true;
+        const auto front = ports_.workspace.frontmostApplication();
+        return front && front->processIdentifier == static_cast<ProcessId>(::getpid());
+    };
+    if (snapshot.activeBundleID && !snapshot.activeBundleID->empty() && !isOwnFront()) {
         assign(lastExternalContext_, snapshot, AppStateField::lastExternalContext);
+        externalWindowFocus_->rememberActiveWindow();
+    }
     eventTapManager_->updateContext(snapshot);
     const CVNConfiguration& configuration = store_.configuration();
     keySequenceDetector_->update(configuration.rules, configuration.snippets, snapshot);

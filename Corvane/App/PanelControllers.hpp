@@ -115,6 +115,9 @@ public:
     virtual void stopAndHide() = 0;
     // Told once each time the dimmer is on but cannot dim (no compositor to make its black translucent).
     [[nodiscard]] virtual ScopedObserver observeRefusals(std::function<void()> observer) = 0;
+    // Whether the dimmer could show now (a compositor blends its black), whatever its switch says; and each change.
+    virtual bool canShow() const = 0;
+    [[nodiscard]] virtual ScopedObserver observeCanShow(std::function<void(bool)> observer) = 0;
 };
 
 class PinnedReferenceController {

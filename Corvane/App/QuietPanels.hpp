@@ -94,10 +94,15 @@ public:
     ScopedObserver observeRefusals(std::function<void()> observer) override {
         return refusals_.addScoped(std::move(observer));
     }
+    bool canShow() const override { return true; }
+    ScopedObserver observeCanShow(std::function<void(bool)> observer) override {
+        return canShowObservers_.addScoped(std::move(observer));
+    }
 
 private:
     FocusDimmerConfig config_;
     ObserverList<> refusals_;
+    ObserverList<bool> canShowObservers_;
 };
 
 // No screen picture can be taken without a panel to pin it in: every capture ends as cancelled.

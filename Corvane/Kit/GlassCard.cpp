@@ -33,6 +33,16 @@ void paintShadow(QPainter& p, const QRectF& surface, double radius, double opaci
 
 }  // namespace
 
+GlassCard* GlassCard::withColumn(QVBoxLayout** column, int spacing) {
+    auto* made = new GlassCard(16, 14, false);
+    auto* content = new QWidget;
+    *column = new QVBoxLayout(content);
+    (*column)->setContentsMargins(0, 0, 0, 0);
+    (*column)->setSpacing(spacing);
+    made->setContent(content);
+    return made;
+}
+
 GlassCard::GlassCard(double padding, double cornerRadius, bool highlightBorder, QWidget* parent)
     : QWidget(parent), cornerRadius_(cornerRadius), highlight_(highlightBorder), layout_(new QVBoxLayout(this)) {
     const int pad = static_cast<int>(std::lround(padding));

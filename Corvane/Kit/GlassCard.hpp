@@ -24,6 +24,9 @@ public:
     void setContent(QWidget* content);
     QWidget* content() const { return content_; }
 
+    // A page's card (padding 16, corners 14) holding a column without margins; the column is handed back.
+    static GlassCard* withColumn(QVBoxLayout** column, int spacing);
+
     // Room around the surface for the shadow (blur 10, 4 down).
     static QMargins shadowMargins();
     // The surface in the widget's coordinates.

@@ -12,6 +12,7 @@ namespace cvn {
 namespace {
 
 constexpr double kTextPoints = 12;
+constexpr double kSmallestTextPoints = 9;
 constexpr double kInset = 2;  // between the track and the pills
 constexpr double kTrackRadius = 7;
 constexpr double kPillRadius = 5.5;
@@ -45,9 +46,18 @@ protected:
             p.setPen(QPen(withOpacity(CVNTheme::indigo(), 0.8), 1.5));
             p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kPillRadius));
         }
-        p.setFont(kitFont(kTextPoints, isChecked() ? FontWeight::semibold : FontWeight::regular));
+        // A segment narrower than its text (a fixed-width picker in a longer language) takes a smaller size, down
+        // to a floor, and only then cuts the text short.
+        const FontWeight weight = isChecked() ? FontWeight::semibold : FontWeight::regular;
+        const double room = std::max(1.0, width() - 8.0);
+        double points = kTextPoints;
+        while (points > kSmallestTextPoints && QFontMetricsF(kitFont(points, weight)).horizontalAdvance(text()) > room)
+            points -= 0.5;
+        const QFont font = kitFont(points, weight);
+        p.setFont(font);
         p.setPen(isEnabled() ? CVNTheme::primaryLabel(scheme) : CVNTheme::secondaryLabel(scheme));
-        p.drawText(rect(), Qt::AlignCenter, text());
+        p.drawText(rect(), Qt::AlignCenter,
+                   QFontMetricsF(font).elidedText(text(), Qt::ElideRight, room));
     }
     void keyPressEvent(QKeyEvent* event) override {
         auto* control = static_cast<SegmentedControl*>(parentWidget());

@@ -12,8 +12,10 @@
 #include <QVBoxLayout>
 
 #include "Corvane/App/Authoring/PageValues.hpp"
+#include "Corvane/App/Pages/ClipboardPageModel.hpp"
 #include "Corvane/App/Pages/FloatingMenusPageModel.hpp"
 #include "Corvane/App/Pages/SmartPresetsPageModel.hpp"
+#include "Corvane/App/Pages/WindowSnapPageModel.hpp"
 #include "Corvane/App/Windows/AIEcosystemPageModel.hpp"
 #include "Corvane/App/Windows/OnboardingWizardModel.hpp"
 #include "Corvane/App/Windows/SettingsPageModel.hpp"
@@ -28,6 +30,8 @@
 #include "Corvane/Kit/KitPalette.hpp"
 #include "Corvane/Kit/ScrollingPage.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
+#include "Corvane/Pages/ClipboardPageView.hpp"
+#include "Corvane/Pages/WindowSnapView.hpp"
 #include "Corvane/Windows/AIAndEcosystemView.hpp"
 #include "Corvane/Windows/FloatingMenusView.hpp"
 #include "Corvane/Windows/MainWindowTopRow.hpp"
@@ -211,8 +215,8 @@ QWidget* MainWindowView::makePage(SidebarSection section) {
         case SidebarSection::dashboard: return comingPage(section);
         case SidebarSection::trackpadMouse: return rulePage<TrackpadMouseView>(state, AuthoringPage::trackpadMouse);
         case SidebarSection::keyboard: return rulePage<KeyboardRulesView>(state, AuthoringPage::keyboard);
-        case SidebarSection::windowSnap: return comingPage(section);
-        case SidebarSection::clipboard: return comingPage(section);
+        case SidebarSection::windowSnap: return hostPage<WindowSnapView, WindowSnapPageModel>(state);
+        case SidebarSection::clipboard: return hostPage<ClipboardPageView, ClipboardPageModel>(state);
         case SidebarSection::floatingMenus: return hostPage<FloatingMenusView, FloatingMenusPageModel>(state);
         case SidebarSection::automations: return rulePage<AutomationsView>(state, AuthoringPage::automations);
         case SidebarSection::smartPresets: return hostPage<SmartPresetsView, SmartPresetsPageModel>(state);

@@ -41,16 +41,6 @@ KitLabel* header(QVBoxLayout* column) {
     return label;
 }
 
-GlassCard* card(QWidget** content, QVBoxLayout** column) {
-    auto* made = new GlassCard(16, 14, false);
-    *content = new QWidget;
-    *column = new QVBoxLayout(*content);
-    (*column)->setContentsMargins(0, 0, 0, 0);
-    (*column)->setSpacing(12);
-    made->setContent(*content);
-    return made;
-}
-
 KitLabel* smallLine(const char* name, QColor color) {
     auto* label = new KitLabel({}, 11, FontWeight::regular, KitLabel::Tone::custom);
     label->setObjectName(name);
@@ -99,9 +89,8 @@ SettingsView::SettingsView(SettingsPageModel& model, QWidget* parent)
           return std::filesystem::path(folder.toStdString());
       }) {
     // Section 1: the general switches and the language.
-    QWidget* content = nullptr;
     QVBoxLayout* column = nullptr;
-    GlassCard* general = card(&content, &column);
+    GlassCard* general = GlassCard::withColumn(&column, 12);
     general->setObjectName("generalCard");
     auto bind = [this](Toggle toggle) {
         return BoolBinding{[this, toggle] { return model_.isOn(toggle); },
@@ -128,7 +117,7 @@ SettingsView::SettingsView(SettingsPageModel& model, QWidget* parent)
     addWidget(general);
 
     // Section 2: startup and the sync folder.
-    GlassCard* system = card(&content, &column);
+    GlassCard* system = GlassCard::withColumn(&column, 12);
     system->setObjectName("systemCard");
     systemHeader_ = header(column);
     auto* login = new FeatureToggleRow(qtString(model_.toggleTitle(Toggle::launchAtLogin)),
@@ -192,7 +181,7 @@ SettingsView::SettingsView(SettingsPageModel& model, QWidget* parent)
     addWidget(system);
 
     // Section 3: version and updates.
-    GlassCard* updates = card(&content, &column);
+    GlassCard* updates = GlassCard::withColumn(&column, 12);
     updates->setObjectName("updatesCard");
     updatesHeader_ = header(column);
     auto* versionRow = new QHBoxLayout;

@@ -242,6 +242,12 @@ std::optional<ClipboardEntry> ClipboardMonitor::capture(const std::vector<Pasteb
 
 void ClipboardMonitor::pasteEntry(const ClipboardEntry& entry, bool plainTextOnly) {
     CVN_ASSERT_CURRENT(executor_);
+    // Without the entry on it, the paste chord would paste whatever the pasteboard still holds.
+    if (copyEntry(entry, plainTextOnly)) AppActions::postPaste(input_, workspace_);
+}
+
+bool ClipboardMonitor::copyEntry(const ClipboardEntry& entry, bool plainTextOnly) {
+    CVN_ASSERT_CURRENT(executor_);
     std::vector<PasteboardItem> items;
     switch (entry.kind) {
         case ClipboardItemKind::rtf: {
@@ -273,11 +279,10 @@ void ClipboardMonitor::pasteEntry(const ClipboardEntry& entry, bool plainTextOnl
     }
 
     auto written = items.empty() ? pasteboard_.clearContents() : pasteboard_.write(std::move(items));
-    // Without the entry on it, the paste chord would paste whatever the pasteboard still holds.
-    if (!written) return;
+    if (!written) return false;
     pasteboard_.ledger().record(*written);
     state_.withLock([&](State& s) { s.lastChangeCount = *written; });
-    AppActions::postPaste(input_, workspace_);
+    return true;
 }
 
 }  // namespace cvn

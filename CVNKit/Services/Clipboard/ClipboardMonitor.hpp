@@ -62,6 +62,8 @@ public:
     // files as file URLs, or with plainTextOnly as their paths one per line; text and colours as text. The write
     // is the program's own and is never captured. The pasteboard is not restored afterwards.
     void pasteEntry(const ClipboardEntry& entry, bool plainTextOnly);
+    // The same write without the chord, for when there is nowhere to paste; false when the write failed.
+    bool copyEntry(const ClipboardEntry& entry, bool plainTextOnly);
 
     // Called on the main executor after every stored capture, a refreshed repeat included.
     void setOnEntriesChanged(std::function<void()> callback);

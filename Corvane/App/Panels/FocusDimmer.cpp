@@ -32,6 +32,10 @@ ScopedObserver FocusDimmer::observeRefusals(std::function<void()> observer) {
     return refusals_.addScoped(std::move(observer));
 }
 
+ScopedObserver FocusDimmer::observeCanShow(std::function<void(bool)> observer) {
+    return canShowObservers_.addScoped(std::move(observer));
+}
+
 void FocusDimmer::ensureOverlays() {
     CVN_ASSERT_CURRENT(executor_);
     overlays_.ensure(screens_.screens().size());
@@ -133,6 +137,7 @@ void FocusDimmer::refuse() {
 }
 
 void FocusDimmer::compositingChanged(bool compositing) {
+    canShowObservers_.notify(compositing);
     if (!compositing) {
         if (config_.isEnabled) {
             refused_ = false;

@@ -52,6 +52,8 @@ public:
     void startPolling() override;
     void stopAndHide() override;
     ScopedObserver observeRefusals(std::function<void()> observer) override;
+    bool canShow() const override { return windowSystem_.isCompositing(); }
+    ScopedObserver observeCanShow(std::function<void(bool)> observer) override;
 
     const OverlaySet& overlays() const { return overlays_; }
     bool isPolling() const { return poll_.isActive(); }
@@ -82,6 +84,7 @@ private:
     std::uint64_t dropped_ = 0;
     bool refused_ = false;
     ObserverList<> refusals_;
+    ObserverList<bool> canShowObservers_;
     ScopedCancellable poll_;
     ScopedObserver compositing_;
     // Answers and ticks hold it weakly: one that comes after the dimmer has gone does nothing.

@@ -28,7 +28,7 @@ struct FamilyCount {
 const std::vector<FamilyCount> kFamilies = {
     {"app", 2},        {"mode", 4},      {"nav", 10},      {"status", 5},    {"perm", 17},
     {"onboarding", 8}, {"dashboard", 12}, {"triggers", 7},  {"scroll", 4},    {"keyboard", 1},
-    {"viz", 5},        {"snap", 23},     {"clipboard", 16}, {"floating", 15}, {"auto", 5},
+    {"viz", 5},        {"snap", 26},     {"clipboard", 25}, {"floating", 15}, {"auto", 5},
     {"presets", 10},   {"editor", 15},   {"palette", 5},   {"settings", 5},  {"hud", 1},
     {"diag", 14},      {"desc", 44},     {"menu", 13},     {"v2", 70},       {"v3", 36},
     {"window", 2},     {"notice", 6},    {"drawer", 17},   {"selbar", 2},    {"aicard", 2},
@@ -42,7 +42,7 @@ TEST(StringTables, BothTablesHoldTheSameKeysInTheSameOrder) {
     auto turkish = L10n::turkishTable();
     ASSERT_EQ(english.size(), L10n::entryCount);
     ASSERT_EQ(turkish.size(), L10n::entryCount);
-    ASSERT_EQ(L10n::entryCount, 385u);
+    ASSERT_EQ(L10n::entryCount, 397u);
     for (std::size_t i = 0; i < english.size(); ++i) {
         EXPECT_EQ(english[i].key, turkish[i].key) << "row " << i;
     }

@@ -66,8 +66,19 @@ public:
     ScopedObserver observeRefusals(std::function<void()> observer) override {
         return refusals.addScoped(std::move(observer));
     }
+    bool canShow() const override { return compositing; }
+    ScopedObserver observeCanShow(std::function<void(bool)> observer) override {
+        return canShowObservers.addScoped(std::move(observer));
+    }
+    // As a compositor coming or going tells it.
+    void setCompositing(bool on) {
+        compositing = on;
+        canShowObservers.notify(on);
+    }
     std::vector<std::string> calls;
     ObserverList<> refusals;
+    bool compositing = true;
+    ObserverList<bool> canShowObservers;
 
 private:
     FocusDimmerConfig config_;
@@ -81,10 +92,15 @@ public:
     }
     void unlockAll() override { ++unlocks; }
     void captureAndPinInteractive(std::function<void(bool)> onComplete) override {
-        if (pinSucceeds) ++count;
+        if (pinSucceeds) setCount(count + 1);
         onComplete(pinSucceeds);
     }
-    void closeAll() override { count = 0; }
+    void closeAll() override { setCount(0); }
+    // As pins opening or closing tell it.
+    void setCount(int n) {
+        count = n;
+        counts.notify(n);
+    }
     bool pinSucceeds = true;
     int count = 0;
     int unlocks = 0;

@@ -224,10 +224,11 @@ TEST_F(MainWindowShell, EachSectionGivesItsOwnPageAndComingBackStartsItAfresh) {
         auto* standIn = qobject_cast<ScrollingPage*>(window->page());
         if (!standIn) standIn = window->page()->findChild<ScrollingPage*>();
         ASSERT_NE(standIn, nullptr);
-        // The presets page heads itself with its own title.
-        EXPECT_EQ(standIn->titleLabel()->text().toStdString(),
-                  section == SidebarSection::smartPresets ? state->language().t("presets.title")
-                                                          : title(section, state->language()));
+        // The window snap page and the presets page head themselves with their own titles.
+        std::string heading = title(section, state->language());
+        if (section == SidebarSection::windowSnap) heading = state->language().t("snap.title");
+        if (section == SidebarSection::smartPresets) heading = state->language().t("presets.title");
+        EXPECT_EQ(standIn->titleLabel()->text().toStdString(), heading);
     }
     // The page's own state (here its scroll position and a mark of its own) goes with it.
     state->setSelectedSection(SidebarSection::settings);

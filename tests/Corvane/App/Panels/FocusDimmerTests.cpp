@@ -412,9 +412,14 @@ TEST_F(FocusDimmer, ACompositorThatAppearsStartsItAndOneThatGoesTakesThePanelsDo
     state->toggleFocusDimmerNow(true);
     time.executor.runUntilIdle();
     ASSERT_EQ(visiblePanels(), 0u);
+    // What the snap page's dimmer card reads, switch on or off.
+    std::vector<bool> canShow;
+    ScopedObserver watch = panels.dimmer->observeCanShow([&](bool can) { canShow.push_back(can); });
+    EXPECT_FALSE(panels.dimmer->canShow());
 
     windowSystem.setCompositing(true);
     time.executor.runUntilIdle();
+    EXPECT_TRUE(panels.dimmer->canShow());
     EXPECT_EQ(visiblePanels(), 2u) << "started as the compositor appeared";
     ASSERT_TRUE(panels.dimmer->overlays().at(0).shape().hole);
     EXPECT_TRUE(panels.dimmer->isPolling());
@@ -430,6 +435,7 @@ TEST_F(FocusDimmer, ACompositorThatAppearsStartsItAndOneThatGoesTakesThePanelsDo
     windowSystem.setCompositing(true);
     time.at(time.now() + 0.5);
     EXPECT_EQ(visiblePanels(), 0u);
+    EXPECT_EQ(canShow, (std::vector<bool>{true, false, true}));
 }
 
 TEST_F(FocusDimmer, AnApplicationComingToTheFrontMovesTheHoleWithoutWaitingForThePoll) {
