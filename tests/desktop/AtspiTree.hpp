@@ -30,6 +30,7 @@ struct AtspiNode {
     bool checked = false;
     bool enabled = false;
     bool selected = false;
+    std::string text;  // a text field's content
 };
 
 class AtspiTree {
@@ -188,6 +189,11 @@ private:
             g_object_unref(states);
         }
         if (!node.showing && down) return;
+        if (node.role == "text" || node.role == "entry")
+            if (AtspiText* content = atspi_accessible_get_text_iface(element)) {
+                node.text = text(atspi_text_get_text(content, 0, -1, nullptr));
+                g_object_unref(content);
+            }
         if (AtspiComponent* component = atspi_accessible_get_component_iface(element)) {
             if (AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
                 node.x = r->x, node.y = r->y, node.width = r->width, node.height = r->height;

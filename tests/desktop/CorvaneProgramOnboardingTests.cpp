@@ -1,6 +1,6 @@
 // The onboarding sheet and the settings page of the program itself, on a desktop that starts without a window
 // manager (x-session --wm-later) inside a private session bus with an unlocked keyring and the accessibility bus
-// (secret-session, a11y-session). Controls are found through AT-SPI by their names and clicked with xdotool.
+// (a11y-session --keyring). Controls are found through AT-SPI by their names and clicked with xdotool.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

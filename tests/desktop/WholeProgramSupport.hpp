@@ -1,6 +1,6 @@
 #pragma once
-// What the whole-program walk stands on: the program itself in the session of x-session --wm-later, secret-session
-// and a11y-session (a keyring and the accessibility bus on the session bus the program is given); its fixtures (a
+// What the whole-program walk stands on: the program itself in the session of x-session --wm-later and
+// a11y-session --keyring (a keyring and the accessibility bus on the session bus the program is given); its fixtures (a
 // configuration with rules of several kinds, snippets, two workspaces, custom zones and the deck on a free port; a
 // clipboard history with text, image, colour and file rows; a Qt test window with a text field); its texts in both
 // languages; the tray menu; pictures under artefacts/whole-program; and the log, read line by line.
@@ -217,12 +217,23 @@ protected:
 
     // Clicks a control of the main window, scrolling its page with the wheel until the control is inside the
     // window (the program may reverse the wheel: the direction is learnt from how the control moves).
-    bool clickInView(const std::string& window, const std::string& role, const std::string& name) {
+    // With `part`, the first control whose name holds the name is taken.
+    bool clickInView(const std::string& window, const std::string& role, const std::string& name, bool part = false) {
         const Geometry w = geometry(window);
         std::string towards = "5";
         std::optional<int> last;
         for (int step = 0; step < 40; ++step) {
-            auto node = AtspiTree::await(pid, role, name, 10s);
+            std::optional<AtspiNode> node;
+            eventually(
+                [&] {
+                    for (const AtspiNode& n : AtspiTree::shown(pid))
+                        if (n.role == role && (part ? n.name.find(name) != std::string::npos : n.name == name)) {
+                            node = n;
+                            return true;
+                        }
+                    return false;
+                },
+                10s);
             if (!node) return false;
             const int y = node->y + node->height / 2;
             const bool below = y > w.y + w.height - 40;

@@ -261,7 +261,7 @@ void WholeProgramWalk::walk(const Pass& pass, bool withSteps) {
         checkNamesHere(pass.name() + " " + section);
         for (const std::string& tab : page.tabs) {
             const std::string tabName = t(pass.language, tab);
-            EXPECT_TRUE(AtspiTree::clickNamed(pid, "page tab", tabName, 10s)) << tabName << "\n" << tree();
+            EXPECT_TRUE(AtspiTree::clickNamed(pid, "check box", tabName, 10s)) << tabName << "\n" << tree();
             std::this_thread::sleep_for(200ms);
             picture(window, picturePrefix + pass.name() + "-" + section + "-" + tab);
             checkNamesHere(pass.name() + " " + section + " tab " + tab);
@@ -276,8 +276,8 @@ const std::vector<PageWalk>& pages() {
         {SidebarSection::dashboard, {}, {}},
         {SidebarSection::trackpadMouse, {}, {}},
         {SidebarSection::keyboard, {}, {}},
-        {SidebarSection::windowSnap, {}, {}},
-        {SidebarSection::clipboard, {}, {}},
+        {SidebarSection::windowSnap, {"snap.tabLayouts", "snap.customZones", "snap.snapshots"}, {}},
+        {SidebarSection::clipboard, {"clipboard.history", "clipboard.snippets"}, {}},
         {SidebarSection::floatingMenus, {}, &WholeProgramWalk::floatingMenuSteps},
         {SidebarSection::automations, {}, {}},
         {SidebarSection::smartPresets, {}, &WholeProgramWalk::smartPresetSteps},
@@ -303,8 +303,9 @@ TEST_F(ProgramWholeProgram, EveryPageInBothLanguagesAndAppearancesThePanelsAndTh
     // Light: Turkish (the first start's choice) in both modes, then English.
     startAgain();
     if (HasFatalFailure()) return;
+    // Each section in both languages and both appearances, simple mode too (Program.Accessibility adds English
+    // dark): Turkish light in simple mode, English light in pro mode with the pages' own steps, Turkish dark.
     walk({AppLanguage::tr, false, UIMode::simple}, false);
-    walk({AppLanguage::tr, false, UIMode::pro}, false);
     chooseLanguage(AppLanguage::tr, AppLanguage::en);
     walk({AppLanguage::en, false, UIMode::pro}, true);
 
@@ -362,8 +363,6 @@ TEST_F(ProgramWholeProgram, EveryPageInBothLanguagesAndAppearancesThePanelsAndTh
     setDark(true);
     startAgain();
     if (HasFatalFailure()) return;
-    walk({AppLanguage::en, true, UIMode::simple}, false);
-    walk({AppLanguage::en, true, UIMode::pro}, false);
     chooseLanguage(AppLanguage::en, AppLanguage::tr);
     walk({AppLanguage::tr, true, UIMode::pro}, false);
     watchMe(AppLanguage::tr, "tr-dark");
