@@ -1,5 +1,7 @@
 #include "Corvane/Kit/HelpComponents.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -10,7 +12,36 @@
 
 namespace cvn {
 
+namespace {
+
+// The switch reads as a check box, checked while its value is on: a plain button would tell a screen reader
+// nothing of the state, since the value lives in the binding and not in the button's own check state.
+class ToggleSwitchAccessible final : public QAccessibleWidget {
+public:
+    explicit ToggleSwitchAccessible(ToggleSwitch* toggle) : QAccessibleWidget(toggle, QAccessible::CheckBox) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = static_cast<ToggleSwitch*>(widget())->value();
+        return state;
+    }
+    QStringList actionNames() const override { return {toggleAction(), pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == toggleAction() || name == pressAction()) static_cast<ToggleSwitch*>(widget())->click();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* toggleSwitchAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String(ToggleSwitch::staticMetaObject.className())) return nullptr;
+    return new ToggleSwitchAccessible(static_cast<ToggleSwitch*>(object));
+}
+
+}  // namespace
+
 ToggleSwitch::ToggleSwitch(BoolBinding binding, QWidget* parent) : QAbstractButton(parent), binding_(std::move(binding)) {
+    [[maybe_unused]] static const bool installed = (QAccessible::installFactory(toggleSwitchAccessible), true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -26,6 +57,17 @@ bool ToggleSwitch::value() const { return binding_.get && binding_.get(); }
 QSize ToggleSwitch::sizeHint() const { return {38, 22}; }
 
 void ToggleSwitch::paintEvent(QPaintEvent*) {
+    // The value may change behind the switch (the binding's owner): told to screen readers when it is drawn.
+    if (const bool now = value(); shown_ != now) {
+        const bool first = !shown_.has_value();
+        shown_ = now;
+        if (!first) {
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent event(this, changed);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool on = value();

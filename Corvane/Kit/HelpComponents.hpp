@@ -30,6 +30,7 @@ protected:
 
 private:
     BoolBinding binding_;
+    std::optional<bool> shown_;  // the value last drawn
 };
 
 // The card at the top of a feature page: symbol and title in the accent colour, an explanation that wraps,

@@ -99,9 +99,8 @@ Status X11Permissions::inputMonitoringStatus() {
 // Touch devices are read by the evdev backend alone, whatever the X server offers.
 Status X11Permissions::touchDevicesStatus() {
     if (inputDeviceReadable()) return {};
-    return fail(kDomain, 6,
-                "No device under " + inputDevices_.string() +
-                    " can be read. Members of the input group can: sudo usermod -aG input $USER, then log in again.");
+    // What to do about it (join the input group) is the row's own text, in the user's language.
+    return fail(kDomain, 6, "No event device under " + inputDevices_.string() + " can be opened.");
 }
 
 Status X11Permissions::accessibilityBusStatus() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QVBoxLayout>
 
 #include "Corvane/Kit/KitLabel.hpp"
@@ -57,6 +59,28 @@ QColor drawnIconColour(FeatureToggleRow& row) {
         for (int x = 0; x < image.width(); ++x)
             if (image.pixelColor(x, y).alpha() > best.alpha()) best = image.pixelColor(x, y);
     return best;
+}
+
+// A screen reader hears a check box that is checked while the bound flag is on, whoever changed it, and can flip it.
+TEST_F(HelpComponentsTest, SwitchReadsAsACheckBoxWithTheBoundState) {
+    bool flag = false;
+    ToggleSwitch toggle({[&] { return flag; }, [&](bool v) { flag = v; }});
+    toggle.setAccessibleName("Launch at Login");
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&toggle);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::CheckBox);
+    EXPECT_EQ(a->text(QAccessible::Name), "Launch at Login");
+    EXPECT_TRUE(a->state().checkable);
+    EXPECT_FALSE(a->state().checked);
+
+    flag = true;  // the binding's owner changed it
+    EXPECT_TRUE(a->state().checked);
+
+    ASSERT_NE(a->actionInterface(), nullptr);
+    EXPECT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(flag);
+    EXPECT_FALSE(a->state().checked);
 }
 
 TEST_F(HelpComponentsTest, ToggleRowIconTakesItsColourFromTheFlagAndThePageAtEachPaint) {

@@ -30,6 +30,18 @@ TEST(X11PermissionsWithoutDisplay, InputDevicesAloneDecideInputMonitoring) {
     EXPECT_FALSE(X11Permissions(MapEnvironment{{"DISPLAY", ":999"}}, "/nonexistent").preflightListenEventAccess());
 }
 
+// The reason names the folder; how to join the input group is the onboarding row's text, said once.
+TEST(X11PermissionsWithoutDisplay, TouchDevicesNeedAnEventDeviceThatOpens) {
+    test::TemporaryFolder devices;
+    std::filesystem::create_symlink(devices / "gone", devices / "event0");
+    ASSERT_TRUE(writeFileAtomically(devices / "mouse0", "").ok());
+    const Status none = X11Permissions(MapEnvironment{}, devices.path()).touchDevicesStatus();
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.error().description, "No event device under " + devices.path().string() + " can be opened.");
+    ASSERT_TRUE(writeFileAtomically(devices / "event1", "").ok());
+    EXPECT_TRUE(X11Permissions(MapEnvironment{}, devices.path()).touchDevicesStatus().ok());
+}
+
 TEST(X11PermissionsWithoutDisplay, SettingsPagesOpenNothingAndSaySo) {
     X11Permissions permissions(MapEnvironment{}, "/nonexistent");
     EXPECT_FALSE(permissions.openAccessibilitySettings());
