@@ -1,9 +1,10 @@
 // The whole program on a desktop, clicked through as a user does: a first start with no configuration and no window
 // manager (the onboarding sheet with its reason, Türkçe, openbox comes, Check Again, Continue Anyway); then, with
 // the fixtures, every sidebar section in pro and simple mode, in Turkish and English, light and dark (the desktop's
-// setting changed between runs), the panels reached from the tray and by chord, the effects on a test window, and
-// Quit from the tray. Program.Accessibility walks the same pages, sheets and panels through AT-SPI for unnamed
-// controls and tabs through the settings page. Pictures go to artefacts/whole-program.
+// setting changed between runs), Watch Me from the dashboard's button and from the tray, a snippet added, the
+// panels reached from the tray and by chord, the effects on a test window, and Quit from the tray.
+// Program.Accessibility walks the same pages, sheets and panels through AT-SPI for unnamed controls and tabs through
+// the settings page. Pictures go to artefacts/whole-program.
 //
 // Every page is one entry of kPages: what is done on it, and its tabs. A page still being built shows the shell's
 // stand-in and is walked all the same.
@@ -33,6 +34,9 @@ const std::vector<test::AllowedLogLine> kAllowedLogLines = {
 };
 
 class WholeProgramWalk;
+
+// The snippet added on the way; its trigger is no other's prefix, and nothing typed holds the sequence rule's keys.
+const SnippetItem kSnippet{Uuid(), ";note", "Walk note", "Noted on the way", true};
 
 // One page of the walk: its section, the string keys of its tabs (each shown and pictured in turn), and what is
 // done on it once per session (in the first pass), after its pictures.
@@ -68,7 +72,33 @@ public:
 
     // --- the pages' own steps (English, light, pro mode) ---
 
-    // Each preview maps its panel without taking the focus, and goes again.
+    // The header's Watch Me opens the recorder's sheet.
+    void dashboardSteps() { watchMe(AppLanguage::en, "en-light-dashboard", true); }
+
+    // A snippet added on the Snippets tab (the last tab shown) is listed; the end checks it is stored.
+    void clipboardSteps() {
+        for (const auto& [key, text] : std::vector<std::pair<std::string, std::string>>{
+                 {"clipboard.triggerPlaceholder", kSnippet.trigger},
+                 {"clipboard.titlePlaceholder", kSnippet.title},
+                 {"clipboard.expandedPlaceholder", kSnippet.expansion}}) {
+            ASSERT_TRUE(clickInView(window, "text", t(AppLanguage::en, key))) << tree();
+            // The trigger field starts with the prefix: what is there is replaced.
+            test::runProgram({"xdotool", "key", "ctrl+a"});
+            test::runProgram({"xdotool", "type", "--delay", "20", text});
+        }
+        ASSERT_TRUE(clickInView(window, "push button", t(AppLanguage::en, "clipboard.add"))) << tree();
+        EXPECT_TRUE(test::eventually(
+            [&] {
+                for (const AtspiNode& node : AtspiTree::shown(pid))
+                    if (node.role == "list item" && node.name.rfind(kSnippet.title + ", " + kSnippet.trigger, 0) == 0)
+                        return true;
+                return false;
+            },
+            10s))
+            << "the snippet is not listed\n" << tree();
+        picture(window, picturePrefix + "en-light-pro-clipboard-snippet-added");
+    }
+
     void floatingMenuSteps() {
         for (const char* key : {"floating.radialPreview", "floating.notchToggle", "v2.contextualBarPreview"}) {
             const std::string name = t(AppLanguage::en, key);
@@ -203,6 +233,20 @@ protected:
             if (node.name == name && node.role == "list item") return node.selected;
         return false;
     }
+    // The pin capture's full-screen region selector is mapped.
+    bool selectorShows() const {
+        for (const std::string& w : visibleWindows())
+            if (const test::Geometry g = test::geometry(w); g.width >= 1900 && g.height >= 1000) return true;
+        return false;
+    }
+    static std::vector<std::string> pinWindows() {
+        return test::lines(test::capture("xdotool search --onlyvisible --name '^corvane-pin$' 2>/dev/null"));
+    }
+    void showPage(AppLanguage language, SidebarSection section) {
+        if (pageShows(language, section)) return;
+        ASSERT_TRUE(AtspiTree::clickNamed(pid, "list item", title(section, words(language)))) << tree();
+        ASSERT_TRUE(test::eventually([&] { return pageShows(language, section); }, 10s)) << tree();
+    }
     void sheetPicture(const std::string& name) {
         // The sheet is a window of its own; its title is the sheet's.
         for (const std::string& w : visibleWindows())
@@ -222,9 +266,15 @@ protected:
     }
     bool pageShowsAny(AppLanguage language) const { return showsNamed(title(SidebarSection::settings, words(language))); }
 
-    // Watch Me from the tray: the sheet shows, is pictured and is cancelled.
-    void watchMe(AppLanguage language, const std::string& suffix) {
-        ASSERT_TRUE(trayChoose(t(language, "menu.watchMe"))) << tree();
+    // Watch Me from the tray, or from the dashboard's button (the dashboard shown first): the sheet shows, is
+    // pictured and is cancelled.
+    void watchMe(AppLanguage language, const std::string& suffix, bool fromDashboard = false) {
+        if (fromDashboard) {
+            ASSERT_NO_FATAL_FAILURE(showPage(language, SidebarSection::dashboard));
+            ASSERT_TRUE(clickInView(window, "push button", t(language, "v2.watchMeBtn"))) << tree();
+        } else {
+            ASSERT_TRUE(trayChoose(t(language, "menu.watchMe"))) << tree();
+        }
         const std::string cancel = t(language, "v2.cancel");
         ASSERT_TRUE(AtspiTree::await(pid, "push button", cancel, 20s)) << tree();
         std::this_thread::sleep_for(300ms);
@@ -273,11 +323,11 @@ void WholeProgramWalk::walk(const Pass& pass, bool withSteps) {
 // The pages, in the sidebar's order. Tabs and steps are added as each page lands.
 const std::vector<PageWalk>& pages() {
     static const std::vector<PageWalk> all = {
-        {SidebarSection::dashboard, {}, {}},
+        {SidebarSection::dashboard, {}, &WholeProgramWalk::dashboardSteps},
         {SidebarSection::trackpadMouse, {}, {}},
         {SidebarSection::keyboard, {}, {}},
         {SidebarSection::windowSnap, {"snap.tabLayouts", "snap.customZones", "snap.snapshots"}, {}},
-        {SidebarSection::clipboard, {"clipboard.history", "clipboard.snippets"}, {}},
+        {SidebarSection::clipboard, {"clipboard.history", "clipboard.snippets"}, &WholeProgramWalk::clipboardSteps},
         {SidebarSection::floatingMenus, {}, &WholeProgramWalk::floatingMenuSteps},
         {SidebarSection::automations, {}, {}},
         {SidebarSection::smartPresets, {}, &WholeProgramWalk::smartPresetSteps},
@@ -341,11 +391,7 @@ TEST_F(ProgramWholeProgram, EveryPageInBothLanguagesAndAppearancesThePanelsAndTh
     EXPECT_TRUE(test::eventually([&] { return activeWindow() == field; }, 10s));
 
     // A pin capture from the tray, cancelled with Escape: its full-screen selector maps and goes.
-    auto selector = [&] {
-        for (const std::string& w : visibleWindows())
-            if (const test::Geometry g = test::geometry(w); g.width >= 1900 && g.height >= 1000) return true;
-        return false;
-    };
+    auto selector = [&] { return selectorShows(); };
     ASSERT_FALSE(selector());
     ASSERT_TRUE(trayChoose(t(AppLanguage::en, "menu.pinReference"))) << tree();
     EXPECT_TRUE(test::eventually(selector, 30s)) << "the region selector did not map";
@@ -354,7 +400,7 @@ TEST_F(ProgramWholeProgram, EveryPageInBothLanguagesAndAppearancesThePanelsAndTh
     EXPECT_TRUE(test::eventually([&] { return !selector(); }, 20s));
 
     EXPECT_TRUE(test::eventually([&] { return activeWindow() == field; }, 10s)) << "the focus is given back";
-    watchMe(AppLanguage::en, "en-light");
+    watchMe(AppLanguage::en, "en-light-tray");
 
     quitFromTray(AppLanguage::en);
     if (HasFatalFailure()) return;
@@ -377,6 +423,13 @@ TEST_F(ProgramWholeProgram, EveryPageInBothLanguagesAndAppearancesThePanelsAndTh
     EXPECT_NE(std::find(stored["activeSmartPresetIDs"].begin(), stored["activeSmartPresetIDs"].end(), activePack),
               stored["activeSmartPresetIDs"].end())
         << "the pack switched on is stored";
+    const auto snippet = std::find_if(stored["snippets"].begin(), stored["snippets"].end(), [](const auto& s) {
+        return s.value("trigger", "") == kSnippet.trigger;
+    });
+    ASSERT_NE(snippet, stored["snippets"].end()) << "the snippet added is stored";
+    EXPECT_EQ(snippet->value("title", ""), kSnippet.title);
+    EXPECT_EQ(snippet->value("expansion", ""), kSnippet.expansion);
+    EXPECT_TRUE(snippet->value("isEnabled", false));
     EXPECT_TRUE(stored["aiConfig"].value("apiKey", "").empty());
     EXPECT_TRUE(stored["companionDeckConfig"].value("accessToken", "").empty());
 }
@@ -408,7 +461,7 @@ TEST_F(ProgramAccessibility, EveryControlOfEveryPageSheetAndPanelHasANameAndTabR
     if (HasFatalFailure()) return;
     chooseLanguage(AppLanguage::tr, AppLanguage::en);
     walk({AppLanguage::en, true, UIMode::pro}, false);
-    watchMe(AppLanguage::en, "en-dark");
+    watchMe(AppLanguage::en, "en-dark", true);
 
     // Tab from the sidebar reaches every control the settings page adds to the shell.
     ASSERT_TRUE(AtspiTree::clickNamed(pid, "list item", title(SidebarSection::dashboard, english)));
@@ -448,6 +501,27 @@ TEST_F(ProgramAccessibility, EveryControlOfEveryPageSheetAndPanelHasANameAndTabR
     picture(activeWindow(), "a11y-quick-palette-en-dark");
     test::runProgram({"xdotool", "key", "Escape"});
     EXPECT_TRUE(test::eventually([&] { return activeWindow() == field; }, 10s));
+
+    // A pin of the test window's middle, dragged out on the region selector: its controls are named, and its
+    // close button closes it.
+    ASSERT_TRUE(pinWindows().empty());
+    ASSERT_TRUE(trayChoose(t(AppLanguage::en, "menu.pinReference"))) << tree();
+    ASSERT_TRUE(test::eventually([&] { return selectorShows(); }, 30s)) << "the region selector did not map";
+    const test::Geometry g = test::geometry(field);
+    auto at = [&](int quarters) {
+        return std::vector<std::string>{std::to_string(g.x + g.width * quarters / 4),
+                                        std::to_string(g.y + g.height * quarters / 4)};
+    };
+    test::runProgram({"xdotool", "mousemove", at(1)[0], at(1)[1], "mousedown", "1", "mousemove", at(2)[0], at(2)[1],
+                      "mousemove", at(3)[0], at(3)[1], "mouseup", "1"});
+    std::vector<std::string> pins;
+    ASSERT_TRUE(test::eventually([&] { return (pins = pinWindows()).size() == 1; }, 20s)) << logText();
+    const std::string close = t(AppLanguage::en, "v2.pinClose");
+    ASSERT_TRUE(AtspiTree::await(pid, "push button", close, 10s)) << tree();
+    checkNamesHere("pin");
+    picture(pins.front(), "a11y-pin-en-dark");
+    ASSERT_TRUE(AtspiTree::clickNamed(pid, "push button", close));
+    EXPECT_TRUE(test::eventually([&] { return pinWindows().empty(); }, 10s)) << "the pin stayed";
 
     quitFromTray(AppLanguage::en);
     EXPECT_TRUE(unnamed.empty()) << "controls without a name:\n" << ::testing::PrintToString(unnamed);
