@@ -51,14 +51,11 @@ const ToggleLook kToggles[] = {
      &CVNTheme::cyan, "appBarRow"},
 };
 
+constexpr int kProfileNameWidth = 155;
+
 GlassCard* card(const char* name, QVBoxLayout** column) {
-    auto* made = new GlassCard(16, 14, false);
+    GlassCard* made = GlassCard::withColumn(column, 12);
     made->setObjectName(name);
-    auto* content = new QWidget;
-    *column = new QVBoxLayout(content);
-    (*column)->setContentsMargins(0, 0, 0, 0);
-    (*column)->setSpacing(12);
-    made->setContent(content);
     return made;
 }
 
@@ -339,9 +336,14 @@ void FloatingMenusView::rebuildProfiles() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
-        auto* name = new KitLabel(qtString(profile.appName), 12, FontWeight::bold);
+        // A long profile name ends in "…" within its column, whole in its tooltip and for a screen reader.
+        const QString fullName = qtString(profile.appName);
+        auto* name = new KitLabel(fullName, 12, FontWeight::bold);
         name->setObjectName("profileName");
-        name->setFixedWidth(155);
+        name->setFixedWidth(kProfileNameWidth);
+        name->setText(name->fontMetrics().elidedText(fullName, Qt::ElideRight, kProfileNameWidth));
+        name->setToolTip(fullName);
+        name->setAccessibleName(fullName);
         line->addWidget(name, 0, Qt::AlignVCenter);
         auto* chips = new QWidget;
         auto* chipLine = new QHBoxLayout(chips);

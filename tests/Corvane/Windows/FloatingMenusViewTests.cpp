@@ -201,6 +201,21 @@ TEST_F(FloatingMenusPageView, EveryControlIsNamedAndEverySymbolIsKnown) {
     EXPECT_EQ(page->sectorRows().front()->deleteButton()->accessibleName(), QString::fromUtf8("Sektörü Sil"));
 }
 
+TEST_F(FloatingMenusPageView, ALongProfileNameEndsInAnEllipsisAndStaysWholeInItsTooltip) {
+    makePage({840, 1600});
+    bool sawLong = false;
+    for (auto* name : page->findChildren<KitLabel*>("profileName")) {
+        const QString whole = name->toolTip();
+        EXPECT_EQ(name->accessibleName(), whole);
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width()) << whole.toStdString();
+        if (name->text() != whole) {
+            sawLong = true;
+            EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+        }
+    }
+    EXPECT_TRUE(sawLong) << "the built-in browser profile's name is longer than its column";
+}
+
 TEST_F(FloatingMenusPageView, Pictures) {
     makePage({860, 1650});
     EXPECT_EQ(pictures("floating-menus", "page").size(), 4u);
