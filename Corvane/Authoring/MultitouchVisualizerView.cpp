@@ -62,12 +62,9 @@ MultitouchVisualizerView::MultitouchVisualizerView(MultitouchVisualizerModel& mo
     : QWidget(parent), model_(model) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    card_ = new GlassCard(16, 14, false);
+    QVBoxLayout* column = nullptr;
+    card_ = GlassCard::withColumn(&column, 12);
     outer->addWidget(card_);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
 
     auto* header = new QHBoxLayout;
     header->addWidget(new SymbolView(std::string(MultitouchVisualizerModel::kTitleSymbol), 14, FontWeight::semibold,
@@ -99,7 +96,6 @@ MultitouchVisualizerView::MultitouchVisualizerView(MultitouchVisualizerModel& mo
     }
     buttons->addStretch(1);
     column->addLayout(buttons);
-    card_->setContent(content);
 
     changes_ = model_.observeChanges([this] { refresh(); });
     refresh();

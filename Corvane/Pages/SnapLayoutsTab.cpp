@@ -52,13 +52,9 @@ QFrame* divider() {
 
 // A card with a column of rows; the column is returned.
 QVBoxLayout* card(QVBoxLayout* into, const char* name, int spacing = 10) {
-    auto* made = new GlassCard(16, 14, false);
+    QVBoxLayout* column = nullptr;
+    GlassCard* made = GlassCard::withColumn(&column, spacing);
     made->setObjectName(name);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    made->setContent(content);
     into->addWidget(made);
     return column;
 }

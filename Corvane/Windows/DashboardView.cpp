@@ -184,12 +184,9 @@ DashboardView::DashboardView(DashboardPageModel& model, QWidget* parent)
     addWidget(analytics_);
 
     // 4. The quick controls.
-    auto* quick = new GlassCard(16, 14, false);
+    QVBoxLayout* rows = nullptr;
+    GlassCard* quick = GlassCard::withColumn(&rows, 10);
     quick->setObjectName("quickControlsCard");
-    auto* content = new QWidget;
-    auto* rows = new QVBoxLayout(content);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(10);
     quickTitle_ = new KitLabel({}, 13, FontWeight::semibold);
     quickTitle_->setObjectName("quickControlsTitle");
     rows->addWidget(quickTitle_);
@@ -206,7 +203,6 @@ DashboardView::DashboardView(DashboardPageModel& model, QWidget* parent)
         rows->addWidget(row);
         rows_.push_back(row);
     }
-    quick->setContent(content);
     addWidget(quick);
 
     observer_ = model_.observeChanges([this] { scheduleRefresh(); });

@@ -63,12 +63,9 @@ PackCardView::PackCardView(SmartPresetsPageModel& model, std::string id, QWidget
     setObjectName("packCard");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    card_ = new GlassCard(16, 14, false);
+    QVBoxLayout* column = nullptr;
+    card_ = GlassCard::withColumn(&column, 10);
     outer->addWidget(card_);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
     tile_ = new Tile;
@@ -96,7 +93,6 @@ PackCardView::PackCardView(SmartPresetsPageModel& model, std::string id, QWidget
     subtitle_->setWrapping(true);
     column->addWidget(subtitle_);
     column->addStretch(1);
-    card_->setContent(content);
     refresh();
 }
 
