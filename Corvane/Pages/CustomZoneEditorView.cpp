@@ -10,6 +10,7 @@
 #include "Corvane/Kit/Bindings.hpp"
 #include "Corvane/Kit/CVNTheme.hpp"
 #include "Corvane/Kit/GlassCard.hpp"
+#include "Corvane/Kit/KitButton.hpp"
 #include "Corvane/Kit/KitLabel.hpp"
 #include "Corvane/Kit/PillButton.hpp"
 #include "Corvane/Kit/PopupMenus.hpp"
@@ -47,10 +48,7 @@ CustomZoneEditorView::CustomZoneEditorView(ZoneEditorModel& model, QWidget* pare
     hint_->setWrapping(true);
     hint_->setObjectName("zonesHint");
     headerRow->addWidget(hint_, 1, Qt::AlignVCenter);
-    templates_ = new QPushButton;
-    templates_->setObjectName("applyTemplate");
-    templates_->setFont(kitFont(12));
-    templates_->setAutoDefault(false);
+    templates_ = new KitButton("applyTemplate");
     menu_ = new QMenu(templates_);
     menu_->setObjectName("templateMenu");
     for (CustomSnapZonePreset preset : ZoneEditorModel::templates()) {

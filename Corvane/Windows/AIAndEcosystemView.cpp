@@ -18,6 +18,7 @@
 #include "Corvane/Kit/CVNTheme.hpp"
 #include "Corvane/Kit/GlassCard.hpp"
 #include "Corvane/Kit/HelpComponents.hpp"
+#include "Corvane/Kit/KitButton.hpp"
 #include "Corvane/Kit/KitLabel.hpp"
 #include "Corvane/Kit/OptionalPicker.hpp"
 #include "Corvane/Kit/ProminentButton.hpp"
@@ -88,11 +89,7 @@ QLineEdit* field(const char* name) {
 }
 
 QPushButton* bordered(const char* name) {
-    auto* made = new QPushButton;
-    made->setObjectName(name);
-    made->setFont(kitFont(12));
-    made->setAutoDefault(false);
-    return made;
+    return new KitButton(name);
 }
 
 ProminentButton* prominent(const char* name) {

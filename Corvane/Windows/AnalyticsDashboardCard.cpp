@@ -10,6 +10,7 @@
 
 #include "Corvane/Kit/Bindings.hpp"
 #include "Corvane/Kit/CVNTheme.hpp"
+#include "Corvane/Kit/KitButton.hpp"
 #include "Corvane/Kit/KitLabel.hpp"
 #include "Corvane/Kit/SymbolIcons.hpp"
 #include "Corvane/Windows/DashboardView.hpp"
@@ -119,10 +120,7 @@ AnalyticsDashboardCard::AnalyticsDashboardCard(AnalyticsCardModel& model, QWidge
     privacy_->setWrapping(true);
     privacy_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     titleRow->addWidget(privacy_, 1, Qt::AlignVCenter);
-    reset_ = new QPushButton;
-    reset_->setObjectName("analyticsReset");
-    reset_->setFont(kitFont(11));
-    reset_->setAutoDefault(false);
+    reset_ = new KitButton("analyticsReset", 11);
     connect(reset_, &QPushButton::clicked, this, [this] { model_.reset(); });
     titleRow->addWidget(reset_, 0, Qt::AlignVCenter);
     column->addLayout(titleRow);

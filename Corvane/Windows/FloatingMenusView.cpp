@@ -21,6 +21,7 @@
 #include "Corvane/Kit/FeatureDiagrams.hpp"
 #include "Corvane/Kit/GlassCard.hpp"
 #include "Corvane/Kit/HelpComponents.hpp"
+#include "Corvane/Kit/KitButton.hpp"
 #include "Corvane/Kit/KitLabel.hpp"
 #include "Corvane/Kit/PillButton.hpp"
 #include "Corvane/Kit/SteppedSlider.hpp"
@@ -222,10 +223,7 @@ FloatingMenusView::FloatingMenusView(FloatingMenusPageModel& model, QWidget* par
     sectorsHeader_->setObjectName("sectorsHeader");
     sectorsLine->addWidget(sectorsHeader_);
     sectorsLine->addStretch(1);
-    addSector_ = new QPushButton;
-    addSector_->setObjectName("addSector");
-    addSector_->setFont(kitFont(11));
-    addSector_->setAutoDefault(false);
+    addSector_ = new KitButton("addSector", 11);
     connect(addSector_, &QPushButton::clicked, this, [this] { model_.addSector(); });
     sectorsLine->addWidget(addSector_);
     column->addLayout(sectorsLine);

@@ -11,6 +11,7 @@
 #include "Corvane/Kit/CVNTheme.hpp"
 #include "Corvane/Kit/GlassCard.hpp"
 #include "Corvane/Kit/HelpComponents.hpp"
+#include "Corvane/Kit/KitButton.hpp"
 #include "Corvane/Kit/KitLabel.hpp"
 #include "Corvane/Kit/ProminentButton.hpp"
 #include "Corvane/Kit/SegmentedControl.hpp"
@@ -49,23 +50,8 @@ KitLabel* smallLine(const char* name, QColor color) {
     return label;
 }
 
-// The platform's button leaves a long label touching its frame (the Turkish ones are long); the page has room.
-class RoomyButton : public QPushButton {
-public:
-    QSize sizeHint() const override {
-        QSize hint = QPushButton::sizeHint();
-        if (!text().isEmpty()) hint.rwidth() += 16;
-        return hint;
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-};
-
 QPushButton* button(const char* name) {
-    auto* made = new RoomyButton;
-    made->setFont(kitFont(12));
-    made->setObjectName(name);
-    made->setAutoDefault(false);
-    return made;
+    return new KitButton(name);
 }
 
 QColor toneColor(SettingsStatusLine::Tone tone, const QWidget& widget) {
