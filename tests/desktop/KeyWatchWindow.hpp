@@ -38,6 +38,7 @@ public:
         std::uint8_t type;  // XCB_KEY_PRESS …
         std::uint8_t detail;
         std::uint16_t state;
+        bool sent = false;  // a SendEvent's, not the server's own
     };
 
     TestWindow() {
@@ -106,9 +107,11 @@ private:
             ::poll(&p, 1, 20);
             while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
                 const std::uint8_t type = e->response_type & 0x7F;
+                const bool sent = (e->response_type & 0x80) != 0;
                 if (type >= XCB_KEY_PRESS && type <= XCB_BUTTON_RELEASE) {
                     const auto* k = reinterpret_cast<const xcb_key_press_event_t*>(e);
-                    events_.withLock([&](std::vector<Received>& all) { all.push_back({type, k->detail, k->state}); });
+                    events_.withLock(
+                        [&](std::vector<Received>& all) { all.push_back({type, k->detail, k->state, sent}); });
                 }
                 std::free(e);
             }

@@ -236,6 +236,60 @@ TEST_F(X11TapTest, ABoundChordFiresAndIsKeptFromTheWindowWhileOthersReachIt) {
     xdotool("key Num_Lock");
 }
 
+// A chord held with Alt or Super whose key is taken leaves the window a lone tap of the modifier (which toolkits
+// answer by focusing their menu bar) unless a sent Control press and release comes between its press and release.
+TEST_F(X11TapTest, ATakenChordWithAltOrSuperLeavesTheWindowNoLoneModifierTap) {
+    constexpr Key kSpace{49, KEY_SPACE + 8, "space"};
+    constexpr std::uint8_t kAltKeycode = KEY_LEFTALT + 8, kSuperKeycode = KEY_LEFTMETA + 8;
+    constexpr std::uint8_t kCtrlKeycode = KEY_LEFTCTRL + 8;
+    struct Case {
+        const char* keys;
+        Key key;
+        CVNModifierFlags flags;
+        std::uint8_t modifier;  // the key the window sees go down and up
+        bool bound;
+        bool masked;
+    };
+    const Case cases[] = {
+        {"alt+space", kSpace, CVNModifierFlags::option, kAltKeycode, true, true},
+        {"super+k", kK, CVNModifierFlags::control, kSuperKeycode, true, true},
+        {"ctrl+k", kK, CVNModifierFlags::command, kCtrlKeycode, true, false},
+        {"alt+m", kM, CVNModifierFlags::option, kAltKeycode, false, false},  // reaches the window: nothing to mask
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::vector<TriggerRule> rules;
+        if (c.bound) rules.push_back(keyRule("taken", KeyPressMode::singlePress, c.key.virtualKey, c.flags));
+        manager->updateRules(rules);
+        window.clear();
+        xdotool(std::string("key ") + c.keys + " x");
+        ASSERT_TRUE(eventually([&] { return window.got(XCB_KEY_RELEASE, kX.xKeycode); }));
+        EXPECT_EQ(window.got(XCB_KEY_PRESS, c.key.xKeycode), !c.bound);
+        // What came between the modifier's press and its release, sent or the server's own.
+        std::vector<TestWindow::Received> between;
+        bool down = false;
+        for (const TestWindow::Received& r : window.received()) {
+            if (r.detail == c.modifier && !r.sent) {
+                if (r.type == XCB_KEY_RELEASE) break;
+                down = r.type == XCB_KEY_PRESS;
+                continue;
+            }
+            if (down) between.push_back(r);
+        }
+        ASSERT_TRUE(down) << "the window saw the modifier go down";
+        const bool maskSent = std::any_of(between.begin(), between.end(), [&](const TestWindow::Received& r) {
+            return r.sent && r.type == XCB_KEY_PRESS && r.detail == kCtrlKeycode;
+        });
+        EXPECT_EQ(maskSent, c.masked);
+        if (c.masked) {
+            ASSERT_EQ(between.size(), 2u);
+            EXPECT_EQ(between[1].type, XCB_KEY_RELEASE);
+            EXPECT_TRUE(between[1].sent);
+        }
+    }
+    manager->updateRules({});
+}
+
 TEST_F(X11TapTest, AnAppSpecificChordFiresInItsApplicationAndReachesTheWindowInAnother) {
     manager->updateRules({keyRule("editor only", KeyPressMode::singlePress, kJ.virtualKey, CVNModifierFlags::command,
                                   test::onlyIn({"org.example.editor"}))});

@@ -120,6 +120,20 @@ std::vector<input_event> EvdevEmitter::swallowed(const TranslatedEvent& source) 
         ModifierMap::modifierOfKey(origin.code))
         withheld_.insert(origin.code);
     if (source.tappable) syncModifiers(desiredModifiers(source.event.flags()), false, out);
+    // The desktop saw Alt or Super go down and will see it come up, but never this key: to the window in front that
+    // is a lone tap of the modifier, which many toolkits answer by focusing their menu bar (so the keys typed after
+    // a chord such as Alt+Space land in the menu). A Control tap in between keeps it a chord.
+    auto holds = [&](std::initializer_list<std::uint16_t> codes) {
+        return std::any_of(codes.begin(), codes.end(), [&](std::uint16_t code) { return held_.count(code) != 0; });
+    };
+    if (origin.kind == EvdevOrigin::Kind::key && origin.value == 1 && !origin.posted && origin.code != KEY_CAPSLOCK &&
+        !ModifierMap::modifierOfKey(origin.code) && holds({KEY_LEFTALT, KEY_RIGHTALT, KEY_LEFTMETA, KEY_RIGHTMETA}) &&
+        !holds({KEY_LEFTCTRL, KEY_RIGHTCTRL})) {
+        if (!out.empty()) out.push_back(evdevRecord(EV_SYN, SYN_REPORT, 0));
+        emitKey(KEY_LEFTCTRL, 1, out);
+        out.push_back(evdevRecord(EV_SYN, SYN_REPORT, 0));
+        emitKey(KEY_LEFTCTRL, 0, out);
+    }
     if (!out.empty()) out.push_back(evdevRecord(EV_SYN, SYN_REPORT, 0));
     return out;
 }

@@ -1,5 +1,7 @@
 #include "Platform/Linux/X11/X11InputTap.hpp"
 
+#include <linux/input-event-codes.h>
+
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -15,6 +17,7 @@
 
 #include "CVNKit/Foundation/Clock.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
+#include "Platform/Linux/Keys/KeyCodeTable.hpp"
 #include "Platform/Linux/X11/X11InputTapImpl.hpp"
 
 namespace cvn::linux_backend {
@@ -22,6 +25,9 @@ namespace cvn::linux_backend {
 namespace {
 
 using X11InputMapping::tapError;
+
+// The key sent between a modifier's press and release when the key in between was taken (Left Control).
+constexpr std::uint8_t kModifierMaskKeycode = KEY_LEFTCTRL + kXKeycodeOffset;
 
 // The locale that picks compose sequences, as the C library would choose it.
 std::string composeLocale(const Environment& environment) {
@@ -322,7 +328,7 @@ TapVerdict X11InputTap::Impl::deliver(InputEvent& event) {
     return (*callback)(event);
 }
 
-TapVerdict X11InputTap::Impl::deliverGrabbed(InputEvent& event, bool keyboard) {
+TapVerdict X11InputTap::Impl::deliverGrabbed(InputEvent& event, bool keyboard, const xcb_key_press_event_t* key) {
     event.canSwallow = true;
     event.canChange = false;
     const std::uint64_t serial = ++answerSerial;
@@ -351,6 +357,7 @@ TapVerdict X11InputTap::Impl::deliverGrabbed(InputEvent& event, bool keyboard) {
         return TapVerdict::pass;
     }
     const bool swallow = verdict == TapVerdict::swallow;
+    if (swallow && key && !event.isAutoRepeat) maskModifierTap(*key);
     answer(keyboard, swallow);
     return swallow ? TapVerdict::swallow : TapVerdict::pass;
 }
@@ -361,6 +368,35 @@ void X11InputTap::Impl::answer(bool keyboard, bool swallow) {
     const std::uint8_t mode = keyboard ? (swallow ? XCB_ALLOW_SYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD)
                                        : (swallow ? XCB_ALLOW_SYNC_POINTER : XCB_ALLOW_REPLAY_POINTER);
     (void)xcbSucceeded(tapConnection, xcb_allow_events_checked(tapConnection, mode, XCB_CURRENT_TIME));
+}
+
+// The focused window saw Alt (or Super) go down and will see it come up, but never the key in between, which went to
+// the grab: to it that is a lone tap of the modifier, which many toolkits answer by focusing their menu bar (so the
+// keys typed after a chord such as Alt+Space land in the menu). A Control press and release sent to that window
+// first, while the server still holds the rest back, is the key in between; being sent, it changes no modifier
+// state of the server or of the window's keyboard.
+void X11InputTap::Impl::maskModifierTap(const xcb_key_press_event_t& key) {
+    if (!(key.state & (masks.alt | masks.super))) return;
+    XcbReply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(tapConnection, xcb_get_input_focus(tapConnection), nullptr));
+    if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT) return;
+    for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+        xcb_key_press_event_t masked{};
+        masked.response_type = type;
+        masked.detail = kModifierMaskKeycode;
+        masked.time = key.time;
+        masked.root = key.root;
+        masked.event = focus->focus;
+        masked.child = XCB_NONE;
+        masked.root_x = key.root_x;
+        masked.root_y = key.root_y;
+        masked.state = type == XCB_KEY_PRESS ? key.state : static_cast<std::uint16_t>(key.state | masks.control);
+        masked.same_screen = 1;
+        xcb_send_event(tapConnection, 1, focus->focus,
+                       type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char*>(&masked));
+    }
+    xcb_flush(tapConnection);
 }
 
 void X11InputTap::Impl::watchdogFired(std::uint64_t serial) {

@@ -330,7 +330,8 @@ void X11InputTap::Impl::handleCoreKey(Incoming& incoming) {
         event.canChange = false;
         (void)deliver(event);
     } else {
-        swallowed = deliverGrabbed(event, true) == TapVerdict::swallow;
+        swallowed = deliverGrabbed(event, true, press && !isModifierKey(core->detail) ? core : nullptr) ==
+                    TapVerdict::swallow;
         if (!swallowed) keyboardGrabKey.reset();  // replayed: the grab is over
     }
     if (press && swallowed && core->detail == kCapsLockKeycode && !capsLockToRestore) capsLockToRestore = wasLocked;

@@ -89,8 +89,10 @@ struct X11InputTap::Impl {
     void readPrimaryOrigin();
     Point eventSpace(Point root) const { return {root.x - primaryOrigin.x, root.y - primaryOrigin.y}; }
     TapVerdict deliver(InputEvent& event);
-    TapVerdict deliverGrabbed(InputEvent& event, bool keyboard);
+    // `key`: the grabbed key press, masked for the focused window when it is swallowed (below).
+    TapVerdict deliverGrabbed(InputEvent& event, bool keyboard, const xcb_key_press_event_t* key = nullptr);
     void answer(bool keyboard, bool swallow);
+    void maskModifierTap(const xcb_key_press_event_t& key);
     void afterKey(std::uint8_t keycode, bool press);
     void watchdogFired(std::uint64_t serial);
     void lose();

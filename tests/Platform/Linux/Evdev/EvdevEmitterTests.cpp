@@ -124,6 +124,33 @@ TEST(EvdevEmitter, ASwallowedModifierDoesNotComeBackWithTheFlagsOfLaterKeys) {
     EXPECT_EQ(line.pass({key(KEY_RIGHTCTRL, 1), syn()}), (std::vector<R>{down(KEY_RIGHTCTRL), kSyn}));
 }
 
+// A chord's key taken while Alt or Super is down on the output: a Control tap goes out in its place, so the window in
+// front sees no lone tap of the modifier; with Control already down, or a key that reaches the desktop, nothing does.
+TEST(EvdevEmitter, ATakenKeyUnderAltOrSuperIsMaskedByAControlTap) {
+    const std::vector<R> mask{down(KEY_LEFTCTRL), kSyn, up(KEY_LEFTCTRL), kSyn};
+    struct Case {
+        std::vector<std::uint16_t> held;  // passed on first
+        bool masked;
+    };
+    for (const Case& c : std::vector<Case>{{{KEY_LEFTALT}, true},
+                                           {{KEY_RIGHTMETA}, true},
+                                           {{KEY_LEFTALT, KEY_LEFTCTRL}, false},
+                                           {{KEY_LEFTSHIFT}, false},
+                                           {{}, false}}) {
+        SCOPED_TRACE(c.held.size());
+        Line line;
+        for (std::uint16_t code : c.held) line.pass({key(code, 1), syn()});
+        EXPECT_EQ(line.swallow({key(KEY_SPACE, 1), syn()}), c.masked ? mask : std::vector<R>{});
+        // Its repeat and release add nothing; the modifiers stay down as the user holds them.
+        EXPECT_EQ(line.swallow({key(KEY_SPACE, 2), syn(), key(KEY_SPACE, 0), syn()}), std::vector<R>{});
+        EXPECT_EQ(line.emitter.held(), std::set<std::uint16_t>(c.held.begin(), c.held.end()));
+    }
+    // A swallowed modifier press is no chord's key.
+    Line line;
+    line.pass({key(KEY_LEFTALT, 1), syn()});
+    EXPECT_EQ(line.swallow({key(KEY_RIGHTSHIFT, 1), syn()}), std::vector<R>{});
+}
+
 TEST(EvdevEmitter, ChangedScrollsAreRebuiltInLinesAndHighResolution) {
     Line line;
     auto reversed = line.change({rel(REL_WHEEL, 1), rel(REL_WHEEL_HI_RES, 120), syn()},
