@@ -65,6 +65,9 @@ inline std::uint16_t freePort() {
     return ntohs(address.sin_port);
 }
 
+// The text row of the fixture history, pasted into the test window on the way.
+inline constexpr const char* kPastedText = "pasted from the walk";
+
 class WholeProgramSession : public CorvaneProgram {
 protected:
     LanguageManager english{AppLanguage::en};
@@ -169,7 +172,7 @@ protected:
         const std::filesystem::path report = folder / "home" / "report.txt";
         std::ofstream(report) << "report\n";
         for (const ClipboardEntry& e :
-             {entry(ClipboardItemKind::text, "pasted from the walk", std::nullopt, std::nullopt, {}),
+             {entry(ClipboardItemKind::text, kPastedText, std::nullopt, std::nullopt, {}),
               entry(ClipboardItemKind::image, "Image 64 × 40", image.string(), std::nullopt, {}),
               entry(ClipboardItemKind::color, "#4F46E5", std::nullopt, "#4F46E5", {}),
               entry(ClipboardItemKind::files, "report.txt", std::nullopt, std::nullopt, {report.string()})})
@@ -215,11 +218,29 @@ protected:
         return AtspiTree::click(*item);
     }
 
+    // Where the window's own area is on the screen. xdotool's geometry of a framed window counts the frame's
+    // offset twice; AT-SPI's extents are the true ones, so they are compared with xwininfo's.
+    static Geometry clientArea(const std::string& window) {
+        Geometry g;
+        for (const std::string& line : lines(capture("xwininfo -id " + window))) {
+            auto value = [&](const char* key) -> std::optional<int> {
+                const auto at = line.find(key);
+                if (at == std::string::npos) return std::nullopt;
+                return std::stoi(line.substr(at + std::string(key).size()));
+            };
+            if (auto v = value("Absolute upper-left X:")) g.x = *v;
+            if (auto v = value("Absolute upper-left Y:")) g.y = *v;
+            if (auto v = value("Width:")) g.width = *v;
+            if (auto v = value("Height:")) g.height = *v;
+        }
+        return g;
+    }
+
     // Clicks a control of the main window, scrolling its page with the wheel until the control is inside the
     // window (the program may reverse the wheel: the direction is learnt from how the control moves).
     // With `part`, the first control whose name holds the name is taken.
     bool clickInView(const std::string& window, const std::string& role, const std::string& name, bool part = false) {
-        const Geometry w = geometry(window);
+        const Geometry w = clientArea(window);
         std::string towards = "5";
         std::optional<int> last;
         for (int step = 0; step < 40; ++step) {
@@ -236,7 +257,8 @@ protected:
                 10s);
             if (!node) return false;
             const int y = node->y + node->height / 2;
-            const bool below = y > w.y + w.height - 40;
+            // Above the status bar along the window's foot.
+            const bool below = y > w.y + w.height - 60;
             if (!below && y > w.y + 60) return AtspiTree::click(*node);
             if (last && (below ? y >= *last : y <= *last)) towards = towards == "5" ? "4" : "5";
             last = y;

@@ -151,6 +151,34 @@ public:
         activate(window);
     }
 
+    // Paste on the clipboard page puts a history row into the field of the window worked in last (the test window,
+    // active before the main window is brought forward), not into the program's own search field.
+    void pasteIntoTheTestWindow() {
+        activate(testWindowId);
+        ASSERT_TRUE(test::eventually([&] { return activeWindow() == testWindowId; }, 10s));
+        activate(window);
+        ASSERT_TRUE(test::eventually([&] { return activeWindow() == window; }, 10s));
+        ASSERT_NO_FATAL_FAILURE(showPage(AppLanguage::en, SidebarSection::clipboard));
+        ASSERT_TRUE(AtspiTree::clickNamed(pid, "check box", t(AppLanguage::en, "clipboard.history"), 10s)) << tree();
+        ASSERT_TRUE(clickInView(window, "list item", test::kPastedText, true)) << tree();
+        ASSERT_TRUE(clickInView(window, "push button", t(AppLanguage::en, "clipboard.paste"))) << tree();
+        auto field = [&] {
+            for (const AtspiNode& node : AtspiTree::shown(testWindow->pid()))
+                if (node.role == "text" && node.text.find("omega") != std::string::npos) return node.text;
+            return std::string();
+        };
+        EXPECT_TRUE(test::eventually([&] { return field().find(test::kPastedText) != std::string::npos; }, 10s))
+            << "the test window's field holds '" << field() << "'\n" << logText();
+        EXPECT_EQ(activeWindow(), testWindowId) << "the test window is in front after Paste";
+    }
+
+    // Where the test window's focus is, as a path in its tree.
+    std::string testWindowFocus() const {
+        for (const AtspiNode& node : AtspiTree::shown(testWindow->pid()))
+            if (node.focused) return node.path;
+        return {};
+    }
+
     std::string testWindowId;  // the test window's X id
     std::string activePack;    // the pack switched on on the way
 
@@ -389,6 +417,9 @@ TEST_F(ProgramWholeProgram, EveryPageInBothLanguagesAndAppearancesThePanelsAndTh
         << tree();
     test::runProgram({"xdotool", "key", "Escape"});
     EXPECT_TRUE(test::eventually([&] { return activeWindow() == field; }, 10s));
+    // The chord's Alt went to the test window without its Space: its menu bar must not have taken that as a tap.
+    EXPECT_TRUE(test::eventually([&] { return testWindowFocus().find("/ text") != std::string::npos; }, 10s))
+        << "the test window's focus is on " << testWindowFocus();
 
     // A pin capture from the tray, cancelled with Escape: its full-screen selector maps and goes.
     auto selector = [&] { return selectorShows(); };
@@ -400,6 +431,7 @@ TEST_F(ProgramWholeProgram, EveryPageInBothLanguagesAndAppearancesThePanelsAndTh
     EXPECT_TRUE(test::eventually([&] { return !selector(); }, 20s));
 
     EXPECT_TRUE(test::eventually([&] { return activeWindow() == field; }, 10s)) << "the focus is given back";
+    pasteIntoTheTestWindow();
     watchMe(AppLanguage::en, "en-light-tray");
 
     quitFromTray(AppLanguage::en);
