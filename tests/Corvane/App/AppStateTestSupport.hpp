@@ -2,6 +2,8 @@
 // An application state on the simulated desktop and virtual time, with panels that record what they are asked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "CVNKit/Configuration/PresetStore.hpp"
 #include "CVNKit/Foundation/Environment.hpp"
 #include "CVNKit/Foundation/ManualExecutor.hpp"
+#include "CVNKit/Input/CGEventTapManager.hpp"
 #include "Corvane/App/AppDelegate.hpp"
 #include "Corvane/App/AppState.hpp"
 #include "Corvane/App/QuietPanels.hpp"
@@ -256,6 +259,19 @@ struct AppStateTest : ::testing::Test {
         return state;
     }
     void edit(const std::function<void(CVNConfiguration&)>& change) { store->modify(change); }
+    // What the tap holds: the whole keyboard exactly while it records.
+    bool tapRecords() const {
+        auto interest = state->eventTapManager().currentInterest();
+        return std::find(interest.begin(), interest.end(), InterestItem::wholeKeyboard()) != interest.end();
+    }
+    // A key typed on the simulated desktop with these modifiers held, and what it set off run.
+    void press(std::uint16_t key, CVNModifierFlags modifiers = {}) {
+        desktop.input().holdModifiers(modifiers);
+        desktop.input().typeKey(key);
+        desktop.input().holdModifiers(CVNModifierFlags());
+        desktop.input().settle();
+        executor.runUntilIdle();
+    }
     // What the desktop grants from now on: window control, and whether the input tap may be made (without window
     // control, input watching is the tap's own say).
     void setPermissions(bool accessibility, bool tapPermitted) {

@@ -60,16 +60,8 @@ struct MacroRecorderSheetView : test::AuthoringTest {
         window.reset();
         test::AuthoringTest::TearDown();
     }
-    bool tapRecords() const {
-        auto interest = state->eventTapManager().currentInterest();
-        return std::find(interest.begin(), interest.end(), InterestItem::wholeKeyboard()) != interest.end();
-    }
     void press(std::uint16_t key, CVNModifierFlags modifiers = {}) {
-        desktop.input().holdModifiers(modifiers);
-        desktop.input().typeKey(key);
-        desktop.input().holdModifiers(CVNModifierFlags());
-        desktop.input().settle();
-        executor.runUntilIdle();
+        AuthoringTest::press(key, modifiers);
         QCoreApplication::processEvents();
     }
     static std::vector<QWidget*> unnamedControls(QWidget& view) {

@@ -47,10 +47,6 @@ struct FloatingMenusPageView : test::PageFixture<FloatingMenusPageModel, Floatin
             if (row->deleteButton()->isEnabled()) return true;
         return false;
     }
-    bool tapRecords() const {
-        auto interest = state->eventTapManager().currentInterest();
-        return std::find(interest.begin(), interest.end(), InterestItem::wholeKeyboard()) != interest.end();
-    }
 };
 
 TEST_F(FloatingMenusPageView, SectorRowsFollowTheListAndItsLimits) {

@@ -37,20 +37,9 @@ struct ShortcutCapture : test::AppStateTest {
     std::unique_ptr<ShortcutRecorderModel> recorder() {
         return std::make_unique<ShortcutRecorderModel>(*state, binding(), [this](bool on) { told.push_back(on); });
     }
-    // What the tap holds: the whole keyboard exactly while it records.
-    bool tapRecords() const {
-        auto interest = state->eventTapManager().currentInterest();
-        return std::find(interest.begin(), interest.end(), InterestItem::wholeKeyboard()) != interest.end();
-    }
     void settle() {
         desktop.input().settle();
         executor.runUntilIdle();
-    }
-    void press(std::uint16_t key, CVNModifierFlags modifiers = {}) {
-        desktop.input().holdModifiers(modifiers);
-        desktop.input().typeKey(key);
-        desktop.input().holdModifiers(CVNModifierFlags());
-        settle();
     }
     // A key down exactly as given, flags the modifier keys cannot make (fn, caps lock) included.
     void inject(std::uint16_t key, CVNModifierFlags modifiers, bool capsLock = false) {

@@ -68,20 +68,9 @@ struct WatchMeFlow : test::AppStateTest {
         return *flow;
     }
     MacroRecorder& recorder() { return state->macroRecorder(); }
-    // What the tap holds: the whole keyboard exactly while it records.
-    bool tapRecords() const {
-        auto interest = state->eventTapManager().currentInterest();
-        return std::find(interest.begin(), interest.end(), InterestItem::wholeKeyboard()) != interest.end();
-    }
     void settle() {
         desktop.input().settle();
         executor.runUntilIdle();
-    }
-    void press(std::uint16_t key, CVNModifierFlags modifiers = {}) {
-        desktop.input().holdModifiers(modifiers);
-        desktop.input().typeKey(key);
-        desktop.input().holdModifiers(CVNModifierFlags());
-        settle();
     }
     void clickButton4() {
         desktop.input().buttonDown(kButton4);

@@ -45,17 +45,6 @@ struct FloatingMenusPageModelTest : test::AppStateTest {
         return *page;
     }
     const FloatingMenuConfig& menu() const { return store->configuration().floatingMenuConfig; }
-    bool tapRecords() const {
-        auto interest = state->eventTapManager().currentInterest();
-        return std::find(interest.begin(), interest.end(), InterestItem::wholeKeyboard()) != interest.end();
-    }
-    void press(std::uint16_t key, CVNModifierFlags modifiers = {}) {
-        desktop.input().holdModifiers(modifiers);
-        desktop.input().typeKey(key);
-        desktop.input().holdModifiers(CVNModifierFlags());
-        desktop.input().settle();
-        executor.runUntilIdle();
-    }
 };
 
 // ---- sectors ----
