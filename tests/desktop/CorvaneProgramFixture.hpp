@@ -55,14 +55,20 @@ struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// Where the window's own area is on the screen, as xwininfo reads it (xdotool's geometry of a framed window counts
+// the frame's offset twice).
 inline Geometry geometry(const std::string& window) {
     Geometry g;
-    for (const std::string& line : lines(capture("xdotool getwindowgeometry --shell " + window))) {
-        auto value = [&](const char* key) { return std::stoi(line.substr(std::string(key).size())); };
-        if (line.rfind("X=", 0) == 0) g.x = value("X=");
-        if (line.rfind("Y=", 0) == 0) g.y = value("Y=");
-        if (line.rfind("WIDTH=", 0) == 0) g.width = value("WIDTH=");
-        if (line.rfind("HEIGHT=", 0) == 0) g.height = value("HEIGHT=");
+    for (const std::string& line : lines(capture("xwininfo -id " + window + " 2>/dev/null"))) {
+        auto value = [&](const char* key) -> std::optional<int> {
+            const auto at = line.find(key);
+            if (at == std::string::npos) return std::nullopt;
+            return std::stoi(line.substr(at + std::string(key).size()));
+        };
+        if (auto v = value("Absolute upper-left X:")) g.x = *v;
+        if (auto v = value("Absolute upper-left Y:")) g.y = *v;
+        if (auto v = value("Width:")) g.width = *v;
+        if (auto v = value("Height:")) g.height = *v;
     }
     return g;
 }

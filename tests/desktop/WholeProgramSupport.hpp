@@ -218,29 +218,11 @@ protected:
         return AtspiTree::click(*item);
     }
 
-    // Where the window's own area is on the screen. xdotool's geometry of a framed window counts the frame's
-    // offset twice; AT-SPI's extents are the true ones, so they are compared with xwininfo's.
-    static Geometry clientArea(const std::string& window) {
-        Geometry g;
-        for (const std::string& line : lines(capture("xwininfo -id " + window))) {
-            auto value = [&](const char* key) -> std::optional<int> {
-                const auto at = line.find(key);
-                if (at == std::string::npos) return std::nullopt;
-                return std::stoi(line.substr(at + std::string(key).size()));
-            };
-            if (auto v = value("Absolute upper-left X:")) g.x = *v;
-            if (auto v = value("Absolute upper-left Y:")) g.y = *v;
-            if (auto v = value("Width:")) g.width = *v;
-            if (auto v = value("Height:")) g.height = *v;
-        }
-        return g;
-    }
-
     // Clicks a control of the main window, scrolling its page with the wheel until the control is inside the
     // window (the program may reverse the wheel: the direction is learnt from how the control moves).
     // With `part`, the first control whose name holds the name is taken.
     bool clickInView(const std::string& window, const std::string& role, const std::string& name, bool part = false) {
-        const Geometry w = clientArea(window);
+        const Geometry w = geometry(window);
         std::string towards = "5";
         std::optional<int> last;
         for (int step = 0; step < 40; ++step) {
